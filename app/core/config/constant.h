@@ -1,0 +1,49 @@
+#pragma once
+
+// The application's build-time and environment values, and the functions that turn a stored
+// media or image path into a full address.
+
+#include <QString>
+
+#include <optional>
+
+namespace velmo {
+
+class Constant
+{
+public:
+    // Values read from the environment file; each throws EnvironmentNotInitializedError
+    // before the file is loaded. A key missing from the file gives its default.
+    static QString env();
+    static bool isDevelopment();
+    static QString version();
+    static QString cdnUrl();
+    static QString icpUrl();
+    static QString userAgreementUrl();
+    static QString userPrivacyUrl();
+    static QString officialWebsiteUrl();
+    static QString userMediaShareUrl();
+    static QString platformSupportImageUrl();
+    static QString googleSignInServerClientId();
+    static QString googleSignInDesktopClientId();
+    static QString googleSignInDesktopClientSecret();
+    static QString posthogHost();
+    static QString posthogApiKey();
+
+    // The application server's base address, fixed at build time.
+    static QString apiUrl();
+
+    // The official website with the path "/changelog" for "zh" and "/en/changelog" otherwise.
+    static QString changelogUrlForLanguageCode(const QString &languageCode);
+};
+
+// A full media address: addresses and local files as they are, other paths under the CDN.
+std::optional<QString> getMediaUrl(const std::optional<QString> &path);
+// getMediaUrl, or "" where that gives nothing.
+QString getAudioUrl(const std::optional<QString> &path);
+// A full image address; CDN paths are asked for as WebP.
+QString getImageUrl(const QString &path);
+// A letterboxed YouTube thumbnail replaced by its medium-size form; any other address unchanged.
+QString normalizeYouTubeThumbUrl(const QString &url);
+
+} // namespace velmo

@@ -1,0 +1,52 @@
+#pragma once
+
+// The project's one JSON layer, over Boost.JSON: objects keep their key order and integers stay
+// apart from reals, which stored forms, request bodies and hashes of request JSON rely on.
+
+#include <boost/json.hpp>
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+#include <string>
+
+namespace velmo::json {
+
+using Value = boost::json::value;
+using Object = boost::json::object;
+using Array = boost::json::array;
+
+// A JSON value of the wrong kind, or a required key that is absent or null.
+class TypeError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Text that is not JSON, or a text member that is not in the expected format (a date-time).
+class FormatError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A value that is well formed but not one of the accepted ones (an unknown enumeration name).
+class ArgumentError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QString toQString(boost::json::string_view text);
+boost::json::string fromQString(const QString &text);
+boost::json::string_view kindName(const Value &value);
+
+// Parses a whole JSON text; throws FormatError.
+Value parse(QByteArrayView text);
+// Compact JSON text in the value's own key order. Reals are written in their shortest form that
+// reads back exactly, with ".0" on whole numbers and no leading zeros in exponents ("0.5",
+// "1.0", "1e+21"), as the server and the stored forms expect.
+QByteArray toText(const Value &value);
+
+} // namespace velmo::json

@@ -1,0 +1,23 @@
+#include "core/logging/log.h"
+
+Q_LOGGING_CATEGORY(lcBootstrap, "bootstrap")
+Q_LOGGING_CATEGORY(lcTimezone, "timezone")
+Q_LOGGING_CATEGORY(lcEnvironment, "environment")
+Q_LOGGING_CATEGORY(lcDeviceInfo, "DeviceInfoService")
+
+namespace velmo {
+
+QString logEvent(const QString &event, std::initializer_list<std::pair<QString, QString>> fields)
+{
+    QString line = event;
+    for (const auto &[key, value] : fields) {
+        line += QLatin1Char(' ') + key + QLatin1Char('=');
+        if (value.contains(QLatin1Char(' ')))
+            line += QLatin1Char('"') + value + QLatin1Char('"');
+        else
+            line += value;
+    }
+    return line;
+}
+
+} // namespace velmo

@@ -1,0 +1,61 @@
+// Host start to the first shown frame: the window opens, the engine loads the application
+// library, the application shows its root view and that view paints once (offscreen).
+
+#include "common/host_constants.h"
+#include "linux/host_window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTest>
+
+namespace {
+
+class FirstPaintWatcher : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == QStringLiteral("PlaceholderPage"))
+            painted = true;
+        return false;
+    }
+};
+
+void BM_HostStartToFirstFrame(benchmark::State &state)
+{
+    using namespace velmo::runner;
+    velmo::engine::EngineProject project(VELMO_BENCH_BIN_DIR "/data");
+    for (auto _ : state) {
+        FirstPaintWatcher watcher;
+        qApp->installEventFilter(&watcher);
+        EngineWindow window(project);
+        if (!window.Open(kProductName, kInitialOrigin, kInitialSize)) {
+            state.SkipWithError("the window could not be opened");
+            break;
+        }
+        if (!QTest::qWaitFor([&] { return watcher.painted; }, 30000)) {
+            state.SkipWithError("no first frame");
+            break;
+        }
+        qApp->removeEventFilter(&watcher);
+    }
+}
+BENCHMARK(BM_HostStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

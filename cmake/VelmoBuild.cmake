@@ -1,0 +1,82 @@
+# Build settings shared by every target of the project.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+# Libraries export only what they mark; the application library keeps its own copies of the
+# static libraries it links to itself.
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
+find_program(VELMO_CCACHE ccache)
+if(VELMO_CCACHE)
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${VELMO_CCACHE}")
+endif()
+
+# Strict Qt: no implicit conversions from char*, no Java-style iterators, fast string concatenation.
+set(VELMO_QT_DEFINES
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_JAVA_STYLE_ITERATORS
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_USE_QSTRINGBUILDER
+    QT_STRICT_ITERATORS
+    QT_NO_KEYWORDS
+)
+
+set(VELMO_PCH_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core Boost::json)
+
+# velmo_setup_target(<target> [NO_UNITY] [NO_PCH])
+# Applies the project's defines and warnings, reuses the shared precompiled header and turns on
+# the unity build unless the target opts out.
+function(velmo_setup_target target)
+    cmake_parse_arguments(ARG "NO_UNITY;NO_PCH" "" "" ${ARGN})
+    target_compile_definitions(${target} PRIVATE ${VELMO_QT_DEFINES})
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    endif()
+    if(NOT ARG_NO_PCH)
+        # The shared header is only valid with the include paths and defines it was built with.
+        target_link_libraries(${target} PRIVATE ${VELMO_PCH_LIBS})
+        target_precompile_headers(${target} REUSE_FROM velmo_pch)
+    endif()
+    if(VELMO_UNITY_BUILD AND NOT ARG_NO_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    endif()
+endfunction()
+
+# velmo_add_library(<name> STATIC|SHARED [NO_UNITY] SOURCES ...)
+function(velmo_add_library name kind)
+    cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES" ${ARGN})
+    add_library(${name} ${kind} ${ARG_SOURCES})
+    if(ARG_NO_UNITY)
+        velmo_setup_target(${name} NO_UNITY)
+    else()
+        velmo_setup_target(${name})
+    endif()
+endfunction()
+
+# velmo_add_test(<name> SOURCES ... LIBS ...)
+# One GoogleTest binary per area, run by CTest under the offscreen platform.
+function(velmo_add_test name)
+    cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_NO_UNITY)
+        velmo_setup_target(${name} NO_UNITY)
+    else()
+        velmo_setup_target(${name})
+    endif()
+    target_link_libraries(${name} PRIVATE velmo_test_support ${ARG_LIBS})
+    target_compile_options(${name} PRIVATE -include "${PROJECT_SOURCE_DIR}/tests/support/printers.h")
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMO_BIN_DIR=${VELMO_BIN_DIR}"
+        DISCOVERY_TIMEOUT 60)
+endfunction()

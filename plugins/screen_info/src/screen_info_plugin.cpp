@@ -1,0 +1,10 @@
+#include "screen_info/screen_info_plugin_c_api.h"
+
+#include "velmo_engine/plugin_registrar.h"
+
+// The plugin publishes its service object on the registrar once the application needs it; until
+// then registration only claims the plugin's name with the engine.
+void ScreenInfoPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar)
+{
+    velmo::engine::PluginRegistrar::fromRef(registrar);
+}

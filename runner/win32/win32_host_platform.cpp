@@ -1,0 +1,123 @@
+#include "win32_host_platform.h"
+
+#include "utils.h"
+
+#include <objbase.h>
+
+namespace velmo::runner {
+
+namespace {
+
+std::wstring Widen(const std::string &utf8)
+{
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    if (length <= 0)
+        return {};
+    std::wstring wide(static_cast<size_t>(length - 1), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), length);
+    return wide;
+}
+
+} // namespace
+
+void Win32HostPlatform::AttachConsole()
+{
+    // A copy started from a command prompt writes to that prompt.
+    if (!::AttachConsole(ATTACH_PARENT_PROCESS) && ::IsDebuggerPresent())
+        AttachDebugConsole();
+}
+
+HostPlatform::InstanceGuard Win32HostPlatform::AcquireSingleInstance()
+{
+    m_mutex = ::CreateMutexW(nullptr, TRUE, Widen(kSingleInstanceName).c_str());
+    if (m_mutex == nullptr)
+        return InstanceGuard::Unavailable;
+    if (::GetLastError() == ERROR_ALREADY_EXISTS)
+        return InstanceGuard::AlreadyRunning;
+    return InstanceGuard::Acquired;
+}
+
+void Win32HostPlatform::ReleaseSingleInstance()
+{
+    if (m_mutex != nullptr) {
+        ::CloseHandle(m_mutex);
+        m_mutex = nullptr;
+    }
+}
+
+HostWindowHandle Win32HostPlatform::FindExistingWindow()
+{
+    HWND window = ::FindWindowW(Widen(kWindowClassName).c_str(), Widen(kProductName).c_str());
+    return reinterpret_cast<HostWindowHandle>(window);
+}
+
+void Win32HostPlatform::ActivateExistingWindow(HostWindowHandle handle)
+{
+    HWND window = reinterpret_cast<HWND>(handle);
+    if (!::IsWindow(window))
+        return;
+    // Asynchronous, so a running copy that does not answer cannot hang this one.
+    ::ShowWindowAsync(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
+    ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetForegroundWindow(window);
+}
+
+void Win32HostPlatform::ShowAlreadyRunningMessage(HostWindowHandle handle)
+{
+    HWND window = reinterpret_cast<HWND>(handle);
+    const bool hasWindow = ::IsWindow(window) != FALSE;
+    const std::wstring text = Widen(hasWindow ? kAlreadyOpenMessage : kAlreadyStartingMessage);
+    ::MessageBoxW(hasWindow ? window : nullptr, text.c_str(), Widen(kProductName).c_str(),
+                  MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+}
+
+void Win32HostPlatform::InitializeCom()
+{
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+}
+
+void Win32HostPlatform::UninitializeCom()
+{
+    ::CoUninitialize();
+}
+
+std::vector<std::string> Win32HostPlatform::CommandLineArgumentsUtf8()
+{
+    return runner::CommandLineArgumentsUtf8();
+}
+
+bool Win32HostPlatform::OpenWindow(const engine::EngineProject &project, const std::string &title, Point origin,
+                                   Size size)
+{
+    m_window = new EngineWindow(project);
+    return m_window->Open(Widen(title), origin, size);
+}
+
+void Win32HostPlatform::SetQuitWhenClosed(bool quit)
+{
+    if (m_window)
+        m_window->SetQuitWhenClosed(quit);
+}
+
+void Win32HostPlatform::DestroyWindow()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+void Win32HostPlatform::RunMessageLoop()
+{
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+void Win32HostPlatform::EndProcess(int exitCode)
+{
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(exitCode));
+    ::ExitProcess(static_cast<UINT>(exitCode));
+}
+
+} // namespace velmo::runner

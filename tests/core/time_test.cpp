@@ -1,0 +1,86 @@
+#include "core/async/generation.h"
+#include "core/time/clock.h"
+#include "support/fake_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorotask.h>
+
+using namespace std::chrono_literals;
+using velmo::testing::FakeClock;
+
+TEST(FakeClock, RunsTimersInDueOrderAtTheirOwnTime)
+{
+    FakeClock clock;
+    const QDateTime start = clock.now();
+    QStringList log;
+    auto late = clock.schedule(300ms, [&] { log << QStringLiteral("late@%1").arg(start.msecsTo(clock.now())); });
+    auto early = clock.schedule(100ms, [&] { log << QStringLiteral("early@%1").arg(start.msecsTo(clock.now())); });
+    auto cancelled = clock.schedule(200ms, [&] { log << QStringLiteral("cancelled"); });
+    cancelled->cancel();
+    int ticks = 0;
+    auto periodic = clock.schedulePeriodic(150ms, [&] { ++ticks; });
+
+    clock.advance(1s);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("early@100"), QStringLiteral("late@300")}));
+    EXPECT_EQ(ticks, 6);
+    EXPECT_EQ(start.msecsTo(clock.now()), 1000);
+    periodic.reset();
+    clock.advance(1s);
+    EXPECT_EQ(ticks, 6);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+TEST(FakeClock, WallJumpLeavesMonotonicTimeAlone)
+{
+    FakeClock clock;
+    const auto monotonic = clock.monotonic();
+    const QDateTime wall = clock.now();
+    clock.jumpWallClock(2min);
+    EXPECT_EQ(clock.monotonic(), monotonic);
+    EXPECT_EQ(wall.msecsTo(clock.now()), 120000);
+}
+
+namespace {
+QCoro::Task<void> waitTwice(velmo::Clock &clock, QStringList &log)
+{
+    co_await velmo::sleepFor(clock, 2s);
+    log << QStringLiteral("first");
+    co_await velmo::sleepFor(clock, 10s);
+    log << QStringLiteral("second");
+}
+} // namespace
+
+TEST(FakeClock, CoroutineWaitsRunInVirtualTime)
+{
+    FakeClock clock;
+    QStringList log;
+    auto task = waitTwice(clock, log);
+    EXPECT_TRUE(log.isEmpty());
+    clock.advance(2s);
+    EXPECT_EQ(log, QStringList{QStringLiteral("first")});
+    clock.advance(9s);
+    EXPECT_EQ(log.size(), 1);
+    clock.advance(1s);
+    EXPECT_EQ(log.size(), 2);
+    EXPECT_TRUE(task.isReady());
+}
+
+TEST(Generation, NewerGenerationOrGoneOwnerSupersedesTokens)
+{
+    velmo::GenerationToken survivor;
+    {
+        velmo::Generation generation;
+        const auto first = generation.next();
+        EXPECT_TRUE(first.isCurrent());
+        const auto second = generation.next();
+        EXPECT_FALSE(first.isCurrent());
+        EXPECT_TRUE(second.isCurrent());
+        EXPECT_TRUE(generation.current().isCurrent());
+        generation.invalidate();
+        EXPECT_FALSE(second.isCurrent());
+        survivor = generation.next();
+        EXPECT_TRUE(survivor.isCurrent());
+    }
+    EXPECT_FALSE(survivor.isCurrent());
+}
