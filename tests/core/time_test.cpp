@@ -1,5 +1,6 @@
 #include "core/async/generation.h"
 #include "core/time/clock.h"
+#include "core/time/date_time.h"
 #include "support/fake_clock.h"
 
 #include <gtest/gtest.h>
@@ -83,4 +84,37 @@ TEST(Generation, NewerGenerationOrGoneOwnerSupersedesTokens)
         EXPECT_TRUE(survivor.isCurrent());
     }
     EXPECT_FALSE(survivor.isCurrent());
+}
+
+TEST(DateTime, ReadsIsoTextAndWritesMillisecondsAndMicroseconds)
+{
+    using velmo::DateTime;
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"2026-01-05T09:00:00Z", "2026-01-05T09:00:00.000Z"},
+        {"2026-01-05T09:00:00.123456Z", "2026-01-05T09:00:00.123456Z"},
+        {"2026-01-05T09:00:00.1234567Z", "2026-01-05T09:00:00.123456Z"},
+        {"2026-01-05T09:00:00.120Z", "2026-01-05T09:00:00.120Z"},
+        {"2026-01-05T11:30:00+02:30", "2026-01-05T09:00:00.000Z"},
+        {"2026-01-05 09:00:00.5z", "2026-01-05T09:00:00.500Z"},
+        {"20260105T090000Z", "2026-01-05T09:00:00.000Z"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DateTime::parse(QString::fromLatin1(c.in)).toIso8601String(), QString::fromLatin1(c.out)) << c.in;
+
+    const DateTime local = DateTime::parse(QStringLiteral("2026-01-05T09:00:00"));
+    EXPECT_FALSE(local.isUtc());
+    EXPECT_EQ(local.toIso8601String(), QStringLiteral("2026-01-05T09:00:00.000"));
+    EXPECT_NE(local, local.toUtc()); // same instant, one local and one UTC
+    EXPECT_EQ(local.toUtc(), local.toUtc());
+    EXPECT_EQ(DateTime::parse(QStringLiteral("2026-01-05T10:00:00+01:00")),
+              DateTime::parse(QStringLiteral("2026-01-05T09:00:00Z")));
+
+    for (const char *bad : {"", "yesterday", "2026-13-01T00:00:00Z", "2026-01-05T09:00:00+5"})
+        EXPECT_THROW(DateTime::parse(QString::fromLatin1(bad)), velmo::json::FormatError) << bad;
+    const velmo::json::Value number(5);
+    EXPECT_THROW(velmo::json::FromJson<DateTime>::read(number, "t"), velmo::json::TypeError);
 }
