@@ -38,6 +38,16 @@ std::vector<std::string> CommandLineArgumentsUtf8()
     return arguments;
 }
 
+std::wstring Utf8ToUtf16(const char *utf8)
+{
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    if (length <= 0)
+        return {};
+    std::wstring wide(static_cast<size_t>(length - 1), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), length);
+    return wide;
+}
+
 std::string Utf16ToUtf8(const wchar_t *utf16)
 {
     if (utf16 == nullptr)

@@ -6,20 +6,6 @@
 
 namespace velmo::runner {
 
-namespace {
-
-std::wstring Widen(const std::string &utf8)
-{
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    if (length <= 0)
-        return {};
-    std::wstring wide(static_cast<size_t>(length - 1), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), length);
-    return wide;
-}
-
-} // namespace
-
 void Win32HostPlatform::AttachConsole()
 {
     // A copy started from a command prompt writes to that prompt.
@@ -29,7 +15,7 @@ void Win32HostPlatform::AttachConsole()
 
 HostPlatform::InstanceGuard Win32HostPlatform::AcquireSingleInstance()
 {
-    m_mutex = ::CreateMutexW(nullptr, TRUE, Widen(kSingleInstanceName).c_str());
+    m_mutex = ::CreateMutexW(nullptr, TRUE, Utf8ToUtf16(kSingleInstanceName).c_str());
     if (m_mutex == nullptr)
         return InstanceGuard::Unavailable;
     if (::GetLastError() == ERROR_ALREADY_EXISTS)
@@ -47,7 +33,7 @@ void Win32HostPlatform::ReleaseSingleInstance()
 
 HostWindowHandle Win32HostPlatform::FindExistingWindow()
 {
-    HWND window = ::FindWindowW(Widen(kWindowClassName).c_str(), Widen(kProductName).c_str());
+    HWND window = ::FindWindowW(Utf8ToUtf16(kWindowClassName).c_str(), Utf8ToUtf16(kProductName).c_str());
     return reinterpret_cast<HostWindowHandle>(window);
 }
 
@@ -66,8 +52,8 @@ void Win32HostPlatform::ShowAlreadyRunningMessage(HostWindowHandle handle)
 {
     HWND window = reinterpret_cast<HWND>(handle);
     const bool hasWindow = ::IsWindow(window) != FALSE;
-    const std::wstring text = Widen(hasWindow ? kAlreadyOpenMessage : kAlreadyStartingMessage);
-    ::MessageBoxW(hasWindow ? window : nullptr, text.c_str(), Widen(kProductName).c_str(),
+    const std::wstring text = Utf8ToUtf16(hasWindow ? kAlreadyOpenMessage : kAlreadyStartingMessage);
+    ::MessageBoxW(hasWindow ? window : nullptr, text.c_str(), Utf8ToUtf16(kProductName).c_str(),
                   MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
 
@@ -90,7 +76,7 @@ bool Win32HostPlatform::OpenWindow(const engine::EngineProject &project, const s
                                    Size size)
 {
     m_window = new EngineWindow(project);
-    return m_window->Open(Widen(title), origin, size);
+    return m_window->Open(Utf8ToUtf16(title), origin, size);
 }
 
 void Win32HostPlatform::SetQuitWhenClosed(bool quit)

@@ -1,6 +1,7 @@
 #include "win32_window.h"
 
 #include "resource.h"
+#include "utils.h"
 
 #include "velmo_engine/velmo_engine.h"
 
@@ -14,16 +15,6 @@ namespace {
 int g_activeWindowCount = 0;
 
 using EnableNonClientDpiScalingFn = BOOL __stdcall(HWND);
-
-std::wstring Widen(const char *utf8)
-{
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    if (length <= 0)
-        return {};
-    std::wstring wide(static_cast<size_t>(length - 1), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), length);
-    return wide;
-}
 
 // Windows 10 before the per-monitor v2 awareness scales the non-client area only on request.
 void ApplyNonClientDpiScaling(HWND window)
@@ -77,7 +68,7 @@ public:
     }
 
 private:
-    WindowClassRegistrar() : m_className(Widen(kWindowClassName)) {}
+    WindowClassRegistrar() : m_className(Utf8ToUtf16(kWindowClassName)) {}
 
     std::wstring m_className;
     bool m_registered = false;
