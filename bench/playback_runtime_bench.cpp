@@ -5,9 +5,8 @@
 
 #include "features/player/playback_runtime/playback_runtime.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <vector>
 
@@ -66,7 +65,9 @@ void runPlayback(benchmark::State &benchState, const RuntimeLoopPolicy &loop)
     }
 
     std::sort(micros.begin(), micros.end());
-    const auto at = [&](double fraction) { return micros[size_t(fraction * double(micros.size() - 1))]; };
+    const auto at = [&](double fraction) {
+        return micros[size_t(fraction * double(micros.size() - 1))];
+    };
     const double median = at(0.5);
     const double p99 = at(0.99);
     benchState.counters["median_us"] = median;

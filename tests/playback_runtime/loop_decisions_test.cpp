@@ -5,7 +5,6 @@
 #include "features/player/play_loop/modes/single_sentence_loop.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -21,7 +20,8 @@ std::string walkFullLoop(std::optional<int> target, int ends)
     for (int end = 0; end < ends; ++end) {
         const FullLoopTransition transition = decideFullLoopCompletion(state);
         EXPECT_EQ(transition.next.targetCount, target);
-        trace += (transition.shouldRestart ? "restart:" : "stop:") + std::to_string(transition.next.playedCount) + ' ';
+        trace += (transition.shouldRestart ? "restart:" : "stop:") +
+                 std::to_string(transition.next.playedCount) + ' ';
         state = transition.next;
     }
     return trace;
@@ -43,8 +43,9 @@ std::string walkAbLoop(std::optional<int> target, int playedCount, int ends)
     for (int end = 0; end < ends; ++end) {
         const AbLoopTransition transition = decideAbLoopReachedEnd(state);
         EXPECT_EQ(transition.next.targetCount, target);
-        trace += std::string(transition.shouldPause ? "pause:" : "play:")
-            + std::to_string(transition.next.playedCount) + (transition.persistCount ? "+save " : " ");
+        trace += std::string(transition.shouldPause ? "pause:" : "play:") +
+                 std::to_string(transition.next.playedCount) +
+                 (transition.persistCount ? "+save " : " ");
         state = transition.next;
     }
     return trace;
@@ -66,13 +67,14 @@ TEST(SingleSentenceLoopDecision, EverySentenceFromTheStartPlaysTargetTimesThenSt
     for (int count = 1; count <= 4; ++count) {
         for (int target = 1; target <= 3; ++target) {
             for (int start = 0; start < count; ++start) {
-                SCOPED_TRACE("sentences " + std::to_string(count) + ", target " + std::to_string(target)
-                             + ", start " + std::to_string(start));
+                SCOPED_TRACE("sentences " + std::to_string(count) + ", target " +
+                             std::to_string(target) + ", start " + std::to_string(start));
                 std::vector<int> plays(count, 0);
                 SingleSentenceLoopState state{start, 0, target};
                 for (int guard = 0; guard < 100; ++guard) {
                     ++plays[state.sentenceIndex];
-                    const SingleSentenceLoopTransition transition = decideSingleSentenceLoopEnd(state, count);
+                    const SingleSentenceLoopTransition transition =
+                        decideSingleSentenceLoopEnd(state, count);
                     EXPECT_TRUE(transition.persistState);
                     EXPECT_EQ(transition.next.targetCount, target);
                     if (transition.isRepeat()) {
@@ -115,12 +117,14 @@ TEST(SingleSentenceLoopDecision, UnlimitedRepeatsTheSameStateAndOutOfRangeStops)
 TEST(LoopDecisionText, RendersFieldsInOrder)
 {
     EXPECT_EQ(toString(decideSingleSentenceLoopEnd({1, 0, 2}, 3)),
-              QStringLiteral("SingleSentenceLoopTransition(next: SingleSentenceLoopState(sentenceIndex: 1, "
-                             "playedCount: 1, targetCount: 2), persistState: true, action: "
-                             "SingleSentenceLoopAction.repeat())"));
-    EXPECT_EQ(toString(decideFullLoopCompletion({0, std::nullopt})),
-              QStringLiteral("FullLoopTransition(next: FullLoopState(playedCount: 1, targetCount: null), "
-                             "shouldRestart: true)"));
+              QStringLiteral(
+                  "SingleSentenceLoopTransition(next: SingleSentenceLoopState(sentenceIndex: 1, "
+                  "playedCount: 1, targetCount: 2), persistState: true, action: "
+                  "SingleSentenceLoopAction.repeat())"));
+    EXPECT_EQ(
+        toString(decideFullLoopCompletion({0, std::nullopt})),
+        QStringLiteral("FullLoopTransition(next: FullLoopState(playedCount: 1, targetCount: null), "
+                       "shouldRestart: true)"));
 }
 
 } // namespace

@@ -6,18 +6,35 @@
 #include "features/player/playback_runtime/playback_runtime.h"
 
 #include <gtest/gtest.h>
-
 #include <ostream>
 #include <string>
 
 namespace velmo {
 
-inline void PrintTo(const PlaybackRuntimeState &value, std::ostream *out) { *out << toString(value).toStdString(); }
-inline void PrintTo(const PlaybackRuntimeDecision &value, std::ostream *out) { *out << toString(value).toStdString(); }
-inline void PrintTo(const PlaybackRuntimeCommand &value, std::ostream *out) { *out << toString(value).toStdString(); }
-inline void PrintTo(const PlaybackRuntimeEvent &value, std::ostream *out) { *out << toString(value).toStdString(); }
-inline void PrintTo(const RuntimeLoopPolicy &value, std::ostream *out) { *out << toString(value).toStdString(); }
-inline void PrintTo(const PlaybackRuntimeRange &value, std::ostream *out) { *out << toString(value).toStdString(); }
+inline void PrintTo(const PlaybackRuntimeState &value, std::ostream *out)
+{
+    *out << toString(value).toStdString();
+}
+inline void PrintTo(const PlaybackRuntimeDecision &value, std::ostream *out)
+{
+    *out << toString(value).toStdString();
+}
+inline void PrintTo(const PlaybackRuntimeCommand &value, std::ostream *out)
+{
+    *out << toString(value).toStdString();
+}
+inline void PrintTo(const PlaybackRuntimeEvent &value, std::ostream *out)
+{
+    *out << toString(value).toStdString();
+}
+inline void PrintTo(const RuntimeLoopPolicy &value, std::ostream *out)
+{
+    *out << toString(value).toStdString();
+}
+inline void PrintTo(const PlaybackRuntimeRange &value, std::ostream *out)
+{
+    *out << toString(value).toStdString();
+}
 
 } // namespace velmo
 
@@ -36,7 +53,8 @@ inline QList<RuntimeSentenceWindow> eightSentences()
     QList<RuntimeSentenceWindow> windows;
     int index = 0;
     for (const auto &bound : bounds) {
-        windows.append({std::chrono::milliseconds(bound[0]), std::chrono::milliseconds(bound[1]), index});
+        windows.append(
+            {std::chrono::milliseconds(bound[0]), std::chrono::milliseconds(bound[1]), index});
         ++index;
     }
     return windows;
@@ -54,7 +72,8 @@ inline PlaybackRuntimeState transcriptState(std::optional<int> current = 0, bool
 
 inline PlaybackRuntimeState practiceState()
 {
-    PlaybackRuntimeState state(QStringLiteral("practice"), PlaybackRuntimeContext::sentencePractice);
+    PlaybackRuntimeState state(QStringLiteral("practice"),
+                               PlaybackRuntimeContext::sentencePractice);
     state.loadedSentenceRanges = eightSentences();
     return state;
 }
@@ -69,7 +88,8 @@ inline QString occ(int generation, const char *session = "runtime")
     return QLatin1String(session) + QLatin1String(":occ:") + QString::number(generation);
 }
 
-inline PlaybackCommandMetadata meta(Reason reason, std::optional<QString> transactionId = std::nullopt)
+inline PlaybackCommandMetadata meta(Reason reason,
+                                    std::optional<QString> transactionId = std::nullopt)
 {
     PlaybackCommandMetadata metadata;
     metadata.reason = reason;
@@ -115,13 +135,13 @@ inline RuntimeSingleSentenceLoop single(std::optional<int> index, int played,
     return loop;
 }
 
-inline PlaybackRuntimeEvent position(RuntimeDuration at, std::optional<qint64> monotonicMs = std::nullopt)
+inline PlaybackRuntimeEvent position(RuntimeDuration at,
+                                     std::optional<qint64> monotonicMs = std::nullopt)
 {
     return PlaybackRuntimePositionChanged{at, monotonicMs};
 }
 
-template<typename Change>
-PlaybackRuntimeState with(PlaybackRuntimeState state, Change change)
+template <typename Change> PlaybackRuntimeState with(PlaybackRuntimeState state, Change change)
 {
     change(state);
     return state;
@@ -175,7 +195,8 @@ inline void PrintTo(const ReducerRow &row, std::ostream *out)
 }
 
 // Compares field by field first so that a failing row names what differs.
-inline void expectDecision(const PlaybackRuntimeDecision &actual, const PlaybackRuntimeDecision &expected)
+inline void expectDecision(const PlaybackRuntimeDecision &actual,
+                           const PlaybackRuntimeDecision &expected)
 {
     EXPECT_EQ(actual.commands, expected.commands);
     EXPECT_EQ(actual.ignored, expected.ignored);

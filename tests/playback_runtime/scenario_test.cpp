@@ -19,7 +19,8 @@ class SimulatedPlayer
 {
 public:
     SimulatedPlayer(RuntimeDuration duration, QList<RuntimeSentenceWindow> windows)
-        : m_duration(duration), m_windows(std::move(windows))
+        : m_duration(duration)
+        , m_windows(std::move(windows))
     {}
 
     int seekLatencyTicks = 0;
@@ -103,7 +104,8 @@ class Driver
 {
 public:
     Driver(PlaybackRuntimeState initial, SimulatedPlayer &player)
-        : state(std::move(initial)), m_player(player)
+        : state(std::move(initial))
+        , m_player(player)
     {}
 
     PlaybackRuntimeState state;
@@ -154,13 +156,13 @@ public:
     // once (long before the engine lands) and ends the manual seek.
     void userSeek(RuntimeDuration target, int sentence)
     {
-        dispatch(PlaybackRuntimeManualSeekStarted{target, sentence, Reason::manualSeek, std::nullopt});
+        dispatch(
+            PlaybackRuntimeManualSeekStarted{target, sentence, Reason::manualSeek, std::nullopt});
         m_player.seek(target);
         dispatch(PlaybackRuntimeManualSeekEnded{clockMs});
     }
 
-    template<typename Command>
-    int count() const
+    template <typename Command> int count() const
     {
         return int(std::count_if(executed.cbegin(), executed.cend(),
                                  [](const auto &c) { return std::holds_alternative<Command>(c); }));
@@ -252,7 +254,8 @@ TEST(PlaybackScenario, StalePositionsAfterAUserSeekNeverMoveTheSentenceBack)
 
     // 0 before the seek, then 5, 6 and 7 as playback goes on, and 0 again after the media end.
     EXPECT_EQ(driver.sentenceTrail, (QList<std::optional<int>>{0, 5, 6, 7, 0}));
-    EXPECT_GE(driver.rejectedPositions, 4) << "the positions reported before and just after landing";
+    EXPECT_GE(driver.rejectedPositions, 4)
+        << "the positions reported before and just after landing";
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(player.position(), 0ms);
 }
@@ -275,7 +278,8 @@ TEST(PlaybackScenario, SingleSentenceLoopMovedByAUserSeekRepeatsOnlyTheNewSenten
     // One round is five ticks to the end of sentence 5 and two more until the seek back lands.
     EXPECT_EQ(player.plays(), (std::map<int, int>{{5, 6}}));
     EXPECT_EQ(driver.state.currentSentenceIndex, 5);
-    EXPECT_EQ(driver.count<PlaybackRuntimeSaveLoopSnapshotCommand>(), 0) << "an unlimited loop has nothing to save";
+    EXPECT_EQ(driver.count<PlaybackRuntimeSaveLoopSnapshotCommand>(), 0)
+        << "an unlimited loop has nothing to save";
 }
 
 TEST(PlaybackScenario, CompletionReportedTwiceRewindsOnce)
@@ -287,12 +291,13 @@ TEST(PlaybackScenario, CompletionReportedTwiceRewindsOnce)
     driver.start();
     driver.run(10);
 
-    EXPECT_EQ(driver.executed,
-              (QList<PlaybackRuntimeCommand>{PlaybackRuntimePauseCommand{meta(Reason::mediaCompleted)},
-                                             seekTo(0ms, meta(Reason::mediaCompleted), 0, After::pause)}));
+    EXPECT_EQ(driver.executed, (QList<PlaybackRuntimeCommand>{
+                                   PlaybackRuntimePauseCommand{meta(Reason::mediaCompleted)},
+                                   seekTo(0ms, meta(Reason::mediaCompleted), 0, After::pause)}));
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(player.position(), 0ms);
-    EXPECT_EQ(driver.state.pendingCompletionSeek, std::nullopt) << "cleared by the first position in a sentence";
+    EXPECT_EQ(driver.state.pendingCompletionSeek, std::nullopt)
+        << "cleared by the first position in a sentence";
 }
 
 TEST(PlaybackScenario, WholeMediaLoopReportedTwicePerEndPlaysExactlyItsCount)

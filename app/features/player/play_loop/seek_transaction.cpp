@@ -8,8 +8,8 @@ namespace velmo {
 
 bool ArrivalNearPosition::isSatisfiedBy(RuntimeDuration position) const
 {
-    return std::llabs(wholeMilliseconds(position) - wholeMilliseconds(target))
-        <= wholeMilliseconds(tolerance);
+    return std::llabs(wholeMilliseconds(position) - wholeMilliseconds(target)) <=
+           wholeMilliseconds(tolerance);
 }
 
 bool ArrivalCondition::isSatisfiedBy(RuntimeDuration position) const

@@ -28,7 +28,9 @@ struct ArrivalNearPosition
 class ArrivalCondition
 {
 public:
-    ArrivalCondition(ArrivalNearPosition nearPosition) : m_value(nearPosition) {}
+    ArrivalCondition(ArrivalNearPosition nearPosition)
+        : m_value(nearPosition)
+    {}
 
     static ArrivalCondition nearPosition(RuntimeDuration target)
     {
@@ -36,8 +38,7 @@ public:
     }
 
     bool isSatisfiedBy(RuntimeDuration position) const;
-    template<typename T>
-    const T *as() const { return std::get_if<T>(&m_value); }
+    template <typename T> const T *as() const { return std::get_if<T>(&m_value); }
 
     bool operator==(const ArrivalCondition &) const = default;
 

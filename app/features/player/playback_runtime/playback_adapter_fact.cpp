@@ -2,7 +2,8 @@
 
 namespace velmo {
 
-std::optional<PlaybackRuntimeEvent> playbackRuntimeEventFromAdapterFact(const PlaybackAdapterFact &fact)
+std::optional<PlaybackRuntimeEvent>
+playbackRuntimeEventFromAdapterFact(const PlaybackAdapterFact &fact)
 {
     if (const auto *position = std::get_if<PlaybackAdapterPositionChanged>(&fact))
         return PlaybackRuntimePositionChanged{position->position, std::nullopt};

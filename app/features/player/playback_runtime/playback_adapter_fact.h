@@ -30,12 +30,13 @@ struct PlaybackAdapterCompletedChanged
     bool operator==(const PlaybackAdapterCompletedChanged &) const = default;
 };
 
-using PlaybackAdapterFact = std::variant<PlaybackAdapterPositionChanged,
-                                         PlaybackAdapterPlayingChanged,
-                                         PlaybackAdapterCompletedChanged>;
+using PlaybackAdapterFact =
+    std::variant<PlaybackAdapterPositionChanged, PlaybackAdapterPlayingChanged,
+                 PlaybackAdapterCompletedChanged>;
 
 // The event for a fact, or nothing when the fact asks nothing (completion cleared). Positions
 // carry no clock reading; the dispatcher adds its own before reducing.
-std::optional<PlaybackRuntimeEvent> playbackRuntimeEventFromAdapterFact(const PlaybackAdapterFact &fact);
+std::optional<PlaybackRuntimeEvent>
+playbackRuntimeEventFromAdapterFact(const PlaybackAdapterFact &fact);
 
 } // namespace velmo

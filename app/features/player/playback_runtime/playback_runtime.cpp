@@ -70,8 +70,8 @@ bool pendingSeekArrived(const PlaybackRuntimeState &state, const RuntimeSeekTran
 {
     if (!seek.targetIndex)
         return false;
-    return windowContains(state, position, *seek.targetIndex)
-        || closeInGap(state, seek.targetPosition, position);
+    return windowContains(state, position, *seek.targetIndex) ||
+           closeInGap(state, seek.targetPosition, position);
 }
 
 bool loopSeekBackArrived(const PlaybackRuntimeState &state, const RuntimeSeekTransaction &seek,
@@ -148,8 +148,8 @@ PlaybackRuntimeDecision loopConfigChanged(const PlaybackRuntimeState &state,
 
 PlaybackRuntimeDecision mediaCompleted(const PlaybackRuntimeState &state)
 {
-    if (state.context != PlaybackRuntimeContext::transcript || state.activeTransientRangeSession
-        || state.pendingCompletionSeek)
+    if (state.context != PlaybackRuntimeContext::transcript || state.activeTransientRangeSession ||
+        state.pendingCompletionSeek)
         return unchanged(state);
 
     const RuntimeLoopPolicy &loop = state.loopPolicy;
@@ -253,8 +253,8 @@ PlaybackRuntimeDecision positionChanged(const PlaybackRuntimeState &original,
     }
 
     if (state.settle) {
-        if (evaluateSettle(state, *state.settle, position, event.monotonicMs)
-            == SettleOutcome::ignore)
+        if (evaluateSettle(state, *state.settle, position, event.monotonicMs) ==
+            SettleOutcome::ignore)
             return held(false);
         state.settle.reset();
     }
@@ -338,16 +338,26 @@ PlaybackRuntimeDecision reducePlaybackRuntime(const PlaybackRuntimeState &state,
 {
     return std::visit(
         Overloaded{
-            [&](const PlaybackRuntimeLoopConfigChanged &e) { return loopConfigChanged(state, e.policy); },
+            [&](const PlaybackRuntimeLoopConfigChanged &e) {
+                return loopConfigChanged(state, e.policy);
+            },
             [&](const PlaybackRuntimeCompleted &) { return mediaCompleted(state); },
-            [&](const PlaybackRuntimePlayingChanged &e) { return playingChanged(state, e.isPlaying); },
+            [&](const PlaybackRuntimePlayingChanged &e) {
+                return playingChanged(state, e.isPlaying);
+            },
             [&](const PlaybackRuntimePositionChanged &e) { return positionChanged(state, e); },
             [&](const PlaybackRuntimeManualSeekStarted &e) { return manualSeekStarted(state, e); },
-            [&](const PlaybackRuntimeManualSeekEnded &e) { return manualSeekEnded(state, e.monotonicMs); },
+            [&](const PlaybackRuntimeManualSeekEnded &e) {
+                return manualSeekEnded(state, e.monotonicMs);
+            },
             [&](const PlaybackRuntimeManualSeekCancelled &) { return manualSeekCancelled(state); },
             [&](const PlaybackRuntimeRangeEnded &e) { return rangeEnded(state, e); },
-            [&](const PlaybackRuntimeStartTransientRange &e) { return startTransientRange(state, e); },
-            [&](const PlaybackRuntimeStartSentenceRange &e) { return startSentenceRange(state, e); },
+            [&](const PlaybackRuntimeStartTransientRange &e) {
+                return startTransientRange(state, e);
+            },
+            [&](const PlaybackRuntimeStartSentenceRange &e) {
+                return startSentenceRange(state, e);
+            },
             [&](const PlaybackRuntimeTapSentence &e) { return tapSentence(state, e); },
         },
         event);
@@ -355,27 +365,26 @@ PlaybackRuntimeDecision reducePlaybackRuntime(const PlaybackRuntimeState &state,
 
 RuntimeLoopPolicy normalizedRuntimeLoopConfig(const RuntimeLoopPolicy &policy)
 {
-    return std::visit(
-        Overloaded{
-            [](const RuntimeNoneLoop &loop) -> RuntimeLoopPolicy { return loop; },
-            [](const RuntimeSingleSentenceLoop &loop) -> RuntimeLoopPolicy {
-                RuntimeSingleSentenceLoop normalized;
-                normalized.targetCount = loop.targetCount;
-                if (loop.range)
-                    normalized.range = normalizedRuntimeLoopConfig(*loop.range);
-                return normalized;
-            },
-            [](const RuntimeFullLoop &loop) -> RuntimeLoopPolicy {
-                return RuntimeFullLoop{0, loop.targetCount};
-            },
-            [](const RuntimeAbLoop &loop) -> RuntimeLoopPolicy {
-                return RuntimeAbLoop{loop.begin, loop.end, 0, loop.targetCount};
-            },
-            [](const RuntimeSegmentLoop &loop) -> RuntimeLoopPolicy {
-                return RuntimeSegmentLoop{loop.begin, loop.end, 0, loop.targetCount};
-            },
-        },
-        policy.value());
+    return std::visit(Overloaded{
+                          [](const RuntimeNoneLoop &loop) -> RuntimeLoopPolicy { return loop; },
+                          [](const RuntimeSingleSentenceLoop &loop) -> RuntimeLoopPolicy {
+                              RuntimeSingleSentenceLoop normalized;
+                              normalized.targetCount = loop.targetCount;
+                              if (loop.range)
+                                  normalized.range = normalizedRuntimeLoopConfig(*loop.range);
+                              return normalized;
+                          },
+                          [](const RuntimeFullLoop &loop) -> RuntimeLoopPolicy {
+                              return RuntimeFullLoop{0, loop.targetCount};
+                          },
+                          [](const RuntimeAbLoop &loop) -> RuntimeLoopPolicy {
+                              return RuntimeAbLoop{loop.begin, loop.end, 0, loop.targetCount};
+                          },
+                          [](const RuntimeSegmentLoop &loop) -> RuntimeLoopPolicy {
+                              return RuntimeSegmentLoop{loop.begin, loop.end, 0, loop.targetCount};
+                          },
+                      },
+                      policy.value());
 }
 
 RuntimeLoopPolicy runtimeLoopPolicyWithProgressFrom(const RuntimeLoopPolicy &next,

@@ -48,9 +48,9 @@ PlaybackRuntimeDecision singleSentenceReachedEnd(const PlaybackRuntimeState &sta
                                                  int sentenceIndex)
 {
     const RuntimeSingleSentenceLoop loop = *state.loopPolicy.as<RuntimeSingleSentenceLoop>();
-    const SingleSentenceLoopTransition transition = decideSingleSentenceLoopEnd(
-        {sentenceIndex, loop.playedCount, loop.targetCount},
-        int(state.loadedSentenceRanges.size()));
+    const SingleSentenceLoopTransition transition =
+        decideSingleSentenceLoopEnd({sentenceIndex, loop.playedCount, loop.targetCount},
+                                    int(state.loadedSentenceRanges.size()));
     if (transition.isStop() && loop.range)
         return singleSentenceRangeRestart(state, transition);
 
@@ -84,8 +84,8 @@ PlaybackRuntimeDecision singleSentenceReachedEnd(const PlaybackRuntimeState &sta
     const PlaybackCommandMetadata metadata = loopStepMetadata(reason, ids.transactionId);
     QList<PlaybackRuntimeCommand> commands{seekCommand(metadata, target, following, afterSeek)};
     // An unlimited repeat changes nothing worth saving.
-    const bool nothingToSave = !transition.isStop() && following == sentenceIndex
-        && transition.next.playedCount == loop.playedCount;
+    const bool nothingToSave = !transition.isStop() && following == sentenceIndex &&
+                               transition.next.playedCount == loop.playedCount;
     if (!nothingToSave)
         commands.append(PlaybackRuntimeSaveLoopSnapshotCommand{metadata});
     return withCommands(std::move(next), std::move(commands));
@@ -103,7 +103,8 @@ PlaybackRuntimeDecision singleSentenceRangeRestart(const PlaybackRuntimeState &s
     bool backToFirst = false;
     const RuntimeLoopPolicy &enclosing = *loop.range;
     if (const auto *ab = enclosing.as<RuntimeAbLoop>()) {
-        const AbLoopTransition decision = decideAbLoopReachedEnd({ab->playedCount, ab->targetCount});
+        const AbLoopTransition decision =
+            decideAbLoopReachedEnd({ab->playedCount, ab->targetCount});
         if (decision.persistCount) {
             RuntimeAbLoop counted = *ab;
             counted.playedCount = decision.next.playedCount;
@@ -123,7 +124,8 @@ PlaybackRuntimeDecision singleSentenceRangeRestart(const PlaybackRuntimeState &s
     } else if (const auto *full = enclosing.as<RuntimeFullLoop>()) {
         const FullLoopTransition decision =
             decideFullLoopCompletion({full->playedCount, full->targetCount});
-        updated.range = RuntimeLoopPolicy(RuntimeFullLoop{decision.next.playedCount, full->targetCount});
+        updated.range =
+            RuntimeLoopPolicy(RuntimeFullLoop{decision.next.playedCount, full->targetCount});
         restart = decision.shouldRestart;
         backToFirst = restart;
     } else {
@@ -173,7 +175,8 @@ std::optional<PlaybackRuntimeRange> replayArrivalRange(bool foundByPosition, Run
 PlaybackRuntimeDecision segmentReachedEnd(const PlaybackRuntimeState &state, bool foundByPosition)
 {
     const RuntimeSegmentLoop &loop = *state.loopPolicy.as<RuntimeSegmentLoop>();
-    const FullLoopTransition decision = decideFullLoopCompletion({loop.playedCount, loop.targetCount});
+    const FullLoopTransition decision =
+        decideFullLoopCompletion({loop.playedCount, loop.targetCount});
     const RuntimeDuration target = loop.begin.value_or(RuntimeDuration::zero());
     const RuntimeIds ids = RuntimeIds::next(state);
     const auto reason = PlaybackRuntimeCommandReason::segmentReachedEnd;
@@ -213,10 +216,9 @@ PlaybackRuntimeDecision abLoopReachedEnd(const PlaybackRuntimeState &state, bool
         loopSeek(ids, target, reason, 0, replayArrivalRange(foundByPosition, target, loop.end));
 
     const PlaybackCommandMetadata metadata = loopStepMetadata(reason, ids.transactionId);
-    QList<PlaybackRuntimeCommand> commands{
-        seekCommand(metadata, target, 0,
-                    decision.shouldPause ? RuntimePlaybackAfterSeek::pause
-                                         : RuntimePlaybackAfterSeek::play)};
+    QList<PlaybackRuntimeCommand> commands{seekCommand(
+        metadata, target, 0,
+        decision.shouldPause ? RuntimePlaybackAfterSeek::pause : RuntimePlaybackAfterSeek::play)};
     // An unlimited A-B loop keeps no count worth saving.
     if (loop.targetCount)
         commands.append(PlaybackRuntimeSaveLoopSnapshotCommand{metadata});
@@ -226,7 +228,8 @@ PlaybackRuntimeDecision abLoopReachedEnd(const PlaybackRuntimeState &state, bool
 PlaybackRuntimeDecision fullLoopReachedEnd(const PlaybackRuntimeState &state)
 {
     const RuntimeFullLoop &loop = *state.loopPolicy.as<RuntimeFullLoop>();
-    const FullLoopTransition decision = decideFullLoopCompletion({loop.playedCount, loop.targetCount});
+    const FullLoopTransition decision =
+        decideFullLoopCompletion({loop.playedCount, loop.targetCount});
     const RuntimeIds ids = RuntimeIds::next(state);
     const auto reason = PlaybackRuntimeCommandReason::fullLoopRestart;
     const PlaybackCommandMetadata metadata = loopStepMetadata(reason, ids.transactionId);
@@ -237,10 +240,9 @@ PlaybackRuntimeDecision fullLoopReachedEnd(const PlaybackRuntimeState &state)
     if (decision.shouldRestart) {
         next.currentSentenceIndex = 0;
         next.loopPolicy = RuntimeFullLoop{decision.next.playedCount, loop.targetCount};
-        return withCommands(std::move(next),
-                            {seekCommand(metadata, RuntimeDuration::zero(), 0,
-                                         RuntimePlaybackAfterSeek::play),
-                             PlaybackRuntimeSaveLoopSnapshotCommand{metadata}});
+        return withCommands(std::move(next), {seekCommand(metadata, RuntimeDuration::zero(), 0,
+                                                          RuntimePlaybackAfterSeek::play),
+                                              PlaybackRuntimeSaveLoopSnapshotCommand{metadata}});
     }
     // The target is reached: the media stays at its end. The pending transaction keeps a late
     // second completion from counting again.

@@ -12,8 +12,8 @@ QString effectKey(const PlaybackRuntimeState &state, const PlaybackRuntimeRange 
                   PlaybackRuntimeEffectType type)
 {
     const QLatin1Char colon(':');
-    return state.runtimeSessionId() + colon + range.key() + colon + occurrenceId + colon
-        + valueName(reason) + colon + valueName(type);
+    return state.runtimeSessionId() + colon + range.key() + colon + occurrenceId + colon +
+           valueName(reason) + colon + valueName(type);
 }
 
 namespace {
@@ -22,7 +22,9 @@ namespace {
 class OnceOnlyEmitter
 {
 public:
-    explicit OnceOnlyEmitter(QSet<QString> processed) : m_processed(std::move(processed)) {}
+    explicit OnceOnlyEmitter(QSet<QString> processed)
+        : m_processed(std::move(processed))
+    {}
 
     void emitCommand(PlaybackRuntimeCommand command)
     {
@@ -95,10 +97,9 @@ PlaybackRuntimeDecision completePrimaryRange(const PlaybackRuntimeState &state,
             const auto reason = PlaybackRuntimeCommandReason::singleSentenceLoopCompleted;
             const PlaybackRuntimeRange nextRange =
                 RuntimeSentenceRange{following->index, following->begin, std::nullopt};
-            emitter.emitCommand(rangeSeek(following->begin,
-                                          metadata(nextRange, reason, PlaybackRuntimeEffectType::seek),
-                                          following->index, nextRange,
-                                          RuntimePlaybackAfterSeek::play));
+            emitter.emitCommand(rangeSeek(
+                following->begin, metadata(nextRange, reason, PlaybackRuntimeEffectType::seek),
+                following->index, nextRange, RuntimePlaybackAfterSeek::play));
             emitter.emitCommand(PlaybackRuntimePlayCommand{
                 metadata(nextRange, reason, PlaybackRuntimeEffectType::play)});
             updated.sentenceIndex = following->index;
@@ -115,11 +116,9 @@ PlaybackRuntimeDecision completePrimaryRange(const PlaybackRuntimeState &state,
                 if (const RuntimeSentenceWindow *window = windowAt(state, *sentence))
                     target = window->end;
             }
-            emitter.emitCommand(rangeSeek(target,
-                                          metadata(range, reason, PlaybackRuntimeEffectType::seek),
-                                          sentence, range,
-                                          done ? RuntimePlaybackAfterSeek::pause
-                                               : RuntimePlaybackAfterSeek::play));
+            emitter.emitCommand(rangeSeek(
+                target, metadata(range, reason, PlaybackRuntimeEffectType::seek), sentence, range,
+                done ? RuntimePlaybackAfterSeek::pause : RuntimePlaybackAfterSeek::play));
             if (!done)
                 emitter.emitCommand(PlaybackRuntimePlayCommand{
                     metadata(range, reason, PlaybackRuntimeEffectType::play)});
@@ -131,7 +130,8 @@ PlaybackRuntimeDecision completePrimaryRange(const PlaybackRuntimeState &state,
         const auto reason = PlaybackRuntimeCommandReason::sentenceRangeEnded;
         emitter.emitCommand(
             PlaybackRuntimePauseCommand{metadata(range, reason, PlaybackRuntimeEffectType::pause)});
-        emitter.emitCommand(rangeSeek(*begin, metadata(range, reason, PlaybackRuntimeEffectType::seek),
+        emitter.emitCommand(rangeSeek(*begin,
+                                      metadata(range, reason, PlaybackRuntimeEffectType::seek),
                                       sentence, range, RuntimePlaybackAfterSeek::pause));
     }
 
@@ -193,10 +193,10 @@ PlaybackRuntimeDecision startTransientRange(const PlaybackRuntimeState &state,
 {
     const RuntimeIds ids = RuntimeIds::next(state);
     const auto reason = PlaybackRuntimeCommandReason::startTransientRange;
-    const QString seekKey = effectKey(state, event.range, ids.occurrenceId, reason,
-                                      PlaybackRuntimeEffectType::seek);
-    const QString playKey = effectKey(state, event.range, ids.occurrenceId, reason,
-                                      PlaybackRuntimeEffectType::play);
+    const QString seekKey =
+        effectKey(state, event.range, ids.occurrenceId, reason, PlaybackRuntimeEffectType::seek);
+    const QString playKey =
+        effectKey(state, event.range, ids.occurrenceId, reason, PlaybackRuntimeEffectType::play);
 
     PlaybackRuntimeState next = state;
     next.nextGeneration = ids.generation;
@@ -217,10 +217,9 @@ PlaybackRuntimeDecision startTransientRange(const PlaybackRuntimeState &state,
                                                event.sourceEventId};
     const PlaybackCommandMetadata playMetadata{reason, ids.transactionId, ids.occurrenceId, playKey,
                                                event.sourceEventId};
-    return withCommands(std::move(next),
-                        {rangeSeek(event.begin, seekMetadata, std::nullopt, event.range,
-                                   RuntimePlaybackAfterSeek::play),
-                         PlaybackRuntimePlayCommand{playMetadata}});
+    return withCommands(std::move(next), {rangeSeek(event.begin, seekMetadata, std::nullopt,
+                                                    event.range, RuntimePlaybackAfterSeek::play),
+                                          PlaybackRuntimePlayCommand{playMetadata}});
 }
 
 PlaybackRuntimeDecision startSentenceRange(const PlaybackRuntimeState &state,

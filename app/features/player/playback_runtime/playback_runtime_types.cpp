@@ -1,6 +1,7 @@
+#include "features/player/playback_runtime/playback_runtime_types.h"
+
 #include "features/player/playback_runtime/playback_runtime_event.h"
 #include "features/player/playback_runtime/playback_runtime_internal.h"
-#include "features/player/playback_runtime/playback_runtime_types.h"
 #include "features/player/playback_runtime/runtime_text.h"
 
 namespace velmo {
@@ -10,8 +11,10 @@ using runtime_detail::Overloaded;
 QString valueName(PlaybackRuntimeContext value)
 {
     switch (value) {
-    case PlaybackRuntimeContext::transcript: return QStringLiteral("transcript");
-    case PlaybackRuntimeContext::sentencePractice: return QStringLiteral("sentencePractice");
+    case PlaybackRuntimeContext::transcript:
+        return QStringLiteral("transcript");
+    case PlaybackRuntimeContext::sentencePractice:
+        return QStringLiteral("sentencePractice");
     }
     return {};
 }
@@ -19,8 +22,10 @@ QString valueName(PlaybackRuntimeContext value)
 QString valueName(PlaybackRuntimeCompletionSource value)
 {
     switch (value) {
-    case PlaybackRuntimeCompletionSource::adapterCompleted: return QStringLiteral("adapterCompleted");
-    case PlaybackRuntimeCompletionSource::positionBoundary: return QStringLiteral("positionBoundary");
+    case PlaybackRuntimeCompletionSource::adapterCompleted:
+        return QStringLiteral("adapterCompleted");
+    case PlaybackRuntimeCompletionSource::positionBoundary:
+        return QStringLiteral("positionBoundary");
     }
     return {};
 }
@@ -28,9 +33,12 @@ QString valueName(PlaybackRuntimeCompletionSource value)
 QString valueName(RuntimePlaybackAfterSeek value)
 {
     switch (value) {
-    case RuntimePlaybackAfterSeek::keep: return QStringLiteral("keep");
-    case RuntimePlaybackAfterSeek::pause: return QStringLiteral("pause");
-    case RuntimePlaybackAfterSeek::play: return QStringLiteral("play");
+    case RuntimePlaybackAfterSeek::keep:
+        return QStringLiteral("keep");
+    case RuntimePlaybackAfterSeek::pause:
+        return QStringLiteral("pause");
+    case RuntimePlaybackAfterSeek::play:
+        return QStringLiteral("play");
     }
     return {};
 }
@@ -39,20 +47,34 @@ QString valueName(PlaybackRuntimeCommandReason value)
 {
     using R = PlaybackRuntimeCommandReason;
     switch (value) {
-    case R::abLoopReachedEnd: return QStringLiteral("abLoopReachedEnd");
-    case R::adapterSwap: return QStringLiteral("adapterSwap");
-    case R::fullLoopRestart: return QStringLiteral("fullLoopRestart");
-    case R::manualSeek: return QStringLiteral("manualSeek");
-    case R::mediaCompleted: return QStringLiteral("mediaCompleted");
-    case R::progressDrag: return QStringLiteral("progressDrag");
-    case R::replaceSingleSentenceTarget: return QStringLiteral("replaceSingleSentenceTarget");
-    case R::segmentReachedEnd: return QStringLiteral("segmentReachedEnd");
-    case R::sentenceRangeEnded: return QStringLiteral("sentenceRangeEnded");
-    case R::singleSentenceLoopCompleted: return QStringLiteral("singleSentenceLoopCompleted");
-    case R::singleSentenceLoopReplay: return QStringLiteral("singleSentenceLoopReplay");
-    case R::startTransientRange: return QStringLiteral("startTransientRange");
-    case R::tapSentence: return QStringLiteral("tapSentence");
-    case R::transientRangeEnded: return QStringLiteral("transientRangeEnded");
+    case R::abLoopReachedEnd:
+        return QStringLiteral("abLoopReachedEnd");
+    case R::adapterSwap:
+        return QStringLiteral("adapterSwap");
+    case R::fullLoopRestart:
+        return QStringLiteral("fullLoopRestart");
+    case R::manualSeek:
+        return QStringLiteral("manualSeek");
+    case R::mediaCompleted:
+        return QStringLiteral("mediaCompleted");
+    case R::progressDrag:
+        return QStringLiteral("progressDrag");
+    case R::replaceSingleSentenceTarget:
+        return QStringLiteral("replaceSingleSentenceTarget");
+    case R::segmentReachedEnd:
+        return QStringLiteral("segmentReachedEnd");
+    case R::sentenceRangeEnded:
+        return QStringLiteral("sentenceRangeEnded");
+    case R::singleSentenceLoopCompleted:
+        return QStringLiteral("singleSentenceLoopCompleted");
+    case R::singleSentenceLoopReplay:
+        return QStringLiteral("singleSentenceLoopReplay");
+    case R::startTransientRange:
+        return QStringLiteral("startTransientRange");
+    case R::tapSentence:
+        return QStringLiteral("tapSentence");
+    case R::transientRangeEnded:
+        return QStringLiteral("transientRangeEnded");
     }
     return {};
 }
@@ -60,10 +82,14 @@ QString valueName(PlaybackRuntimeCommandReason value)
 QString valueName(PlaybackRuntimeEffectType value)
 {
     switch (value) {
-    case PlaybackRuntimeEffectType::pause: return QStringLiteral("pause");
-    case PlaybackRuntimeEffectType::play: return QStringLiteral("play");
-    case PlaybackRuntimeEffectType::recordSentencePlay: return QStringLiteral("recordSentencePlay");
-    case PlaybackRuntimeEffectType::seek: return QStringLiteral("seek");
+    case PlaybackRuntimeEffectType::pause:
+        return QStringLiteral("pause");
+    case PlaybackRuntimeEffectType::play:
+        return QStringLiteral("play");
+    case PlaybackRuntimeEffectType::recordSentencePlay:
+        return QStringLiteral("recordSentencePlay");
+    case PlaybackRuntimeEffectType::seek:
+        return QStringLiteral("seek");
     }
     return {};
 }
@@ -75,10 +101,12 @@ QString PlaybackRuntimeRange::key() const
             [](const RuntimeSentenceRange &range) -> QString {
                 return QLatin1String("sentence:") + QString::number(range.sentenceIndex);
             },
-            [](const RuntimeWordRange &range) -> QString { return QLatin1String("word:") + range.id; },
+            [](const RuntimeWordRange &range) -> QString {
+                return QLatin1String("word:") + range.id;
+            },
             [](const RuntimeAbRange &range) -> QString {
-                return QLatin1String("ab:") + QString::number(wholeMilliseconds(range.begin))
-                    + QLatin1Char(':') + QString::number(wholeMilliseconds(range.end));
+                return QLatin1String("ab:") + QString::number(wholeMilliseconds(range.begin)) +
+                       QLatin1Char(':') + QString::number(wholeMilliseconds(range.end));
             },
         },
         m_value);
@@ -114,10 +142,12 @@ using runtime_text::RecordText;
 
 namespace {
 
-QLatin1String name(const char *text) { return QLatin1String(text); }
+QLatin1String name(const char *text)
+{
+    return QLatin1String(text);
+}
 
-template<typename T>
-QString optionalText(const std::optional<T> &value)
+template <typename T> QString optionalText(const std::optional<T> &value)
 {
     return value ? toString(*value) : QStringLiteral("null");
 }
@@ -126,70 +156,71 @@ QString optionalText(const std::optional<T> &value)
 
 QString toString(const PlaybackRuntimeRange &range)
 {
-    return std::visit(
-        Overloaded{
-            [](const RuntimeSentenceRange &r) -> QString {
-                return RecordText(name("PlaybackRuntimeRange.sentence("))
-                    .field(name("sentenceIndex"), r.sentenceIndex)
-                    .field(name("begin"), r.begin)
-                    .field(name("end"), r.end)
-                    .finish();
-            },
-            [](const RuntimeWordRange &r) -> QString {
-                return RecordText(name("PlaybackRuntimeRange.wordRange("))
-                    .field(name("sentenceIndex"), r.sentenceIndex)
-                    .field(name("begin"), r.begin)
-                    .field(name("end"), r.end)
-                    .field(name("id"), r.id)
-                    .finish();
-            },
-            [](const RuntimeAbRange &r) -> QString {
-                return RecordText(name("PlaybackRuntimeRange.abRange("))
-                    .field(name("begin"), r.begin)
-                    .field(name("end"), r.end)
-                    .finish();
-            },
-        },
-        range.value());
+    return std::visit(Overloaded{
+                          [](const RuntimeSentenceRange &r) -> QString {
+                              return RecordText(name("PlaybackRuntimeRange.sentence("))
+                                  .field(name("sentenceIndex"), r.sentenceIndex)
+                                  .field(name("begin"), r.begin)
+                                  .field(name("end"), r.end)
+                                  .finish();
+                          },
+                          [](const RuntimeWordRange &r) -> QString {
+                              return RecordText(name("PlaybackRuntimeRange.wordRange("))
+                                  .field(name("sentenceIndex"), r.sentenceIndex)
+                                  .field(name("begin"), r.begin)
+                                  .field(name("end"), r.end)
+                                  .field(name("id"), r.id)
+                                  .finish();
+                          },
+                          [](const RuntimeAbRange &r) -> QString {
+                              return RecordText(name("PlaybackRuntimeRange.abRange("))
+                                  .field(name("begin"), r.begin)
+                                  .field(name("end"), r.end)
+                                  .finish();
+                          },
+                      },
+                      range.value());
 }
 
 QString toString(const RuntimeLoopPolicy &policy)
 {
-    return std::visit(
-        Overloaded{
-            [](const RuntimeNoneLoop &) -> QString { return QStringLiteral("RuntimeLoopPolicy.none()"); },
-            [](const RuntimeSingleSentenceLoop &l) -> QString {
-                return RecordText(name("RuntimeLoopPolicy.singleSentence("))
-                    .field(name("sentenceIndex"), l.sentenceIndex)
-                    .field(name("playedCount"), l.playedCount)
-                    .field(name("targetCount"), l.targetCount)
-                    .field(name("range"), l.range ? toString(*l.range) : QStringLiteral("null"))
-                    .finish();
-            },
-            [](const RuntimeFullLoop &l) -> QString {
-                return RecordText(name("RuntimeLoopPolicy.full("))
-                    .field(name("playedCount"), l.playedCount)
-                    .field(name("targetCount"), l.targetCount)
-                    .finish();
-            },
-            [](const RuntimeAbLoop &l) -> QString {
-                return RecordText(name("RuntimeLoopPolicy.abLoop("))
-                    .field(name("begin"), l.begin)
-                    .field(name("end"), l.end)
-                    .field(name("playedCount"), l.playedCount)
-                    .field(name("targetCount"), l.targetCount)
-                    .finish();
-            },
-            [](const RuntimeSegmentLoop &l) -> QString {
-                return RecordText(name("RuntimeLoopPolicy.segment("))
-                    .field(name("begin"), l.begin)
-                    .field(name("end"), l.end)
-                    .field(name("playedCount"), l.playedCount)
-                    .field(name("targetCount"), l.targetCount)
-                    .finish();
-            },
-        },
-        policy.value());
+    return std::visit(Overloaded{
+                          [](const RuntimeNoneLoop &) -> QString {
+                              return QStringLiteral("RuntimeLoopPolicy.none()");
+                          },
+                          [](const RuntimeSingleSentenceLoop &l) -> QString {
+                              return RecordText(name("RuntimeLoopPolicy.singleSentence("))
+                                  .field(name("sentenceIndex"), l.sentenceIndex)
+                                  .field(name("playedCount"), l.playedCount)
+                                  .field(name("targetCount"), l.targetCount)
+                                  .field(name("range"),
+                                         l.range ? toString(*l.range) : QStringLiteral("null"))
+                                  .finish();
+                          },
+                          [](const RuntimeFullLoop &l) -> QString {
+                              return RecordText(name("RuntimeLoopPolicy.full("))
+                                  .field(name("playedCount"), l.playedCount)
+                                  .field(name("targetCount"), l.targetCount)
+                                  .finish();
+                          },
+                          [](const RuntimeAbLoop &l) -> QString {
+                              return RecordText(name("RuntimeLoopPolicy.abLoop("))
+                                  .field(name("begin"), l.begin)
+                                  .field(name("end"), l.end)
+                                  .field(name("playedCount"), l.playedCount)
+                                  .field(name("targetCount"), l.targetCount)
+                                  .finish();
+                          },
+                          [](const RuntimeSegmentLoop &l) -> QString {
+                              return RecordText(name("RuntimeLoopPolicy.segment("))
+                                  .field(name("begin"), l.begin)
+                                  .field(name("end"), l.end)
+                                  .field(name("playedCount"), l.playedCount)
+                                  .field(name("targetCount"), l.targetCount)
+                                  .finish();
+                          },
+                      },
+                      policy.value());
 }
 
 QString toString(const RuntimeSeekTransaction &transaction)
@@ -272,40 +303,39 @@ QString toString(const PlaybackCommandMetadata &metadata)
 
 QString toString(const PlaybackRuntimeCommand &command)
 {
-    return std::visit(
-        Overloaded{
-            [](const PlaybackRuntimeSeekCommand &c) -> QString {
-                return RecordText(name("PlaybackRuntimeCommand.seek("))
-                    .field(name("position"), c.position)
-                    .field(name("metadata"), toString(c.metadata))
-                    .field(name("targetIndex"), c.targetIndex)
-                    .field(name("targetRange"), optionalText(c.targetRange))
-                    .field(name("afterSeek"), valueName(c.afterSeek))
-                    .finish();
-            },
-            [](const PlaybackRuntimePlayCommand &c) -> QString {
-                return RecordText(name("PlaybackRuntimeCommand.play("))
-                    .field(name("metadata"), toString(c.metadata))
-                    .finish();
-            },
-            [](const PlaybackRuntimePauseCommand &c) -> QString {
-                return RecordText(name("PlaybackRuntimeCommand.pause("))
-                    .field(name("metadata"), toString(c.metadata))
-                    .finish();
-            },
-            [](const PlaybackRuntimeRecordSentencePlayCommand &c) -> QString {
-                return RecordText(name("PlaybackRuntimeCommand.recordSentencePlay("))
-                    .field(name("sentenceIndex"), c.sentenceIndex)
-                    .field(name("metadata"), toString(c.metadata))
-                    .finish();
-            },
-            [](const PlaybackRuntimeSaveLoopSnapshotCommand &c) -> QString {
-                return RecordText(name("PlaybackRuntimeCommand.saveLoopSnapshot("))
-                    .field(name("metadata"), toString(c.metadata))
-                    .finish();
-            },
-        },
-        command);
+    return std::visit(Overloaded{
+                          [](const PlaybackRuntimeSeekCommand &c) -> QString {
+                              return RecordText(name("PlaybackRuntimeCommand.seek("))
+                                  .field(name("position"), c.position)
+                                  .field(name("metadata"), toString(c.metadata))
+                                  .field(name("targetIndex"), c.targetIndex)
+                                  .field(name("targetRange"), optionalText(c.targetRange))
+                                  .field(name("afterSeek"), valueName(c.afterSeek))
+                                  .finish();
+                          },
+                          [](const PlaybackRuntimePlayCommand &c) -> QString {
+                              return RecordText(name("PlaybackRuntimeCommand.play("))
+                                  .field(name("metadata"), toString(c.metadata))
+                                  .finish();
+                          },
+                          [](const PlaybackRuntimePauseCommand &c) -> QString {
+                              return RecordText(name("PlaybackRuntimeCommand.pause("))
+                                  .field(name("metadata"), toString(c.metadata))
+                                  .finish();
+                          },
+                          [](const PlaybackRuntimeRecordSentencePlayCommand &c) -> QString {
+                              return RecordText(name("PlaybackRuntimeCommand.recordSentencePlay("))
+                                  .field(name("sentenceIndex"), c.sentenceIndex)
+                                  .field(name("metadata"), toString(c.metadata))
+                                  .finish();
+                          },
+                          [](const PlaybackRuntimeSaveLoopSnapshotCommand &c) -> QString {
+                              return RecordText(name("PlaybackRuntimeCommand.saveLoopSnapshot("))
+                                  .field(name("metadata"), toString(c.metadata))
+                                  .finish();
+                          },
+                      },
+                      command);
 }
 
 QString toString(const PlaybackRuntimeDecision &decision)
@@ -315,7 +345,8 @@ QString toString(const PlaybackRuntimeDecision &decision)
         commands.append(toString(command));
     return RecordText(name("PlaybackRuntimeDecision("))
         .field(name("state"), toString(decision.state))
-        .field(name("commands"), QLatin1Char('[') + commands.join(QLatin1String(", ")) + QLatin1Char(']'))
+        .field(name("commands"),
+               QLatin1Char('[') + commands.join(QLatin1String(", ")) + QLatin1Char(']'))
         .field(name("ignored"), decision.ignored)
         .field(name("acceptedPosition"), decision.acceptedPosition)
         .finish();
@@ -323,75 +354,74 @@ QString toString(const PlaybackRuntimeDecision &decision)
 
 QString toString(const PlaybackRuntimeEvent &event)
 {
-    return std::visit(
-        Overloaded{
-            [](const PlaybackRuntimeLoopConfigChanged &e) -> QString {
-                return RecordText(name("PlaybackRuntimeEvent.loopConfigChanged("))
-                    .field(name("policy"), toString(e.policy))
-                    .finish();
-            },
-            [](const PlaybackRuntimeCompleted &) -> QString {
-                return QStringLiteral("PlaybackRuntimeEvent.completed()");
-            },
-            [](const PlaybackRuntimePlayingChanged &e) -> QString {
-                return RecordText(name("PlaybackRuntimeEvent.playingChanged("))
-                    .field(name("isPlaying"), e.isPlaying)
-                    .finish();
-            },
-            [](const PlaybackRuntimePositionChanged &e) -> QString {
-                return RecordText(name("PlaybackRuntimeEvent.positionChanged("))
-                    .field(name("position"), e.position)
-                    .field(name("monotonicMs"), e.monotonicMs)
-                    .finish();
-            },
-            [](const PlaybackRuntimeManualSeekStarted &e) -> QString {
-                return RecordText(name("PlaybackRuntimeEvent.manualSeekStarted("))
-                    .field(name("targetPosition"), e.targetPosition)
-                    .field(name("targetSentenceIndex"), e.targetSentenceIndex)
-                    .field(name("reason"), valueName(e.reason))
-                    .field(name("sourceEventId"), e.sourceEventId)
-                    .finish();
-            },
-            [](const PlaybackRuntimeManualSeekEnded &e) -> QString {
-                return RecordText(name("PlaybackRuntimeEvent.manualSeekEnded("))
-                    .field(name("monotonicMs"), e.monotonicMs)
-                    .finish();
-            },
-            [](const PlaybackRuntimeManualSeekCancelled &) -> QString {
-                return QStringLiteral("PlaybackRuntimeEvent.manualSeekCancelled()");
-            },
-            [](const PlaybackRuntimeRangeEnded &e) -> QString {
-                return RecordText(name("PlaybackRuntimeEvent.rangeEnded("))
-                    .field(name("range"), toString(e.range))
-                    .field(name("occurrenceId"), e.occurrenceId)
-                    .field(name("source"), valueName(e.source))
-                    .field(name("sourceEventId"), e.sourceEventId)
-                    .finish();
-            },
-            [](const PlaybackRuntimeStartTransientRange &e) -> QString {
-                return RecordText(name("PlaybackRuntimeEvent.startTransientRange("))
-                    .field(name("range"), toString(e.range))
-                    .field(name("begin"), e.begin)
-                    .field(name("sourceEventId"), e.sourceEventId)
-                    .finish();
-            },
-            [](const PlaybackRuntimeStartSentenceRange &e) -> QString {
-                return RecordText(name("PlaybackRuntimeEvent.startSentenceRange("))
-                    .field(name("sentenceIndex"), e.sentenceIndex)
-                    .field(name("begin"), e.begin)
-                    .field(name("end"), e.end)
-                    .field(name("sourceEventId"), e.sourceEventId)
-                    .finish();
-            },
-            [](const PlaybackRuntimeTapSentence &e) -> QString {
-                return RecordText(name("PlaybackRuntimeEvent.tapSentence("))
-                    .field(name("sentenceIndex"), e.sentenceIndex)
-                    .field(name("begin"), e.begin)
-                    .field(name("sourceEventId"), e.sourceEventId)
-                    .finish();
-            },
-        },
-        event);
+    return std::visit(Overloaded{
+                          [](const PlaybackRuntimeLoopConfigChanged &e) -> QString {
+                              return RecordText(name("PlaybackRuntimeEvent.loopConfigChanged("))
+                                  .field(name("policy"), toString(e.policy))
+                                  .finish();
+                          },
+                          [](const PlaybackRuntimeCompleted &) -> QString {
+                              return QStringLiteral("PlaybackRuntimeEvent.completed()");
+                          },
+                          [](const PlaybackRuntimePlayingChanged &e) -> QString {
+                              return RecordText(name("PlaybackRuntimeEvent.playingChanged("))
+                                  .field(name("isPlaying"), e.isPlaying)
+                                  .finish();
+                          },
+                          [](const PlaybackRuntimePositionChanged &e) -> QString {
+                              return RecordText(name("PlaybackRuntimeEvent.positionChanged("))
+                                  .field(name("position"), e.position)
+                                  .field(name("monotonicMs"), e.monotonicMs)
+                                  .finish();
+                          },
+                          [](const PlaybackRuntimeManualSeekStarted &e) -> QString {
+                              return RecordText(name("PlaybackRuntimeEvent.manualSeekStarted("))
+                                  .field(name("targetPosition"), e.targetPosition)
+                                  .field(name("targetSentenceIndex"), e.targetSentenceIndex)
+                                  .field(name("reason"), valueName(e.reason))
+                                  .field(name("sourceEventId"), e.sourceEventId)
+                                  .finish();
+                          },
+                          [](const PlaybackRuntimeManualSeekEnded &e) -> QString {
+                              return RecordText(name("PlaybackRuntimeEvent.manualSeekEnded("))
+                                  .field(name("monotonicMs"), e.monotonicMs)
+                                  .finish();
+                          },
+                          [](const PlaybackRuntimeManualSeekCancelled &) -> QString {
+                              return QStringLiteral("PlaybackRuntimeEvent.manualSeekCancelled()");
+                          },
+                          [](const PlaybackRuntimeRangeEnded &e) -> QString {
+                              return RecordText(name("PlaybackRuntimeEvent.rangeEnded("))
+                                  .field(name("range"), toString(e.range))
+                                  .field(name("occurrenceId"), e.occurrenceId)
+                                  .field(name("source"), valueName(e.source))
+                                  .field(name("sourceEventId"), e.sourceEventId)
+                                  .finish();
+                          },
+                          [](const PlaybackRuntimeStartTransientRange &e) -> QString {
+                              return RecordText(name("PlaybackRuntimeEvent.startTransientRange("))
+                                  .field(name("range"), toString(e.range))
+                                  .field(name("begin"), e.begin)
+                                  .field(name("sourceEventId"), e.sourceEventId)
+                                  .finish();
+                          },
+                          [](const PlaybackRuntimeStartSentenceRange &e) -> QString {
+                              return RecordText(name("PlaybackRuntimeEvent.startSentenceRange("))
+                                  .field(name("sentenceIndex"), e.sentenceIndex)
+                                  .field(name("begin"), e.begin)
+                                  .field(name("end"), e.end)
+                                  .field(name("sourceEventId"), e.sourceEventId)
+                                  .finish();
+                          },
+                          [](const PlaybackRuntimeTapSentence &e) -> QString {
+                              return RecordText(name("PlaybackRuntimeEvent.tapSentence("))
+                                  .field(name("sentenceIndex"), e.sentenceIndex)
+                                  .field(name("begin"), e.begin)
+                                  .field(name("sourceEventId"), e.sourceEventId)
+                                  .finish();
+                          },
+                      },
+                      event);
 }
 
 } // namespace velmo

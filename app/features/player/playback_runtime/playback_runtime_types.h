@@ -8,7 +8,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -20,17 +19,21 @@ namespace velmo {
 using RuntimeDuration = std::chrono::microseconds;
 
 // A duration in whole milliseconds, the remainder dropped (truncation toward zero).
-constexpr qint64 wholeMilliseconds(RuntimeDuration duration) { return duration.count() / 1000; }
+constexpr qint64 wholeMilliseconds(RuntimeDuration duration)
+{
+    return duration.count() / 1000;
+}
 
 // An optional value held behind a shared pointer to const, so that a record can hold a value of
 // its own enclosing type. Compares by content.
-template<typename T>
-class SharedOptional
+template <typename T> class SharedOptional
 {
 public:
     SharedOptional() = default;
     SharedOptional(std::nullopt_t) {}
-    SharedOptional(const T &value) : m_value(std::make_shared<const T>(value)) {}
+    SharedOptional(const T &value)
+        : m_value(std::make_shared<const T>(value))
+    {}
     SharedOptional(const std::optional<T> &value)
     {
         if (value)
@@ -41,7 +44,10 @@ public:
     explicit operator bool() const { return has_value(); }
     const T &operator*() const { return *m_value; }
     const T *operator->() const { return m_value.get(); }
-    std::optional<T> toOptional() const { return m_value ? std::optional<T>(*m_value) : std::nullopt; }
+    std::optional<T> toOptional() const
+    {
+        return m_value ? std::optional<T>(*m_value) : std::nullopt;
+    }
 
     bool operator==(const SharedOptional &other) const
     {
@@ -125,13 +131,18 @@ class PlaybackRuntimeRange
 public:
     using Value = std::variant<RuntimeSentenceRange, RuntimeWordRange, RuntimeAbRange>;
 
-    PlaybackRuntimeRange(RuntimeSentenceRange range) : m_value(std::move(range)) {}
-    PlaybackRuntimeRange(RuntimeWordRange range) : m_value(std::move(range)) {}
-    PlaybackRuntimeRange(RuntimeAbRange range) : m_value(range) {}
+    PlaybackRuntimeRange(RuntimeSentenceRange range)
+        : m_value(std::move(range))
+    {}
+    PlaybackRuntimeRange(RuntimeWordRange range)
+        : m_value(std::move(range))
+    {}
+    PlaybackRuntimeRange(RuntimeAbRange range)
+        : m_value(range)
+    {}
 
     const Value &value() const { return m_value; }
-    template<typename T>
-    const T *as() const { return std::get_if<T>(&m_value); }
+    template <typename T> const T *as() const { return std::get_if<T>(&m_value); }
 
     // Identifies the range independently of its optional fields: "sentence:4", "word:<id>",
     // "ab:<begin ms>:<end ms>".
@@ -160,7 +171,7 @@ struct RuntimeSingleSentenceLoop
 {
     std::optional<int> sentenceIndex; // absent: the state's current sentence is meant
     int playedCount = 0;
-    std::optional<int> targetCount;   // absent: unlimited
+    std::optional<int> targetCount; // absent: unlimited
     // The enclosing range loop inside which the loop walks from sentence to sentence; its own
     // played count counts rounds through the loaded sentences.
     SharedOptional<RuntimeLoopPolicy> range;
@@ -204,17 +215,25 @@ public:
                                RuntimeAbLoop, RuntimeSegmentLoop>;
 
     RuntimeLoopPolicy() = default;
-    RuntimeLoopPolicy(RuntimeNoneLoop loop) : m_value(loop) {}
-    RuntimeLoopPolicy(RuntimeSingleSentenceLoop loop) : m_value(std::move(loop)) {}
-    RuntimeLoopPolicy(RuntimeFullLoop loop) : m_value(loop) {}
-    RuntimeLoopPolicy(RuntimeAbLoop loop) : m_value(loop) {}
-    RuntimeLoopPolicy(RuntimeSegmentLoop loop) : m_value(loop) {}
+    RuntimeLoopPolicy(RuntimeNoneLoop loop)
+        : m_value(loop)
+    {}
+    RuntimeLoopPolicy(RuntimeSingleSentenceLoop loop)
+        : m_value(std::move(loop))
+    {}
+    RuntimeLoopPolicy(RuntimeFullLoop loop)
+        : m_value(loop)
+    {}
+    RuntimeLoopPolicy(RuntimeAbLoop loop)
+        : m_value(loop)
+    {}
+    RuntimeLoopPolicy(RuntimeSegmentLoop loop)
+        : m_value(loop)
+    {}
 
     const Value &value() const { return m_value; }
-    template<typename T>
-    bool is() const { return std::holds_alternative<T>(m_value); }
-    template<typename T>
-    const T *as() const { return std::get_if<T>(&m_value); }
+    template <typename T> bool is() const { return std::holds_alternative<T>(m_value); }
+    template <typename T> const T *as() const { return std::get_if<T>(&m_value); }
     bool isNone() const { return is<RuntimeNoneLoop>(); }
 
     bool operator==(const RuntimeLoopPolicy &) const = default;
@@ -279,10 +298,13 @@ class PlaybackRuntimeState
 {
 public:
     // The holder's initial state: session "runtime", transcript context, no loop, nothing pending.
-    PlaybackRuntimeState() : PlaybackRuntimeState(QStringLiteral("runtime")) {}
-    explicit PlaybackRuntimeState(QString runtimeSessionId,
-                                  PlaybackRuntimeContext context = PlaybackRuntimeContext::transcript)
-        : context(context), m_runtimeSessionId(std::move(runtimeSessionId))
+    PlaybackRuntimeState()
+        : PlaybackRuntimeState(QStringLiteral("runtime"))
+    {}
+    explicit PlaybackRuntimeState(QString runtimeSessionId, PlaybackRuntimeContext context =
+                                                                PlaybackRuntimeContext::transcript)
+        : context(context)
+        , m_runtimeSessionId(std::move(runtimeSessionId))
     {}
 
     // Prefix of every transaction, occurrence and transient id and of every effect key; fixed for
@@ -369,8 +391,9 @@ struct PlaybackRuntimeSaveLoopSnapshotCommand
 };
 
 using PlaybackRuntimeCommand =
-    std::variant<PlaybackRuntimeSeekCommand, PlaybackRuntimePlayCommand, PlaybackRuntimePauseCommand,
-                 PlaybackRuntimeRecordSentencePlayCommand, PlaybackRuntimeSaveLoopSnapshotCommand>;
+    std::variant<PlaybackRuntimeSeekCommand, PlaybackRuntimePlayCommand,
+                 PlaybackRuntimePauseCommand, PlaybackRuntimeRecordSentencePlayCommand,
+                 PlaybackRuntimeSaveLoopSnapshotCommand>;
 
 const PlaybackCommandMetadata &commandMetadata(const PlaybackRuntimeCommand &command);
 

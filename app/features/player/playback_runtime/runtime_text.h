@@ -7,7 +7,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
 #include <chrono>
 #include <optional>
 
@@ -16,14 +15,28 @@ namespace velmo::runtime_text {
 // Durations read as hours:minutes:seconds with six decimals, e.g. "0:00:01.250000".
 QString duration(std::chrono::microseconds value);
 
-inline QString value(const QString &text) { return text; }
-inline QString value(int number) { return QString::number(number); }
-inline QString value(qint64 number) { return QString::number(number); }
-inline QString value(bool flag) { return flag ? QStringLiteral("true") : QStringLiteral("false"); }
-inline QString value(std::chrono::microseconds time) { return duration(time); }
+inline QString value(const QString &text)
+{
+    return text;
+}
+inline QString value(int number)
+{
+    return QString::number(number);
+}
+inline QString value(qint64 number)
+{
+    return QString::number(number);
+}
+inline QString value(bool flag)
+{
+    return flag ? QStringLiteral("true") : QStringLiteral("false");
+}
+inline QString value(std::chrono::microseconds time)
+{
+    return duration(time);
+}
 
-template<typename T>
-QString value(const std::optional<T> &optional)
+template <typename T> QString value(const std::optional<T> &optional)
 {
     return optional ? value(*optional) : QStringLiteral("null");
 }
@@ -34,10 +47,11 @@ QString value(const QSet<QString> &set);
 class RecordText
 {
 public:
-    explicit RecordText(QLatin1String prefix) : m_text(prefix) {}
+    explicit RecordText(QLatin1String prefix)
+        : m_text(prefix)
+    {}
 
-    template<typename T>
-    RecordText &field(QLatin1String name, const T &fieldValue)
+    template <typename T> RecordText &field(QLatin1String name, const T &fieldValue)
     {
         if (m_count++ > 0)
             m_text += QLatin1String(", ");

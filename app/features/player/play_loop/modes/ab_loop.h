@@ -3,7 +3,6 @@
 // What happens when an A-B range loop reaches its end.
 
 #include <QString>
-
 #include <optional>
 
 namespace velmo {

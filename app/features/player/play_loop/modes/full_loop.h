@@ -3,7 +3,6 @@
 // What happens when a whole-media or segment loop reaches its end.
 
 #include <QString>
-
 #include <optional>
 
 namespace velmo {

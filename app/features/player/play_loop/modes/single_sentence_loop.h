@@ -3,7 +3,6 @@
 // What happens when one play of a repeated sentence ends.
 
 #include <QString>
-
 #include <optional>
 #include <variant>
 
