@@ -1,6 +1,9 @@
 #include "core/json/json.h"
 #include "core/json/json_reader.h"
 #include "core/json/json_writer.h"
+#include "core/json/shared_object.h"
+#include "core/time/date_time.h"
+#include "core/utils/string_map.h"
 
 #include <gtest/gtest.h>
 
@@ -160,4 +163,51 @@ TEST(JsonText, NonAsciiTextSurvivesTheRoundTrip)
     out.set("t", text);
     const Value value = parse(toText(Value(out.take())));
     EXPECT_EQ(ObjectReader(value).required<QString>("t"), text);
+}
+
+TEST(JsonKit, ValueTypesOfOtherModulesWriteInsideOptionalsAndLists)
+{
+    const velmo::DateTime time = velmo::DateTime::parse(QStringLiteral("2025-03-04T05:06:07.5Z"));
+    ObjectWriter out;
+    out.set("at", time).set("maybe", std::optional<velmo::DateTime>(time)).set("none", std::optional<velmo::DateTime>());
+    out.set("all", QList<velmo::DateTime>{time}).set("names", velmo::StringMap{{QStringLiteral("b"), QStringLiteral("1")}});
+    EXPECT_EQ(toText(Value(out.take())),
+              QByteArray(R"({"at":"2025-03-04T05:06:07.500Z","maybe":"2025-03-04T05:06:07.500Z","none":null,)"
+                         R"("all":["2025-03-04T05:06:07.500Z"],"names":{"b":"1"}})"));
+}
+
+TEST(JsonKit, NamedEnumerationsDecodeLeniently)
+{
+    const EnumCodec<Status> named("Status", {{Status::idle, "idle", "IDLE"}, {Status::running, "running", "RUNNING"}});
+    EXPECT_EQ(named.debugName(Status::running), QStringLiteral("Status.running"));
+    EXPECT_EQ(kStatusCodec.debugName(Status::done), QStringLiteral("DONE"));
+    const Value running("RUNNING");
+    const Value number(3);
+    EXPECT_EQ(named.tryDecodeValue(&running), Status::running);
+    EXPECT_FALSE(named.tryDecodeValue(&number).has_value());
+    EXPECT_FALSE(named.tryDecodeValue(nullptr).has_value());
+}
+
+TEST(JsonKit, StringMapKeepsOrderAndComparesAsAMap)
+{
+    velmo::StringMap map = FromJson<velmo::StringMap>::read(parse(R"({"z":"1","a":"2"})"), "map");
+    map.insert(QStringLiteral("z"), QStringLiteral("3"));
+    map.insert(QStringLiteral("m"), QStringLiteral("4"));
+    EXPECT_EQ(toText(toValue(map)), QByteArray(R"({"z":"3","a":"2","m":"4"})"));
+    EXPECT_EQ(map, (velmo::StringMap{{QStringLiteral("m"), QStringLiteral("4")}, {QStringLiteral("a"), QStringLiteral("2")},
+                                     {QStringLiteral("z"), QStringLiteral("3")}}));
+    EXPECT_NE(map, (velmo::StringMap{{QStringLiteral("z"), QStringLiteral("3")}, {QStringLiteral("a"), QStringLiteral("2")}}));
+    EXPECT_THROW(FromJson<velmo::StringMap>::read(parse(R"({"a":1})"), "map"), TypeError);
+}
+
+TEST(JsonKit, SharedObjectsAreSharedAndCompareDeeply)
+{
+    const SharedObject first = FromJson<SharedObject>::read(parse(R"({"a":[1,{"b":2}],"c":null})"), "meta");
+    const SharedObject copy = first;
+    EXPECT_EQ(&copy.object(), &first.object());
+    EXPECT_EQ(first, FromJson<SharedObject>::read(parse(R"({"c":null,"a":[1,{"b":2}]})"), "meta"));
+    EXPECT_NE(first, FromJson<SharedObject>::read(parse(R"({"a":[{"b":2},1],"c":null})"), "meta"));
+    EXPECT_EQ(toText(toValue(first)), QByteArray(R"({"a":[1,{"b":2}],"c":null})"));
+    EXPECT_THROW(FromJson<SharedObject>::read(parse("[1]"), "meta"), TypeError);
+    EXPECT_TRUE(SharedObject().isEmpty());
 }

@@ -39,6 +39,8 @@ QString Constant::googleSignInDesktopClientSecret() { return read("GOOGLE_SIGNIN
 QString Constant::posthogHost() { return read("POSTHOG_HOST", setting(VELMO_DEFAULT_POSTHOG_HOST)); }
 QString Constant::posthogApiKey() { return read("POSTHOG_API_KEY", setting(VELMO_DEFAULT_POSTHOG_API_KEY)); }
 QString Constant::apiUrl() { return setting(VELMO_API_URL); }
+QString Constant::youtubeWebHost() { return setting(VELMO_YOUTUBE_WEB_HOST); }
+QString Constant::bilibiliWebHost() { return setting(VELMO_BILIBILI_WEB_HOST); }
 
 QString Constant::changelogUrlForLanguageCode(const QString &languageCode)
 {

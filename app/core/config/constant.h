@@ -32,6 +32,9 @@ public:
 
     // The application server's base address, fixed at build time.
     static QString apiUrl();
+    // Web hosts of the platforms' own pages of a video, fixed at build time.
+    static QString youtubeWebHost();
+    static QString bilibiliWebHost();
 
     // The official website with the path "/changelog" for "zh" and "/en/changelog" otherwise.
     static QString changelogUrlForLanguageCode(const QString &languageCode);

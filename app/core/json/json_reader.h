@@ -36,6 +36,41 @@ public:
             m_names.emplace_back(value, QString::fromUtf8(name));
     }
 
+    // With the enumeration's own name and its value names, for the records' text forms:
+    //     EnumCodec<Status> codec("TranscriptStatus", {{Status::idle, "idle", "IDLE"}, ...});
+    struct Names
+    {
+        E value;
+        const char *valueName;
+        const char *wireName;
+    };
+    EnumCodec(const char *typeName, std::initializer_list<Names> names)
+        : m_typeName(QString::fromUtf8(typeName))
+    {
+        for (const Names &entry : names) {
+            m_names.emplace_back(entry.value, QString::fromUtf8(entry.wireName));
+            m_valueNames.emplace_back(entry.value, QString::fromUtf8(entry.valueName));
+        }
+    }
+
+    // "TranscriptStatus.idle"; the wire name when the codec was made without value names.
+    QString debugName(E value) const
+    {
+        for (const auto &[candidate, name] : m_valueNames) {
+            if (candidate == value)
+                return m_typeName + QLatin1Char('.') + name;
+        }
+        return encode(value);
+    }
+
+    // The value whose wire name a JSON string holds; nullopt for any other JSON value.
+    std::optional<E> tryDecodeValue(const Value *value) const
+    {
+        if (!value || !value->is_string())
+            return std::nullopt;
+        return tryDecode(toQString(value->get_string()));
+    }
+
     const QString &encode(E value) const
     {
         for (const auto &[candidate, name] : m_names) {
@@ -83,6 +118,8 @@ public:
 
 private:
     std::vector<std::pair<E, QString>> m_names;
+    QString m_typeName;
+    std::vector<std::pair<E, QString>> m_valueNames;
 };
 
 template<typename T>

@@ -38,6 +38,23 @@ inline Value toValue(const Object &object) { return Value(object); }
 inline Value toValue(const Array &array) { return Value(array); }
 inline Value toValue(const char *) = delete; // say QString or a literal Value
 
+// Value types of other modules join the writer by specialising ToJson; unlike a plain toValue
+// overload declared later, a specialisation is found where the templates below are instantiated.
+//     template<> struct ToJson<DateTime> { static Value write(const DateTime &time); };
+template<typename T>
+struct ToJson;
+
+template<typename T>
+concept HasToJson = requires(const T &value) {
+    { ToJson<T>::write(value) } -> std::convertible_to<Value>;
+};
+
+template<HasToJson T>
+Value toValue(const T &value)
+{
+    return ToJson<T>::write(value);
+}
+
 // Declared together first, so that each can take the others' kinds as elements.
 template<JsonWritable T>
 Value toValue(const T &record);

@@ -61,6 +61,12 @@ inline Value toValue(const DateTime &time)
     return toValue(time.toIso8601String());
 }
 
+template<>
+struct ToJson<DateTime>
+{
+    static Value write(const DateTime &time) { return toValue(time.toIso8601String()); }
+};
+
 } // namespace json
 
 } // namespace velmo
