@@ -160,7 +160,7 @@ def read_json(path):
 
 
 def class_name(locale):
-    return "AppLocalizations" + "".join(piece[:1].upper() + piece[1:].lower() for piece in locale.split("_"))
+    return "AppLocalizations" + "".join(part[:1].upper() + part[1:].lower() for part in locale.split("_"))
 
 
 def read_template(path):
@@ -179,14 +179,14 @@ def read_template(path):
         meta = data.get("@" + key, {})
         kinds, cases = [], []
         placeholders = meta.get("placeholders", {})
-        for index, (name, spec) in enumerate(placeholders.items(), 1):
+        for index, (name, placeholder) in enumerate(placeholders.items(), 1):
             if name != str(index):
                 raise CatalogError(f"{path}: placeholders of '{key}' must be numbered 1, 2, ... in order")
-            kind = spec.get("type")
+            kind = placeholder.get("type")
             if kind not in KINDS:
                 raise CatalogError(f"{path}: '{key}' has an unknown argument type {kind!r}")
             kinds.append(kind)
-            declared = spec.get("cases", [])
+            declared = placeholder.get("cases", [])
             if kind == "select" and "other" not in declared:
                 raise CatalogError(f"{path}: the select cases of '{key}' need 'other'")
             cases.append(declared)
