@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # toolchain
     cmake ninja-build g++ ccache pkg-config
+    # the message catalog generator
+    python3
     # Qt 6 and the libraries over it
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-tools-dev-tools libgl-dev
     qcoro-qt6-dev qtkeychain-qt6-dev
