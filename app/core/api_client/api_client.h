@@ -32,34 +32,34 @@ namespace velmo {
 
 struct GetOptions
 {
-    QueryParameters queryParameters;
-    std::optional<CancelToken> cancelToken;
+    QueryParameters queryParameters{};
+    std::optional<CancelToken> cancelToken{};
     // Replaces malformed UTF-8 of the answer instead of failing on it.
     bool lenientUtf8Decoding = false;
 };
 
 struct PostOptions
 {
-    RequestBody data;
-    QueryParameters queryParameters;
+    RequestBody data{};
+    QueryParameters queryParameters{};
     // Sent on top of the default headers.
-    HttpHeaders headers;
+    HttpHeaders headers{};
     // Replaces the default receive time-out for this request.
-    std::optional<std::chrono::milliseconds> receiveTimeout;
-    std::optional<CancelToken> cancelToken;
+    std::optional<std::chrono::milliseconds> receiveTimeout{};
+    std::optional<CancelToken> cancelToken{};
 };
 
 struct PatchOptions
 {
-    RequestBody data;
-    QueryParameters queryParameters;
-    std::optional<CancelToken> cancelToken;
+    RequestBody data{};
+    QueryParameters queryParameters{};
+    std::optional<CancelToken> cancelToken{};
 };
 
 struct DeleteOptions
 {
-    QueryParameters queryParameters;
-    std::optional<CancelToken> cancelToken;
+    QueryParameters queryParameters{};
+    std::optional<CancelToken> cancelToken{};
 };
 
 namespace api_client_detail {

@@ -255,7 +255,7 @@ void HttpExchange::onFinished()
 
 QByteArray HttpExchange::readAvailable()
 {
-    if (!m_reply)
+    if (!m_reply || !m_reply->isOpen())
         return {};
     return m_reply->readAll();
 }

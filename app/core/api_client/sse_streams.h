@@ -24,10 +24,10 @@ namespace velmo {
 struct SseRawOptions
 {
     // A JSON object or a multipart form.
-    RequestBody data;
-    std::optional<CancelToken> cancelToken;
+    RequestBody data{};
+    std::optional<CancelToken> cancelToken{};
     // Replaces the default receive time-out (the longest silence between two pieces).
-    std::optional<std::chrono::milliseconds> receiveTimeout;
+    std::optional<std::chrono::milliseconds> receiveTimeout{};
 };
 
 // The typed messages of the "data: " lines.

@@ -4,16 +4,28 @@
 
 namespace velmo {
 
-QCoro::Task<bool> ApiHealthReachability::isReachable()
+namespace {
+
+json::Value keepAnswer(const json::Value &value)
+{
+    return value;
+}
+
+QCoro::Task<bool> answersInTime(QCoro::Task<json::Value> request, Clock &clock, std::chrono::milliseconds limit)
 {
     try {
-        const std::optional<json::Value> answer = co_await withTimeLimit(
-            m_client.clock(), m_limit,
-            m_client.getRaw<json::Value>(QStringLiteral("/health"), [](const json::Value &value) { return value; }));
+        const std::optional<json::Value> answer = co_await withTimeLimit(clock, limit, std::move(request));
         co_return answer.has_value();
     } catch (const std::exception &) {
         co_return false;
     }
+}
+
+} // namespace
+
+QCoro::Task<bool> ApiHealthReachability::isReachable()
+{
+    return answersInTime(m_client.getRaw<json::Value>(QStringLiteral("/health"), &keepAnswer), m_client.clock(), m_limit);
 }
 
 } // namespace velmo

@@ -31,6 +31,12 @@ public:
     }
 };
 
+void logOpenFailure(const QString &text, const QString &failure)
+{
+    qCWarning(lcWebBrowserService).noquote()
+        << QStringLiteral("event=open_web_browser_failed url=") + text + QStringLiteral(" err=") + failure;
+}
+
 } // namespace
 
 AddressLauncher &systemAddressLauncher()
@@ -55,8 +61,7 @@ QCoro::Task<void> openWebBrowser(QString text, AddressLauncher &launcher)
         failure = QString::fromUtf8(error.what());
     }
     if (!failure.isNull())
-        qCWarning(lcWebBrowserService).noquote()
-            << QStringLiteral("event=open_web_browser_failed url=") + text + QStringLiteral(" err=") + failure;
+        logOpenFailure(text, failure);
 }
 
 } // namespace velmo
