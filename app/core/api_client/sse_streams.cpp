@@ -119,20 +119,21 @@ QCoro::Task<std::optional<SseMessage>> nextMessage(std::shared_ptr<SseMessageStr
             state->ended = true;
             continue;
         }
-        QString text;
-        try {
-            text = state->decoder.decode(*piece);
-        } catch (const Utf8DecodeError &error) {
-            qCWarning(lcApiClientSse).noquote() << QStringLiteral("Stream error: ") + QString::fromUtf8(error.what());
-            state->queue.push_back(std::current_exception());
-            continue;
-        }
-        try {
-            for (SseMessage &message : state->parser.processChunk(text))
-                state->queue.emplace_back(std::move(message));
-        } catch (const std::exception &error) {
-            qCWarning(lcApiClientSse).noquote() << QStringLiteral("Failed to process chunk: ") + QString::fromUtf8(error.what());
-            state->queue.push_back(std::current_exception());
+        for (const Utf8Segment &segment : state->decoder.decodeSegments(*piece)) {
+            try {
+                for (SseMessage &message : state->parser.processChunk(segment.text))
+                    state->queue.emplace_back(std::move(message));
+            } catch (const std::exception &error) {
+                qCWarning(lcApiClientSse).noquote() << QStringLiteral("Failed to process chunk: ") + QString::fromUtf8(error.what());
+                state->queue.push_back(std::current_exception());
+            }
+            if (segment.malformedAfter) {
+                const Utf8DecodeError error("Invalid UTF-8 in the answer");
+                qCWarning(lcApiClientSse).noquote() << QStringLiteral("Stream error: ") + QString::fromUtf8(error.what());
+                state->queue.push_back(std::make_exception_ptr(error));
+                // The line that held the bytes is lost with them.
+                state->parser.reset();
+            }
         }
     }
 }
@@ -185,6 +186,8 @@ struct SseRawStream::State
     Utf8ChunkDecoder decoder{Utf8ChunkDecoder::Mode::strict};
     QString buffer;
     std::deque<QString> payloads;
+    // Ends the stream once the payloads before it were read.
+    std::exception_ptr finalError;
 
     void takeLine(QStringView line)
     {
@@ -227,6 +230,8 @@ QCoro::Task<std::optional<QString>> nextPayload(std::shared_ptr<SseRawStream::St
             state->payloads.pop_front();
             co_return payload;
         }
+        if (state->finalError)
+            std::rethrow_exception(std::exchange(state->finalError, nullptr));
         if (state->ended)
             co_return std::nullopt;
 
@@ -263,12 +268,14 @@ QCoro::Task<std::optional<QString>> nextPayload(std::shared_ptr<SseRawStream::St
             state->buffer.clear();
             continue;
         }
-        try {
-            state->takeText(state->decoder.decode(*piece));
-        } catch (const Utf8DecodeError &) {
-            state->ended = true;
-            state->body->cancel();
-            throw;
+        for (const Utf8Segment &segment : state->decoder.decodeSegments(*piece)) {
+            state->takeText(segment.text);
+            if (segment.malformedAfter) {
+                state->finalError = std::make_exception_ptr(Utf8DecodeError("Invalid UTF-8 in the answer"));
+                state->ended = true;
+                state->body->cancel();
+                break;
+            }
         }
     }
 }
