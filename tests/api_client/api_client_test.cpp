@@ -12,6 +12,7 @@
 
 using namespace std::chrono_literals;
 using velmo::testing::ApiClientFixture;
+using velmo::testing::apiFailure;
 using velmo::testing::asJson;
 using velmo::testing::asText;
 using velmo::testing::awaitTask;
@@ -26,12 +27,6 @@ using ApiClientTest = ApiClientFixture;
 bool isPrintableAscii(const QByteArray &text)
 {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
-}
-
-ApiFailure failure(QString message, ApiFailureReason reason, std::optional<int> status = std::nullopt,
-                   std::optional<QString> code = std::nullopt)
-{
-    return ApiFailure{std::move(message), reason, status, std::move(code)};
 }
 
 TEST_F(ApiClientTest, SendsTheDefaultHeadersAndTheSessionCookie)
@@ -142,10 +137,10 @@ TEST_F(ApiClientTest, DecodesEnvelopesIntoResults)
     const QList<Case> cases = {
         {"/text", ServerResponse::envelope("hi"), ApiResult<QString>::success(QStringLiteral("hi"))},
         {"/rejected", ServerResponse::json(200, json::Object{{"success", false}}),
-         ApiResult<QString>(failure(QStringLiteral("未知错误"), ApiFailureReason::serverRejected))},
+         ApiResult<QString>(apiFailure(QStringLiteral("未知错误"), ApiFailureReason::serverRejected))},
         {"/rejected-with-code",
          ServerResponse::json(200, json::Object{{"success", false}, {"message", "nope"}, {"code", "E_NOPE"}}),
-         ApiResult<QString>(failure(QStringLiteral("nope"), ApiFailureReason::serverRejected, std::nullopt,
+         ApiResult<QString>(apiFailure(QStringLiteral("nope"), ApiFailureReason::serverRejected, std::nullopt,
                                     QStringLiteral("E_NOPE")))},
         {"/no-data", ServerResponse::json(200, json::Object{{"success", true}}), std::nullopt, true},
         {"/wrong-type", ServerResponse::envelope(42), std::nullopt, true},
@@ -216,30 +211,30 @@ TEST_F(ApiClientTest, MapsErrorAnswersToReasonsMessagesAndCodes)
          json::Object{{"issues", json::Array{json::Object{{"path", json::Array{"items", 0, "id"}}, {"message", "Required"}}}}}}};
     const QList<Case> cases = {
         {"/missing", ServerResponse::json(404, json::Object{{"message", "not found"}, {"code", "NOT_FOUND"}}),
-         failure(QStringLiteral("not found"), ApiFailureReason::serverRejected, 404, QStringLiteral("NOT_FOUND")),
+         apiFailure(QStringLiteral("not found"), ApiFailureReason::serverRejected, 404, QStringLiteral("NOT_FOUND")),
          QStringLiteral("404:not found")},
         {"/login", ServerResponse::json(401, json::Object{{"message", "please sign in"}}),
-         failure(QStringLiteral("please sign in"), ApiFailureReason::unauthorized, 401), QStringLiteral("401:please sign in")},
+         apiFailure(QStringLiteral("please sign in"), ApiFailureReason::unauthorized, 401), QStringLiteral("401:please sign in")},
         {"/forbidden", ServerResponse::text(403, "no access"),
-         failure(QStringLiteral("no access"), ApiFailureReason::unauthorized, 403), QStringLiteral("403:no access")},
+         apiFailure(QStringLiteral("no access"), ApiFailureReason::unauthorized, 403), QStringLiteral("403:no access")},
         {"/issues", ServerResponse::json(400, issues),
-         failure(QStringLiteral("items.0.id: Required"), ApiFailureReason::serverRejected, 400),
+         apiFailure(QStringLiteral("items.0.id: Required"), ApiFailureReason::serverRejected, 400),
          QStringLiteral("400:items.0.id: Required")},
         {"/error-text", ServerResponse::json(409, json::Object{{"message", ""}, {"error", "already there"}}),
-         failure(QStringLiteral("already there"), ApiFailureReason::serverRejected, 409), QStringLiteral("409:already there")},
+         apiFailure(QStringLiteral("already there"), ApiFailureReason::serverRejected, 409), QStringLiteral("409:already there")},
         {"/trimmed-code", ServerResponse::json(422, json::Object{{"message", "bad"}, {"code", "  BAD_INPUT \t"}}),
-         failure(QStringLiteral("bad"), ApiFailureReason::serverRejected, 422, QStringLiteral("BAD_INPUT")),
+         apiFailure(QStringLiteral("bad"), ApiFailureReason::serverRejected, 422, QStringLiteral("BAD_INPUT")),
          QStringLiteral("422:bad")},
         {"/blank-code", ServerResponse::json(422, json::Object{{"message", "bad"}, {"code", "   "}}),
-         failure(QStringLiteral("bad"), ApiFailureReason::serverRejected, 422), QStringLiteral("422:bad")},
+         apiFailure(QStringLiteral("bad"), ApiFailureReason::serverRejected, 422), QStringLiteral("422:bad")},
         {"/json-in-text", ServerResponse::text(400, R"({"message":"from text","code":"T"})"),
-         failure(QStringLiteral("from text"), ApiFailureReason::serverRejected, 400, QStringLiteral("T")),
+         apiFailure(QStringLiteral("from text"), ApiFailureReason::serverRejected, 400, QStringLiteral("T")),
          QStringLiteral("400:from text")},
         {"/no-body", ServerResponse::empty(418),
-         failure(QStringLiteral("服务器错误 (418)"), ApiFailureReason::serverRejected, 418),
+         apiFailure(QStringLiteral("服务器错误 (418)"), ApiFailureReason::serverRejected, 418),
          QStringLiteral("418:服务器错误 (418)")},
         {"/not-implemented", ServerResponse::json(501, json::Object{{"message", "later"}}),
-         failure(QStringLiteral("later"), ApiFailureReason::serverError, 501), QStringLiteral("501:later")},
+         apiFailure(QStringLiteral("later"), ApiFailureReason::serverError, 501), QStringLiteral("501:later")},
     };
     for (const Case &testCase : cases) {
         server.on("GET", testCase.path, {testCase.response});
@@ -278,7 +273,7 @@ TEST_F(ApiClientTest, RetriesABadGatewayAfterOneThreeAndFiveSeconds)
     advanceWhenDueIn(5000ms);
 
     const auto result = awaitTask(std::move(task));
-    EXPECT_EQ(result, ApiResult<json::Value>(failure(QString::fromUtf8(page), ApiFailureReason::serverError, 502)));
+    EXPECT_EQ(result, ApiResult<json::Value>(apiFailure(QString::fromUtf8(page), ApiFailureReason::serverError, 502)));
     EXPECT_EQ(server.requests().size(), 4);
 }
 
@@ -318,7 +313,7 @@ TEST_F(ApiClientTest, ARefusedConnectionIsRetriedAndReportedAsUnreachable)
     advanceThroughRetries();
 
     EXPECT_EQ(awaitTask(std::move(task)),
-              ApiResult<json::Value>(failure(QStringLiteral("网络连接失败"), ApiFailureReason::networkUnreachable)));
+              ApiResult<json::Value>(apiFailure(QStringLiteral("网络连接失败"), ApiFailureReason::networkUnreachable)));
     EXPECT_EQ(reports.count(), 4);
 }
 
@@ -332,7 +327,7 @@ TEST_F(ApiClientTest, WhileOfflineNothingIsRetriedButTheFailureIsStillReported)
 
     const auto result = awaitTask(unreachable.get<json::Value>(QStringLiteral("/x"), asJson()));
 
-    EXPECT_EQ(result, ApiResult<json::Value>(failure(QStringLiteral("网络连接失败"), ApiFailureReason::networkUnreachable)));
+    EXPECT_EQ(result, ApiResult<json::Value>(apiFailure(QStringLiteral("网络连接失败"), ApiFailureReason::networkUnreachable)));
     EXPECT_EQ(reports.count(), 1);
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
@@ -354,7 +349,7 @@ TEST_F(ApiClientTest, ADroppedConnectionIsAnUnknownTransportFailure)
 TEST_F(ApiClientTest, ACancelledRequestEndsAsUnknownAndIsNeverRetried)
 {
     server.on("GET", "/slow", {ServerResponse::held()});
-    const ApiResult<json::Value> cancelled(failure(QStringLiteral("请求已取消"), ApiFailureReason::unknown));
+    const ApiResult<json::Value> cancelled(apiFailure(QStringLiteral("请求已取消"), ApiFailureReason::unknown));
 
     CancelToken early;
     early.cancel();
@@ -380,7 +375,7 @@ TEST_F(ApiClientTest, ACancellationDuringTheWaitStopsRetrying)
     token.cancel();
 
     EXPECT_EQ(awaitTask(std::move(task)),
-              ApiResult<json::Value>(failure(QStringLiteral("服务器错误 (503)"), ApiFailureReason::serverError, 503)));
+              ApiResult<json::Value>(apiFailure(QStringLiteral("服务器错误 (503)"), ApiFailureReason::serverError, 503)));
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
@@ -398,7 +393,7 @@ TEST_F(ApiClientTest, AServerThatStaysSilentEndsInAReceiveTimeOut)
     advanceWhenDueIn(30000ms);
 
     EXPECT_EQ(awaitTask(std::move(task)),
-              ApiResult<json::Value>(failure(QStringLiteral("接收超时"), ApiFailureReason::networkUnreachable)));
+              ApiResult<json::Value>(apiFailure(QStringLiteral("接收超时"), ApiFailureReason::networkUnreachable)));
     EXPECT_TRUE(server.waitForRequests(4));
     EXPECT_EQ(reports.count(), 0);
 }
@@ -417,7 +412,7 @@ TEST_F(ApiClientTest, AConnectionThatNeverStandsEndsInAConnectTimeOut)
     advanceWhenDueIn(10000ms);
 
     EXPECT_EQ(awaitTask(std::move(task)),
-              ApiResult<json::Value>(failure(QStringLiteral("连接超时"), ApiFailureReason::networkUnreachable)));
+              ApiResult<json::Value>(apiFailure(QStringLiteral("连接超时"), ApiFailureReason::networkUnreachable)));
     EXPECT_EQ(reports.count(), 1);
 }
 
@@ -506,7 +501,7 @@ TEST_F(ApiClientTest, DecodingOnAWorkerGivesTheSameResultsOffTheUiThread)
         EXPECT_TRUE(bad.failure().message.startsWith(QStringLiteral("未知错误: ")));
     }
     EXPECT_EQ(awaitTask(client->getDecodedInIsolate<QStringList>(QStringLiteral("/catalog-missing"), parse)),
-              ApiResult<QStringList>(failure(QStringLiteral("gone"), ApiFailureReason::serverRejected, 404, QStringLiteral("G"))));
+              ApiResult<QStringList>(apiFailure(QStringLiteral("gone"), ApiFailureReason::serverRejected, 404, QStringLiteral("G"))));
 }
 
 TEST_F(ApiClientTest, TheOpenHttpLayerHonoursItsOwnValidatorAndRetrySwitch)

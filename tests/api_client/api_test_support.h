@@ -122,6 +122,12 @@ protected:
     std::unique_ptr<ApiClient> client;
 };
 
+inline ApiFailure apiFailure(QString message, ApiFailureReason reason, std::optional<int> status = std::nullopt,
+                             std::optional<QString> code = std::nullopt)
+{
+    return ApiFailure{std::move(message), reason, status, std::move(code)};
+}
+
 inline ApiParse<json::Value> asJson()
 {
     return [](const json::Value &value) { return value; };

@@ -26,7 +26,8 @@ QString issuePathText(const json::Array &path)
 bool isJsonContentType(const HttpHeaders &headers)
 {
     const QByteArray type = headers.value("content-type").value_or(QByteArray()).toLower();
-    const QByteArray mime = type.left(type.indexOf(';')).trimmed();
+    const qsizetype parameters = type.indexOf(';');
+    const QByteArray mime = (parameters < 0 ? type : type.left(parameters)).trimmed();
     return mime == "application/json" || mime.endsWith("+json");
 }
 
