@@ -300,7 +300,7 @@ std::shared_ptr<HttpExchange> ApiHttpClient::startAttempt(const HttpRequest &req
 
     const std::chrono::milliseconds receiveTimeout = request.receiveTimeout.value_or(m_settings.receiveTimeout);
     const bool longRequest = streaming || receiveTimeout > m_settings.receiveTimeout;
-    HttpExchange::Timing timing{m_settings.clock, m_settings.connectTimeout, receiveTimeout};
+    HttpExchange::Timing timing{m_settings.clock, m_settings.connectTimeout, receiveTimeout, !streaming};
     return HttpExchange::start(longRequest ? *m_streaming : *m_ordinary, networkRequest, method, body, timing,
                                tokensOf(request, m_shutdown));
 }

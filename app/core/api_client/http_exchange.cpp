@@ -217,6 +217,11 @@ void HttpExchange::onMetaData()
     m_statusCode = status.toInt();
     for (const auto &[name, value] : m_reply->rawHeaderPairs())
         m_headers.append(name, value);
+    if (m_timing.collectBody) {
+        const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (length > 0 && length < (qint64(1) << 31))
+            m_collected.reserve(qsizetype(length));
+    }
     m_changed.notifyAll();
 }
 
@@ -225,6 +230,8 @@ void HttpExchange::onReadyRead()
     armReceiveTimer();
     if (!m_statusCode)
         onMetaData();
+    if (m_timing.collectBody)
+        m_collected.append(m_reply->readAll());
     m_changed.notifyAll();
 }
 
@@ -255,9 +262,10 @@ void HttpExchange::onFinished()
 
 QByteArray HttpExchange::readAvailable()
 {
-    if (!m_reply || !m_reply->isOpen())
-        return {};
-    return m_reply->readAll();
+    QByteArray bytes = std::exchange(m_collected, QByteArray());
+    if (m_reply && m_reply->isOpen())
+        bytes.append(m_reply->readAll());
+    return bytes;
 }
 
 void HttpExchange::abort(TransportErrorKind kind)

@@ -31,6 +31,9 @@ public:
         std::chrono::milliseconds connectTimeout{0};
         // The longest silence of the server once the request was sent.
         std::chrono::milliseconds receiveTimeout{0};
+        // Gathers the body as it arrives (rather than in one copy at the end), for answers
+        // that are read whole.
+        bool collectBody = false;
     };
 
     // Sends the request; the reply's body is the body given, or the multipart form rebuilt now.
@@ -84,6 +87,7 @@ private:
     bool m_sawSslErrors = false;
     std::optional<TransportErrorKind> m_abortKind;
     std::optional<TransportError> m_error;
+    QByteArray m_collected;
 
     std::unique_ptr<ScheduledTimer> m_connectTimer;
     std::unique_ptr<ScheduledTimer> m_receiveTimer;
