@@ -17,9 +17,25 @@
 #include <QThread>
 #include <QTimer>
 
+// A record of the catalog; outside the anonymous namespace, since the client's coroutine
+// templates keep it in their frames.
+namespace api_client_bench {
+struct Word
+{
+    QString text;
+    qint64 rank = 0;
+    static Word fromJson(const velmo::json::Value &value)
+    {
+        const velmo::json::ObjectReader in(value);
+        return {in.required<QString>("text"), in.required<qint64>("rank")};
+    }
+};
+} // namespace api_client_bench
+
 namespace {
 
 using namespace velmo;
+using api_client_bench::Word;
 
 QByteArray eventStream(qsizetype approximateBytes)
 {
@@ -66,17 +82,6 @@ void BM_SseParserOneMegabyteLineInKilobytePieces(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * line.size());
 }
 BENCHMARK(BM_SseParserOneMegabyteLineInKilobytePieces)->Unit(benchmark::kMillisecond);
-
-struct Word
-{
-    QString text;
-    qint64 rank = 0;
-    static Word fromJson(const json::Value &value)
-    {
-        const json::ObjectReader in(value);
-        return {in.required<QString>("text"), in.required<qint64>("rank")};
-    }
-};
 
 void BM_DecodeTenMegabyteEnvelopeOffTheUiThread(benchmark::State &state)
 {

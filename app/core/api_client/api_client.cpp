@@ -98,6 +98,11 @@ ApiFailure failureFromUnknownException()
     return failure;
 }
 
+void logWorkerStart(const QString &label)
+{
+    qCDebug(lcApiClient).noquote() << QStringLiteral("worker: ") + label;
+}
+
 json::Value decodeJsonBody(const QByteArray &body, bool lenientUtf8)
 {
     if (body.isEmpty())

@@ -18,7 +18,6 @@
 #include "core/api_client/api_result.h"
 #include "core/api_client/sse_streams.h"
 
-#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
@@ -87,6 +86,8 @@ ApiFailure failureFromTransport(const TransportError &error, FailureStyle style)
 // "未知错误: " followed by the error's text.
 ApiFailure failureFromException(const std::exception &error);
 ApiFailure failureFromUnknownException();
+// A debug line naming the work that starts on the worker.
+void logWorkerStart(const QString &label);
 // Decodes an answer body as JSON; throws json::FormatError for no body or malformed text.
 json::Value decodeJsonBody(const QByteArray &body, bool lenientUtf8);
 
@@ -135,14 +136,10 @@ QCoro::Task<ApiResult<T>> decodedOnWorker(std::shared_ptr<ApiHttpClient> http, Q
     BodyOutcome outcome = co_await fetchBody(http, std::move(request), FailureStyle::plain);
     if (outcome.failure)
         co_return ApiResult<T>(std::move(*outcome.failure));
-    const QString label = QStringLiteral("ApiClient.getDecodedInIsolate(") + path + QLatin1Char(')');
+    logWorkerStart(QStringLiteral("ApiClient.getDecodedInIsolate(") + path + QLatin1Char(')'));
     QFuture<std::optional<ApiResult<T>>> future =
-        QtConcurrent::run(&http->workerPool(), [body = std::move(outcome.body), parse, label]() {
-            const QString previous = QThread::currentThread()->objectName();
-            QThread::currentThread()->setObjectName(label);
-            std::optional<ApiResult<T>> result = decodeOnWorker<T>(body, parse);
-            QThread::currentThread()->setObjectName(previous);
-            return result;
+        QtConcurrent::run(&http->workerPool(), [body = std::move(outcome.body), parse]() {
+            return decodeOnWorker<T>(body, parse);
         });
     std::optional<ApiResult<T>> result = co_await future;
     co_return std::move(*result);
