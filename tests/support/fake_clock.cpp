@@ -82,4 +82,13 @@ int FakeClock::pendingTimers() const
     return count;
 }
 
+std::optional<std::chrono::milliseconds> FakeClock::nextTimerDueIn() const
+{
+    for (const auto &[key, entry] : m_timers) {
+        if (!entry->cancelled)
+            return std::chrono::duration_cast<std::chrono::milliseconds>(key.first - m_monotonic);
+    }
+    return std::nullopt;
+}
+
 } // namespace velmo::testing

@@ -7,6 +7,7 @@
 #include "core/time/clock.h"
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <utility>
 
@@ -28,6 +29,8 @@ public:
     void jumpWallClock(std::chrono::milliseconds jump) { m_wall = m_wall.addMSecs(jump.count()); }
     // Timers that are scheduled and not yet run or cancelled.
     int pendingTimers() const;
+    // How far ahead the next such timer is due, if there is one.
+    std::optional<std::chrono::milliseconds> nextTimerDueIn() const;
 
 private:
     struct Entry;

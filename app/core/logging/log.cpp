@@ -4,6 +4,12 @@ Q_LOGGING_CATEGORY(lcBootstrap, "bootstrap")
 Q_LOGGING_CATEGORY(lcTimezone, "timezone")
 Q_LOGGING_CATEGORY(lcEnvironment, "environment")
 Q_LOGGING_CATEGORY(lcDeviceInfo, "DeviceInfoService")
+Q_LOGGING_CATEGORY(lcApiClient, "ApiClient")
+Q_LOGGING_CATEGORY(lcApiClientPost, "ApiClient.post ERROR")
+Q_LOGGING_CATEGORY(lcApiClientErrors, "ApiClient._handleDioError")
+Q_LOGGING_CATEGORY(lcApiClientSse, "ApiClient.sse")
+Q_LOGGING_CATEGORY(lcSseStreamParser, "SseStreamParser")
+Q_LOGGING_CATEGORY(lcWebBrowserService, "WebBrowserService")
 
 namespace velmo {
 

@@ -1,0 +1,322 @@
+#include "core/api_client/http_exchange.h"
+
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+namespace velmo {
+
+namespace {
+
+bool isStatusDerivedError(QNetworkReply::NetworkError error)
+{
+    // Qt reports error statuses as content (2xx codes) and server (4xx codes) errors; the status
+    // itself decides about those.
+    const int code = static_cast<int>(error);
+    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+}
+
+QString networkErrorName(QNetworkReply::NetworkError error)
+{
+    const char *key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    return key ? QString::fromLatin1(key) : QStringLiteral("NetworkError(%1)").arg(static_cast<int>(error));
+}
+
+QByteArray contentDisposition(const MultipartPart &part)
+{
+    QByteArray value = "form-data; name=\"" + part.name.toUtf8() + '"';
+    if (part.fileName)
+        value += "; filename=\"" + part.fileName->toUtf8() + '"';
+    return value;
+}
+
+// Builds the form for one attempt; gives nothing and fills `failure` when a file part cannot be read.
+QHttpMultiPart *buildMultipart(const QList<MultipartPart> &parts, QString &failure)
+{
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const MultipartPart &part : parts) {
+        QHttpPart httpPart;
+        httpPart.setRawHeader("Content-Disposition", contentDisposition(part));
+        if (!part.contentType.isEmpty())
+            httpPart.setRawHeader("Content-Type", part.contentType);
+        if (part.filePath) {
+            auto *file = new QFile(*part.filePath, form);
+            if (!file->open(QIODevice::ReadOnly)) {
+                failure = QStringLiteral("Cannot open file ") + *part.filePath + QStringLiteral(": ") + file->errorString();
+                delete form;
+                return nullptr;
+            }
+            httpPart.setBodyDevice(file);
+        } else {
+            httpPart.setBody(part.data);
+        }
+        form->append(httpPart);
+    }
+    return form;
+}
+
+} // namespace
+
+HttpExchange::HttpExchange(QByteArray method, QUrl url, Timing timing)
+    : m_method(std::move(method))
+    , m_url(std::move(url))
+    , m_timing(timing)
+{}
+
+HttpExchange::~HttpExchange()
+{
+    m_connectTimer.reset();
+    m_receiveTimer.reset();
+    m_cancelRegistrations.clear();
+    if (m_reply) {
+        // The reply's signal handlers hold weak references only; they do nothing from here on.
+        if (!m_reply->isFinished())
+            m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+std::shared_ptr<HttpExchange> HttpExchange::start(QNetworkAccessManager &manager, const QNetworkRequest &request,
+                                                  const QByteArray &method, const RequestBody &body, Timing timing,
+                                                  const std::vector<CancelToken> &cancelTokens)
+{
+    std::shared_ptr<HttpExchange> exchange(new HttpExchange(method, request.url(), timing));
+    QNetworkReply *reply = nullptr;
+    switch (body.kind()) {
+    case RequestBody::Kind::none:
+        reply = manager.sendCustomRequest(request, method);
+        break;
+    case RequestBody::Kind::json:
+        reply = manager.sendCustomRequest(request, method, json::toText(body.jsonValue()));
+        break;
+    case RequestBody::Kind::bytes:
+        reply = manager.sendCustomRequest(request, method, body.bytes());
+        break;
+    case RequestBody::Kind::multipart: {
+        QString failure;
+        QHttpMultiPart *form = buildMultipart(body.parts(), failure);
+        if (!form) {
+            exchange->m_finished = true;
+            TransportError error;
+            error.kind = TransportErrorKind::unknown;
+            error.method = method;
+            error.url = request.url();
+            error.causeKind = QStringLiteral("FileSystemException");
+            error.causeText = failure;
+            exchange->m_error = error;
+            return exchange;
+        }
+        QNetworkRequest multipartRequest = request;
+        multipartRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                                   QByteArray(QByteArray("multipart/form-data; boundary=") + form->boundary()));
+        reply = manager.sendCustomRequest(multipartRequest, method, form);
+        form->setParent(reply);
+        break;
+    }
+    }
+    exchange->attach(reply, cancelTokens);
+    return exchange;
+}
+
+void HttpExchange::attach(QNetworkReply *reply, const std::vector<CancelToken> &cancelTokens)
+{
+    m_reply = reply;
+    std::weak_ptr<HttpExchange> weak = weak_from_this();
+    auto guarded = [weak](auto member) {
+        return [weak, member](auto &&...) {
+            if (const auto self = weak.lock())
+                (self.get()->*member)();
+        };
+    };
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, guarded(&HttpExchange::armReceiveTimerAfterSend));
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, guarded(&HttpExchange::connectionEstablished));
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [weak](qint64 sent, qint64) {
+        if (const auto self = weak.lock(); self && sent > 0)
+            self->connectionEstablished();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, guarded(&HttpExchange::onMetaData));
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, guarded(&HttpExchange::onReadyRead));
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [weak](const QList<QSslError> &) {
+        if (const auto self = weak.lock())
+            self->m_sawSslErrors = true;
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, guarded(&HttpExchange::onFinished));
+
+    if (m_timing.clock && m_timing.connectTimeout.count() > 0) {
+        m_connectTimer = m_timing.clock->schedule(m_timing.connectTimeout, [weak] {
+            if (const auto self = weak.lock(); self && !self->m_connected)
+                self->abort(TransportErrorKind::connectionTimeout);
+        });
+    }
+    for (const CancelToken &token : cancelTokens) {
+        m_cancelRegistrations.push_back(token.onCancel([weak] {
+            if (const auto self = weak.lock())
+                self->abort(TransportErrorKind::cancel);
+        }));
+        if (m_finished)
+            break;
+    }
+}
+
+void HttpExchange::connectionEstablished()
+{
+    if (m_connected)
+        return;
+    m_connected = true;
+    if (m_connectTimer)
+        m_connectTimer->cancel();
+}
+
+void HttpExchange::armReceiveTimerAfterSend()
+{
+    connectionEstablished();
+    armReceiveTimer();
+}
+
+void HttpExchange::armReceiveTimer()
+{
+    if (m_finished || !m_timing.clock || m_timing.receiveTimeout.count() <= 0)
+        return;
+    m_lastActivity = m_timing.clock->monotonic();
+    if (m_receiveTimer && m_receiveTimer->isActive())
+        return;
+    std::weak_ptr<HttpExchange> weak = weak_from_this();
+    m_receiveTimer = m_timing.clock->schedule(m_timing.receiveTimeout, [weak] {
+        if (const auto self = weak.lock())
+            self->onReceiveTimer();
+    });
+}
+
+void HttpExchange::onReceiveTimer()
+{
+    if (m_finished)
+        return;
+    // One timer per silence: activity since it was set moves the deadline on.
+    const auto silence = m_timing.clock->monotonic() - m_lastActivity;
+    if (silence >= m_timing.receiveTimeout) {
+        abort(TransportErrorKind::receiveTimeout);
+        return;
+    }
+    const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(m_timing.receiveTimeout - silence);
+    std::weak_ptr<HttpExchange> weak = weak_from_this();
+    m_receiveTimer = m_timing.clock->schedule(remaining, [weak] {
+        if (const auto self = weak.lock())
+            self->onReceiveTimer();
+    });
+}
+
+void HttpExchange::onMetaData()
+{
+    connectionEstablished();
+    armReceiveTimer();
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || m_statusCode)
+        return;
+    m_statusCode = status.toInt();
+    for (const auto &[name, value] : m_reply->rawHeaderPairs())
+        m_headers.append(name, value);
+    if (m_timing.collectBody) {
+        const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (length > 0 && length < (qint64(1) << 31))
+            m_collected.reserve(qsizetype(length));
+    }
+    m_changed.notifyAll();
+}
+
+void HttpExchange::onReadyRead()
+{
+    armReceiveTimer();
+    if (!m_statusCode)
+        onMetaData();
+    if (m_timing.collectBody)
+        m_collected.append(m_reply->readAll());
+    m_changed.notifyAll();
+}
+
+void HttpExchange::onFinished()
+{
+    if (m_finished)
+        return;
+    if (!m_statusCode && !m_abortKind) {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid()) {
+            m_statusCode = status.toInt();
+            for (const auto &[name, value] : m_reply->rawHeaderPairs())
+                m_headers.append(name, value);
+        }
+    }
+    m_finished = true;
+    if (m_connectTimer)
+        m_connectTimer->cancel();
+    if (m_receiveTimer)
+        m_receiveTimer->cancel();
+    const QNetworkReply::NetworkError error = m_reply->error();
+    if (m_abortKind || (error != QNetworkReply::NoError && !(m_statusCode && isStatusDerivedError(error))))
+        m_error = describeFailure();
+    m_changed.notifyAll();
+    // Cancel callbacks may be running right now; drop them only after the waiters were told.
+    m_cancelRegistrations.clear();
+}
+
+QByteArray HttpExchange::readAvailable()
+{
+    QByteArray bytes = std::exchange(m_collected, QByteArray());
+    if (m_reply && m_reply->isOpen())
+        bytes.append(m_reply->readAll());
+    return bytes;
+}
+
+void HttpExchange::abort(TransportErrorKind kind)
+{
+    if (m_finished)
+        return;
+    m_abortKind = kind;
+    if (m_reply)
+        m_reply->abort();
+}
+
+TransportError HttpExchange::describeFailure() const
+{
+    TransportError error;
+    error.method = m_method;
+    error.url = m_url;
+    if (m_abortKind) {
+        error.kind = *m_abortKind;
+        return error;
+    }
+    const QNetworkReply::NetworkError code = m_reply->error();
+    switch (code) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        error.kind = TransportErrorKind::connectionError;
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        error.kind = m_sawSslErrors ? TransportErrorKind::badCertificate : TransportErrorKind::connectionError;
+        break;
+    case QNetworkReply::TimeoutError:
+        error.kind = m_connected ? TransportErrorKind::receiveTimeout : TransportErrorKind::connectionTimeout;
+        break;
+    case QNetworkReply::OperationCanceledError:
+        error.kind = TransportErrorKind::cancel;
+        break;
+    default:
+        error.kind = TransportErrorKind::unknown;
+        break;
+    }
+    error.causeKind = networkErrorName(code);
+    error.causeText = m_reply->errorString();
+    return error;
+}
+
+} // namespace velmo

@@ -1,0 +1,98 @@
+#pragma once
+
+// One attempt of a request: one QNetworkReply with the client's own connect and receive timers on
+// the injectable clock, so that a time-out, a cancellation and a transport failure stay apart.
+// Coroutines wait at changed() for the headers, more body bytes or the end.
+
+#include "core/api_client/cancel_token.h"
+#include "core/api_client/http_types.h"
+#include "core/async/async_event.h"
+#include "core/time/clock.h"
+
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+namespace velmo {
+
+class HttpExchange : public std::enable_shared_from_this<HttpExchange>
+{
+public:
+    struct Timing
+    {
+        Clock *clock = nullptr;
+        // From the start until the connection stands (the request is being sent).
+        std::chrono::milliseconds connectTimeout{0};
+        // The longest silence of the server once the request was sent.
+        std::chrono::milliseconds receiveTimeout{0};
+        // Gathers the body as it arrives (rather than in one copy at the end), for answers
+        // that are read whole.
+        bool collectBody = false;
+    };
+
+    // Sends the request; the reply's body is the body given, or the multipart form rebuilt now.
+    static std::shared_ptr<HttpExchange> start(QNetworkAccessManager &manager, const QNetworkRequest &request,
+                                               const QByteArray &method, const RequestBody &body, Timing timing,
+                                               const std::vector<CancelToken> &cancelTokens);
+    ~HttpExchange();
+    HttpExchange(const HttpExchange &) = delete;
+    HttpExchange &operator=(const HttpExchange &) = delete;
+
+    AsyncEvent::Awaiter changed() { return m_changed.wait(); }
+
+    bool hasHeaders() const { return m_statusCode.has_value(); }
+    bool isFinished() const { return m_finished; }
+    int statusCode() const { return m_statusCode.value_or(0); }
+    const HttpHeaders &headers() const { return m_headers; }
+    QUrl url() const { return m_url; }
+    const QByteArray &method() const { return m_method; }
+
+    // The body bytes that arrived and were not read yet.
+    QByteArray readAvailable();
+    // Once finished: the failure of the transfer, if any. An answer whose status arrived is not a
+    // failure here however the status reads.
+    std::optional<TransportError> transportError() const { return m_error; }
+
+    // Ends the attempt with a failure of that kind (a time-out or a cancellation).
+    void abort(TransportErrorKind kind);
+
+private:
+    HttpExchange(QByteArray method, QUrl url, Timing timing);
+    void attach(QNetworkReply *reply, const std::vector<CancelToken> &cancelTokens);
+    void connectionEstablished();
+    void armReceiveTimerAfterSend();
+    void armReceiveTimer();
+    void onReceiveTimer();
+    void onMetaData();
+    void onReadyRead();
+    void onFinished();
+    TransportError describeFailure() const;
+
+    QByteArray m_method;
+    QUrl m_url;
+    Timing m_timing;
+    QPointer<QNetworkReply> m_reply;
+    AsyncEvent m_changed;
+
+    std::optional<int> m_statusCode;
+    HttpHeaders m_headers;
+    bool m_finished = false;
+    bool m_connected = false;
+    bool m_sawSslErrors = false;
+    std::optional<TransportErrorKind> m_abortKind;
+    std::optional<TransportError> m_error;
+    QByteArray m_collected;
+
+    std::unique_ptr<ScheduledTimer> m_connectTimer;
+    std::unique_ptr<ScheduledTimer> m_receiveTimer;
+    std::chrono::nanoseconds m_lastActivity{0};
+    std::vector<CancelRegistration> m_cancelRegistrations;
+};
+
+} // namespace velmo
