@@ -127,9 +127,9 @@ struct ChapterImageRenderItem
 // Handlers for `ChapterRenderItem::maybeMap`; any may be left empty.
 template <typename Result> struct ChapterRenderItemHandlers
 {
-    std::function<Result(const ChapterTextRenderItem &)> textBlock;
-    std::function<Result(const ChapterHtmlRenderItem &)> htmlBlock;
-    std::function<Result(const ChapterImageRenderItem &)> imageBlock;
+    std::function<Result(const ChapterTextRenderItem &)> textBlock = {};
+    std::function<Result(const ChapterHtmlRenderItem &)> htmlBlock = {};
+    std::function<Result(const ChapterImageRenderItem &)> imageBlock = {};
 };
 
 // One thing to draw: a text block, an HTML block or an image. Items of different kinds are
