@@ -29,7 +29,7 @@ Transcript transcriptOf(const Parts &parts)
     if (!parts.media.empty())
         text += R"(,"media":{"id":1,"createdAt":"2025-01-01T00:00:00Z","updatedAt":"2025-01-01T00:00:00Z",)" + parts.media + "}";
     if (!parts.episode.empty())
-        text += R"(,"contentEpisode":{"id":17,)" + parts.episode + "}";
+        text += R"(,"contentEpisode":{"id":17,"title":"Seventeen",)" + parts.episode + "}";
     text += "}";
     return Transcript::fromJson(json::parse(QByteArray::fromStdString(text)));
 }
@@ -111,7 +111,7 @@ TEST_F(TranscriptDerived, PlaybackAudioOfAnOfficialEpisodeIsTheEpisodeAudio)
 TEST_F(TranscriptDerived, ListenMediaItem)
 {
     const Transcript transcript = transcriptOf(
-        {R"("status":"SUCCEEDED","collectionId":12,"collection":{"name":"Stories"},"contentSource":{"id":42,"name":"Club","sourceKind":"official"})",
+        {R"("status":"SUCCEEDED","collectionId":12,"collection":{"id":12,"name":"Stories","createdAt":"2025-01-01T00:00:00Z","updatedAt":"2025-01-01T00:00:00Z","isPublic":false},"contentSource":{"id":42,"name":"Club","sourceKind":"official"})",
          R"("opus":"media/a.opus","duration":1834)", R"("coverUrl":"covers/17.jpg","audioUrl":"/content-source/42/17","opusUrl":"media/a.opus")"});
     const ListenMediaItem item = *transcript.toListenMediaItem(QStringLiteral("   "));
     EXPECT_EQ(item.id, cdn("content-source/42/17"));
@@ -173,8 +173,8 @@ TEST_F(TranscriptDerived, KindOfContent)
     EXPECT_TRUE(transcriptOf({R"("type":"web_article","status":"FAILED")", "", ""}).needsArticleProcessing());
     EXPECT_FALSE(transcriptOf({R"("type":"web_article","status":"SUCCEEDED")", "", ""}).needsArticleProcessing());
     EXPECT_TRUE(transcriptOf({R"("type":"web_article","status":"SUCCEEDED")", "", ""}).isWebArticle());
-    EXPECT_TRUE(transcriptOf({R"("type":"epub","book":{"id":1,"source":"web_article"})", "", ""}).isWebArticle());
-    EXPECT_FALSE(transcriptOf({R"("type":"epub","book":{"id":1,"source":"upload"})", "", ""}).isWebArticle());
+    EXPECT_TRUE(transcriptOf({R"("type":"epub","book":{"id":1,"transcriptId":7,"title":"River","source":"web_article"})", "", ""}).isWebArticle());
+    EXPECT_FALSE(transcriptOf({R"("type":"epub","book":{"id":1,"transcriptId":7,"title":"River","source":"upload"})", "", ""}).isWebArticle());
 
     for (const char *type : {"epub", "web_article", "audiobook", "pdf"})
         EXPECT_TRUE(transcriptOf({std::string(R"("type":")") + type + "\"", "", ""}).isReaderContent()) << type;

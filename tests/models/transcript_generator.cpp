@@ -386,9 +386,19 @@ json::Object generateTranscriptJson(const TranscriptShape &shape)
     transcript["stats"] = Array{stats(1, 4), stats(2, 5), stats(3, 6)};
     transcript["type"] = "video";
     transcript["error"] = nullptr;
-    transcript["collection"] =
-        Object{{"id", 12},        {"name", "Stories"}, {"createdAt", "2025-01-01T00:00:00.000Z"},
-               {"updatedAt", "2025-03-01T00:00:00.000Z"}, {"isPublic", false}, {"type", nullptr}};
+    transcript["collection"] = Object{{"id", 12},
+                                      {"name", "Stories"},
+                                      {"createdAt", "2025-01-01T00:00:00.000Z"},
+                                      {"updatedAt", "2025-03-01T00:00:00.000Z"},
+                                      {"isPublic", false},
+                                      {"type", nullptr},
+                                      {"minAge", nullptr},
+                                      {"maxAge", nullptr},
+                                      {"cover", "covers/collection-12.jpg"},
+                                      {"transcripts", nullptr},
+                                      {"lastPlayedAt", "2025-03-06T09:12:44.318Z"},
+                                      {"userSortPreference", nullptr},
+                                      {"libraryEntryId", 88}};
     transcript["languageHints"] = Array{" ", "en-US"};
     transcript["generationMeta"] =
         Object{{"model", "story-v2"}, {"voices", Array{"ana", "ben"}}, {"settings", Object{{"speed", real(0.9)}, {"seed", 3}}}};

@@ -1,22 +1,43 @@
 #pragma once
 
-// A user collection of transcripts, as far as transcripts use it. Like the content-source
-// records it keeps the object it was read from and writes it back with `name` in place.
+// A named group of the user's transcripts that the library shows as a folder. Transcripts carry
+// the collection they belong to, and a collection answer may carry its transcripts; the local
+// stores keep it nested in a transcript under "collection".
 
 #include "core/json/json_reader.h"
 #include "core/json/json_writer.h"
-#include "core/json/shared_object.h"
+#include "core/time/date_time.h"
+#include "shared/models/shared_optional.h"
 
+#include <QList>
 #include <QString>
+#include <optional>
 
 namespace velmo {
 
+struct Transcript;
+
 struct Collection
 {
+    qint64 id = 0;
     QString name;
-    json::SharedObject members;
+    DateTime createdAt;
+    DateTime updatedAt;
+    bool isPublic = false;
+    // The server's name for the kind of collection.
+    std::optional<QString> type;
+    std::optional<qint64> minAge;
+    std::optional<qint64> maxAge;
+    std::optional<QString> cover;
+    // Where the answer includes them, in order.
+    SharedOptional<QList<Transcript>> transcripts;
+    std::optional<DateTime> lastPlayedAt;
+    // As the server stores it; null for the default order.
+    std::optional<QString> userSortPreference;
+    // The library entry that stands for the collection.
+    std::optional<qint64> libraryEntryId;
 
-    bool operator==(const Collection &other) const { return toJson() == other.toJson(); }
+    bool operator==(const Collection &) const;
     static Collection fromJson(const json::Value &value);
     json::Object toJson() const;
     QString toString() const;

@@ -89,7 +89,8 @@ std::optional<QString> Transcript::playbackAudioUrl() const
         return std::nullopt;
     const QString audio = getAudioUrl(opus);
 
-    const std::optional<ContentSource> owner = contentSource ? contentSource : fieldOf(contentEpisode, &ContentEpisode::source);
+    const std::optional<ContentSource> owner =
+        contentSource ? contentSource : fieldOf(contentEpisode, &ContentEpisode::source).toOptional();
     if (!owner || !owner->isOfficialManagedSource() || !contentEpisode)
         return audio;
     const ContentEpisode &episode = *contentEpisode;
