@@ -1,5 +1,4 @@
 #include "model_test_support.h"
-
 #include "shared/models/ai/ai.h"
 #include "shared/models/ai/sentence_understanding.h"
 #include "shared/models/ai/sse_message.h"
@@ -63,26 +62,31 @@ TEST(SseMessage, WrittenFieldFirstThenItsTag)
         SseMessageType type;
     } cases[] = {
         {M::Start{}, R"({"runtimeType":"start"})", "SseMessage.start()", SseMessageType::start},
-        {M::StartStep{}, R"({"runtimeType":"startStep"})", "SseMessage.startStep()", SseMessageType::startStep},
+        {M::StartStep{}, R"({"runtimeType":"startStep"})", "SseMessage.startStep()",
+         SseMessageType::startStep},
         {M::ReasoningStart{QStringLiteral("r1")}, R"({"id":"r1","runtimeType":"reasoningStart"})",
          "SseMessage.reasoningStart(id: r1)", SseMessageType::reasoningStart},
-        {M::ReasoningDelta{QStringLiteral("hm")}, R"({"delta":"hm","runtimeType":"reasoningDelta"})",
-         "SseMessage.reasoningDelta(delta: hm)", SseMessageType::reasoningDelta},
+        {M::ReasoningDelta{QStringLiteral("hm")},
+         R"({"delta":"hm","runtimeType":"reasoningDelta"})", "SseMessage.reasoningDelta(delta: hm)",
+         SseMessageType::reasoningDelta},
         {M::ReasoningEnd{QStringLiteral("r1")}, R"({"id":"r1","runtimeType":"reasoningEnd"})",
          "SseMessage.reasoningEnd(id: r1)", SseMessageType::reasoningEnd},
-        {M::TextStart{QString()}, R"({"id":"","runtimeType":"textStart"})", "SseMessage.textStart(id: )",
-         SseMessageType::textStart},
+        {M::TextStart{QString()}, R"({"id":"","runtimeType":"textStart"})",
+         "SseMessage.textStart(id: )", SseMessageType::textStart},
         {M::TextDelta{QStringLiteral("Hel")}, R"({"delta":"Hel","runtimeType":"textDelta"})",
          "SseMessage.textDelta(delta: Hel)", SseMessageType::textDelta},
-        {M::TextEnd{QStringLiteral("t1")}, R"({"id":"t1","runtimeType":"textEnd"})", "SseMessage.textEnd(id: t1)",
-         SseMessageType::textEnd},
-        {M::FinishStep{}, R"({"runtimeType":"finishStep"})", "SseMessage.finishStep()", SseMessageType::finishStep},
+        {M::TextEnd{QStringLiteral("t1")}, R"({"id":"t1","runtimeType":"textEnd"})",
+         "SseMessage.textEnd(id: t1)", SseMessageType::textEnd},
+        {M::FinishStep{}, R"({"runtimeType":"finishStep"})", "SseMessage.finishStep()",
+         SseMessageType::finishStep},
         {M::Finish{QStringLiteral("stop")}, R"({"finishReason":"stop","runtimeType":"finish"})",
          "SseMessage.finish(finishReason: stop)", SseMessageType::finish},
         {M::SseDone{}, R"({"runtimeType":"done"})", "SseMessage.done()", SseMessageType::done},
-        {M::SseUnknown{sharedObject(R"({"type":"complete","payload":{"b":[1,{"c":null}],"a":"x"}})")},
+        {M::SseUnknown{
+             sharedObject(R"({"type":"complete","payload":{"b":[1,{"c":null}],"a":"x"}})")},
          R"({"data":{"type":"complete","payload":{"b":[1,{"c":null}],"a":"x"}},"runtimeType":"unknown"})",
-         R"(SseMessage.unknown(data: {"type":"complete","payload":{"b":[1,{"c":null}],"a":"x"}}))", SseMessageType::unknown},
+         R"(SseMessage.unknown(data: {"type":"complete","payload":{"b":[1,{"c":null}],"a":"x"}}))",
+         SseMessageType::unknown},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.json);
@@ -99,16 +103,23 @@ TEST(SseMessage, EqualityByAlternativeAndFields)
     EXPECT_EQ(SseMessage(M::Start{}), SseMessage(M::Start{}));
     EXPECT_NE(SseMessage(M::Start{}), SseMessage(M::StartStep{}));
     EXPECT_NE(SseMessage(M::SseDone{}), SseMessage(M::FinishStep{}));
-    EXPECT_EQ(SseMessage(M::TextDelta{QStringLiteral("a")}), SseMessage(M::TextDelta{QStringLiteral("a")}));
-    EXPECT_NE(SseMessage(M::TextDelta{QStringLiteral("a")}), SseMessage(M::TextDelta{QStringLiteral("b")}));
+    EXPECT_EQ(SseMessage(M::TextDelta{QStringLiteral("a")}),
+              SseMessage(M::TextDelta{QStringLiteral("a")}));
+    EXPECT_NE(SseMessage(M::TextDelta{QStringLiteral("a")}),
+              SseMessage(M::TextDelta{QStringLiteral("b")}));
     // Equal fields in different alternatives.
-    EXPECT_NE(SseMessage(M::ReasoningDelta{QStringLiteral("a")}), SseMessage(M::TextDelta{QStringLiteral("a")}));
-    EXPECT_NE(SseMessage(M::TextStart{QStringLiteral("1")}), SseMessage(M::TextEnd{QStringLiteral("1")}));
+    EXPECT_NE(SseMessage(M::ReasoningDelta{QStringLiteral("a")}),
+              SseMessage(M::TextDelta{QStringLiteral("a")}));
+    EXPECT_NE(SseMessage(M::TextStart{QStringLiteral("1")}),
+              SseMessage(M::TextEnd{QStringLiteral("1")}));
 
     // Deep content, keys in any order, from separate objects.
-    const SseMessage unknown = M::SseUnknown{sharedObject(R"({"type":"partial","payload":{"x":{"y":[1,2]},"z":true}})")};
-    EXPECT_EQ(unknown, SseMessage(M::SseUnknown{sharedObject(R"({"payload":{"z":true,"x":{"y":[1,2]}},"type":"partial"})")}));
-    EXPECT_NE(unknown, SseMessage(M::SseUnknown{sharedObject(R"({"type":"partial","payload":{"x":{"y":[2,1]},"z":true}})")}));
+    const SseMessage unknown =
+        M::SseUnknown{sharedObject(R"({"type":"partial","payload":{"x":{"y":[1,2]},"z":true}})")};
+    EXPECT_EQ(unknown, SseMessage(M::SseUnknown{sharedObject(
+                           R"({"payload":{"z":true,"x":{"y":[1,2]}},"type":"partial"})")}));
+    EXPECT_NE(unknown, SseMessage(M::SseUnknown{sharedObject(
+                           R"({"type":"partial","payload":{"x":{"y":[2,1]},"z":true}})")}));
     ASSERT_NE(unknown.get<M::SseUnknown>(), nullptr);
     EXPECT_EQ(unknown.get<M::SseUnknown>()->data.find("type")->as_string(), "partial");
     EXPECT_EQ(unknown.get<M::TextDelta>(), nullptr);
@@ -116,10 +127,18 @@ TEST(SseMessage, EqualityByAlternativeAndFields)
 
 TEST(SentenceLearningAnalysis, RequiredTextsAloneWriteSevenKeys)
 {
-    const SentenceLearningAnalysis analysis = readJson<SentenceLearningAnalysis>(R"({"sentence":"Hi.","translation":"你好。"})");
-    EXPECT_EQ(analysis, (SentenceLearningAnalysis{QStringLiteral("Hi."), QStringLiteral("你好。"), std::nullopt, {}, {}, {}, std::nullopt}));
-    EXPECT_EQ(writtenText(analysis), QByteArray(R"({"sentence":"Hi.","translation":"你好。","scene":null,"chunks":[],)"
-                                                R"("expressions":[],"variations":[],"quiz":null})"));
+    const SentenceLearningAnalysis analysis =
+        readJson<SentenceLearningAnalysis>(R"({"sentence":"Hi.","translation":"你好。"})");
+    EXPECT_EQ(analysis, (SentenceLearningAnalysis{QStringLiteral("Hi."),
+                                                  QStringLiteral("你好。"),
+                                                  std::nullopt,
+                                                  {},
+                                                  {},
+                                                  {},
+                                                  std::nullopt}));
+    EXPECT_EQ(writtenText(analysis),
+              QByteArray(R"({"sentence":"Hi.","translation":"你好。","scene":null,"chunks":[],)"
+                         R"("expressions":[],"variations":[],"quiz":null})"));
 
     const QByteArray full =
         R"({"sentence":"I'm running late.","translation":"我要迟到了。","scene":"On the phone",)"
@@ -130,10 +149,12 @@ TEST(SentenceLearningAnalysis, RequiredTextsAloneWriteSevenKeys)
     const SentenceLearningAnalysis read = SentenceLearningAnalysis::fromJson(json::parse(full));
     EXPECT_EQ(writtenText(read), full);
     EXPECT_EQ(read.chunks.at(0).function, QStringLiteral("predicate"));
-    EXPECT_TRUE(read.toString().contains(QStringLiteral("SentenceLearningQuizBlank(text: running, reason: )")));
+    EXPECT_TRUE(read.toString().contains(
+        QStringLiteral("SentenceLearningQuizBlank(text: running, reason: )")));
 
     EXPECT_TRUE(readJson<SentenceLearningQuiz>("{}").blanks.isEmpty());
-    const SentenceLearningQuizBlank blank = readJson<SentenceLearningQuizBlank>(R"({"text":"late","reason":null})");
+    const SentenceLearningQuizBlank blank =
+        readJson<SentenceLearningQuizBlank>(R"({"text":"late","reason":null})");
     EXPECT_EQ(blank.reason, QString());
     EXPECT_EQ(writtenText(blank), QByteArray(R"({"text":"late","reason":""})"));
 }
@@ -142,17 +163,30 @@ TEST(SentenceLearningAnalysis, BadInputFailsTheWholeAnalysis)
 {
     expectEachFails({
         {"no translation", reading<SentenceLearningAnalysis>(R"({"sentence":"a"})"), Failure::type},
-        {"sentence not text", reading<SentenceLearningAnalysis>(R"({"sentence":1,"translation":"b"})"), Failure::type},
-        {"chunk without meaning", reading<SentenceLearningAnalysis>(R"({"sentence":"a","translation":"b","chunks":[{"text":"a"}]})"),
+        {"sentence not text",
+         reading<SentenceLearningAnalysis>(R"({"sentence":1,"translation":"b"})"), Failure::type},
+        {"chunk without meaning",
+         reading<SentenceLearningAnalysis>(
+             R"({"sentence":"a","translation":"b","chunks":[{"text":"a"}]})"),
          Failure::type},
         {"expression without text",
-         reading<SentenceLearningAnalysis>(R"({"sentence":"a","translation":"b","expressions":[{"meaning":"m"}]})"), Failure::type},
+         reading<SentenceLearningAnalysis>(
+             R"({"sentence":"a","translation":"b","expressions":[{"meaning":"m"}]})"),
+         Failure::type},
         {"variation without translation",
-         reading<SentenceLearningAnalysis>(R"({"sentence":"a","translation":"b","variations":[{"sentence":"c"}]})"), Failure::type},
+         reading<SentenceLearningAnalysis>(
+             R"({"sentence":"a","translation":"b","variations":[{"sentence":"c"}]})"),
+         Failure::type},
         {"blank without text",
-         reading<SentenceLearningAnalysis>(R"({"sentence":"a","translation":"b","quiz":{"blanks":[{"reason":"r"}]}})"), Failure::type},
-        {"quiz not an object", reading<SentenceLearningAnalysis>(R"({"sentence":"a","translation":"b","quiz":[]})"), Failure::type},
-        {"chunks not a list", reading<SentenceLearningAnalysis>(R"({"sentence":"a","translation":"b","chunks":{}})"), Failure::type},
+         reading<SentenceLearningAnalysis>(
+             R"({"sentence":"a","translation":"b","quiz":{"blanks":[{"reason":"r"}]}})"),
+         Failure::type},
+        {"quiz not an object",
+         reading<SentenceLearningAnalysis>(R"({"sentence":"a","translation":"b","quiz":[]})"),
+         Failure::type},
+        {"chunks not a list",
+         reading<SentenceLearningAnalysis>(R"({"sentence":"a","translation":"b","chunks":{}})"),
+         Failure::type},
     });
 }
 
@@ -177,13 +211,20 @@ TEST(SentenceUnderstandingState, DefaultsCountsAndInstants)
     EXPECT_NE(marked, state);
 
     expectEachFails({
-        {"no user", reading<SentenceUnderstandingStateRecord>(R"({"id":1,"transcriptId":7,"sentenceId":52})"), Failure::type},
-        {"user as number", reading<SentenceUnderstandingStateRecord>(R"({"id":1,"userId":3,"transcriptId":7,"sentenceId":52})"),
+        {"no user",
+         reading<SentenceUnderstandingStateRecord>(R"({"id":1,"transcriptId":7,"sentenceId":52})"),
+         Failure::type},
+        {"user as number",
+         reading<SentenceUnderstandingStateRecord>(
+             R"({"id":1,"userId":3,"transcriptId":7,"sentenceId":52})"),
          Failure::type},
         {"sentence as text",
-         reading<SentenceUnderstandingStateRecord>(R"({"id":1,"userId":"u","transcriptId":7,"sentenceId":"52"})"), Failure::type},
+         reading<SentenceUnderstandingStateRecord>(
+             R"({"id":1,"userId":"u","transcriptId":7,"sentenceId":"52"})"),
+         Failure::type},
         {"bad instant",
-         reading<SentenceUnderstandingStateRecord>(R"({"id":1,"userId":"u","transcriptId":7,"sentenceId":52,"updatedAt":"soon"})"),
+         reading<SentenceUnderstandingStateRecord>(
+             R"({"id":1,"userId":"u","transcriptId":7,"sentenceId":52,"updatedAt":"soon"})"),
          Failure::format},
     });
 }

@@ -1,14 +1,12 @@
 #include "model_test_support.h"
-
 #include "shared/exception/speech_evaluation_uncertain_exception.h"
 #include "shared/models/practice/retelling.h"
 #include "shared/models/practice/retelling_voice.h"
 #include "shared/models/practice/speech_evaluation.h"
 #include "shared/models/practice/speech_evaluation_dialect.h"
 
-#include <gtest/gtest.h>
-
 #include <concepts>
+#include <gtest/gtest.h>
 
 using namespace velmo;
 using namespace velmo::testing;
@@ -26,7 +24,8 @@ SpeechEvaluationResult spokenSentence()
                                     {QStringLiteral("ɪ"), QString(), 90.0, 2}};
     think.readType = 0;
     think.beginIndex = 0;
-    think.phonics = QList<Phonic>{{QStringLiteral("th"), {QStringLiteral("θ")}, 61.0}, {QStringLiteral("ink"), {}, 88.0}};
+    think.phonics = QList<Phonic>{{QStringLiteral("th"), {QStringLiteral("θ")}, 61.0},
+                                  {QStringLiteral("ink"), {}, 88.0}};
     think.stress = QList<StressInfo>{{QStringLiteral("θɪŋk"), QStringLiteral("think"), 1, 1, 82.0}};
     think.pause = PauseInfo{120, 1};
     think.toneStats = ToneStats{QStringLiteral("4"), 55.5};
@@ -41,7 +40,8 @@ SpeechEvaluationResult spokenSentence()
     about.score = 70.0;
     about.beginIndex = WordScore::kUnknownBeginIndex;
 
-    SpeechEvaluationResult result{88.0, 85.5, 90.0, 100.0, {think, about}, std::nullopt, std::nullopt, std::nullopt};
+    SpeechEvaluationResult result{88.0,           85.5,         90.0,         100.0,
+                                  {think, about}, std::nullopt, std::nullopt, std::nullopt};
     const LiaisonWord first{QStringLiteral("think"), 0};
     const LiaisonWord second{QStringLiteral("about"), 1};
     result.liaison = QList<Liaison>{{first, second, QStringLiteral("k"), QStringLiteral("ə"), 2}};
@@ -53,21 +53,24 @@ SpeechEvaluationResult spokenSentence()
 TEST(SpeechEvaluation, WrittenWithSnakeCaseKeys)
 {
     const SpeechEvaluationResult result = spokenSentence();
-    EXPECT_EQ(writtenText(result),
-              QByteArray(R"({"overall":88.0,"pronunciation":85.5,"fluency":90.0,"integrity":100.0,"words":[)"
-                         R"({"word":"think","score":82.5,"pronunciation":80.0,"tone":null,"phonemes":[)"
-                         R"({"phoneme":"θ","alpha":"th","pronunciation":61.0,"tone":null},{"phoneme":"ɪ","alpha":"","pronunciation":90.0,"tone":2}],)"
-                         R"("read_type":0,"begin_index":0,"phonics":[{"spell":"th","phoneme":["θ"],"overall":61.0},{"spell":"ink","phoneme":[],"overall":88.0}],)"
-                         R"("stress":[{"phonetic":"θɪŋk","spell":"think","stress":1,"ref_stress":1,"overall":82.0}],)"
-                         R"("pause":{"duration":120,"type":1},"tone_stats":{"ref_tone":"4","tone_score":55.5},)"
-                         R"("linkable":1,"linked":1,"linkable_type":2,"prominence":3,"symbol_pinyin":""},)"
-                         R"({"word":"about","score":70.0,"pronunciation":null,"tone":null,"phonemes":null,"read_type":null,)"
-                         R"("begin_index":999,"phonics":null,"stress":null,"pause":null,"tone_stats":null,"linkable":null,)"
-                         R"("linked":null,"linkable_type":null,"prominence":null,"symbol_pinyin":null}],)"
-                         R"("liaison":[{"first":{"word":"think","index":0},"second":{"word":"about","index":1},)"
-                         R"("first_phoneme":"k","second_phoneme":"ə","linkable_type":2}],"plosion":null,"audioUrl":null})"));
+    EXPECT_EQ(
+        writtenText(result),
+        QByteArray(
+            R"({"overall":88.0,"pronunciation":85.5,"fluency":90.0,"integrity":100.0,"words":[)"
+            R"({"word":"think","score":82.5,"pronunciation":80.0,"tone":null,"phonemes":[)"
+            R"({"phoneme":"θ","alpha":"th","pronunciation":61.0,"tone":null},{"phoneme":"ɪ","alpha":"","pronunciation":90.0,"tone":2}],)"
+            R"("read_type":0,"begin_index":0,"phonics":[{"spell":"th","phoneme":["θ"],"overall":61.0},{"spell":"ink","phoneme":[],"overall":88.0}],)"
+            R"("stress":[{"phonetic":"θɪŋk","spell":"think","stress":1,"ref_stress":1,"overall":82.0}],)"
+            R"("pause":{"duration":120,"type":1},"tone_stats":{"ref_tone":"4","tone_score":55.5},)"
+            R"("linkable":1,"linked":1,"linkable_type":2,"prominence":3,"symbol_pinyin":""},)"
+            R"({"word":"about","score":70.0,"pronunciation":null,"tone":null,"phonemes":null,"read_type":null,)"
+            R"("begin_index":999,"phonics":null,"stress":null,"pause":null,"tone_stats":null,"linkable":null,)"
+            R"("linked":null,"linkable_type":null,"prominence":null,"symbol_pinyin":null}],)"
+            R"("liaison":[{"first":{"word":"think","index":0},"second":{"word":"about","index":1},)"
+            R"("first_phoneme":"k","second_phoneme":"ə","linkable_type":2}],"plosion":null,"audioUrl":null})"));
     EXPECT_EQ(keysOf(result.words.at(1).toJson()).size(), 16u);
-    EXPECT_TRUE(result.words.at(0).toString().contains(QStringLiteral("readType: 0, beginIndex: 0,")));
+    EXPECT_TRUE(
+        result.words.at(0).toString().contains(QStringLiteral("readType: 0, beginIndex: 0,")));
 }
 
 TEST(SpeechEvaluation, NullLinksDifferFromNoLinksAndKindsStayApart)
@@ -83,10 +86,12 @@ TEST(SpeechEvaluation, NullLinksDifferFromNoLinksAndKindsStayApart)
 
     // Same fields, same JSON, different kinds of link that never compare.
     const Liaison liaison = spokenSentence().liaison->at(0);
-    const Plosion plosion{liaison.first, liaison.second, liaison.firstPhoneme, liaison.secondPhoneme, liaison.linkableType};
+    const Plosion plosion{liaison.first, liaison.second, liaison.firstPhoneme,
+                          liaison.secondPhoneme, liaison.linkableType};
     static_assert(!std::equality_comparable_with<Liaison, Plosion>);
     EXPECT_EQ(liaison.toJson(), plosion.toJson());
-    EXPECT_TRUE(plosion.toString().startsWith(QStringLiteral("Plosion(first: LiaisonWord(word: think, index: 0),")));
+    EXPECT_TRUE(plosion.toString().startsWith(
+        QStringLiteral("Plosion(first: LiaisonWord(word: think, index: 0),")));
     EXPECT_TRUE(liaison.toString().startsWith(QStringLiteral("Liaison(")));
 
     // A changed copy shares everything it did not change.
@@ -110,9 +115,13 @@ TEST(SpeechEvaluation, SignatureReadsTextsAndHidesCredentials)
     EXPECT_TRUE(text.contains(QStringLiteral("coreType: sent.eval.promax")));
 
     expectEachFails({
-        {"app key as number", reading<SpeechEvaluationSig>(R"({"sig":"s","appKey":42,"coreType":"c"})"), Failure::type},
-        {"no signature", reading<SpeechEvaluationSig>(R"({"appKey":"k","coreType":"c"})"), Failure::type},
-        {"null core type", reading<SpeechEvaluationSig>(R"({"sig":"s","appKey":"k","coreType":null})"), Failure::type},
+        {"app key as number",
+         reading<SpeechEvaluationSig>(R"({"sig":"s","appKey":42,"coreType":"c"})"), Failure::type},
+        {"no signature", reading<SpeechEvaluationSig>(R"({"appKey":"k","coreType":"c"})"),
+         Failure::type},
+        {"null core type",
+         reading<SpeechEvaluationSig>(R"({"sig":"s","appKey":"k","coreType":null})"),
+         Failure::type},
     });
 }
 
@@ -121,7 +130,8 @@ TEST(SpeechEvaluation, DialectCodesAndTheUncertainOutcome)
     EXPECT_EQ(speechEvaluationDialectCode(SpeechEvaluationDialect::unspecified), std::nullopt);
     EXPECT_EQ(speechEvaluationDialectCode(SpeechEvaluationDialect::enUs), QStringLiteral("en_us"));
     EXPECT_EQ(speechEvaluationDialectCode(SpeechEvaluationDialect::enBr), QStringLiteral("en_br"));
-    EXPECT_EQ(speechEvaluationDialectCodec().tryDecode(QStringLiteral("enBr")), SpeechEvaluationDialect::enBr);
+    EXPECT_EQ(speechEvaluationDialectCodec().tryDecode(QStringLiteral("enBr")),
+              SpeechEvaluationDialect::enBr);
     EXPECT_EQ(speechEvaluationDialectCodec().tryDecode(QStringLiteral("en_br")), std::nullopt);
 
     try {
@@ -139,10 +149,12 @@ TEST(Retelling, MessageKeepsDeviceFieldsOutOfItsJson)
     RetellingSessionMessage expected;
     expected.role = RetellingSessionMessage::userRole();
     EXPECT_EQ(bare, expected);
-    EXPECT_EQ(writtenText(bare),
-              QByteArray(R"({"role":"user","content":"","mode":null,"interactionMode":null,"responseStatus":null,)"
-                         R"("turnId":null,"turnIndex":null,"audioUrl":null,"audioPlayUrl":null,"durationSeconds":null,)"
-                         R"("suggestion":null})"));
+    EXPECT_EQ(
+        writtenText(bare),
+        QByteArray(
+            R"({"role":"user","content":"","mode":null,"interactionMode":null,"responseStatus":null,)"
+            R"("turnId":null,"turnIndex":null,"audioUrl":null,"audioPlayUrl":null,"durationSeconds":null,)"
+            R"("suggestion":null})"));
 
     const QByteArray full =
         R"({"role":"coach","content":"Nice!","mode":"speech","interactionMode":"conversation","responseStatus":"interrupted",)"
@@ -157,9 +169,11 @@ TEST(Retelling, MessageKeepsDeviceFieldsOutOfItsJson)
     draft.liveTurnSequence = 9;
     EXPECT_NE(draft, message);
     EXPECT_EQ(draft.toJson(), message.toJson());
-    EXPECT_TRUE(draft.toString().contains(QStringLiteral("liveTurnSequence: 9, provisional: true,")));
+    EXPECT_TRUE(
+        draft.toString().contains(QStringLiteral("liveTurnSequence: 9, provisional: true,")));
 
-    const RetellingExpressionSuggestion empty = readJson<RetellingExpressionSuggestion>(R"({"reason":null})");
+    const RetellingExpressionSuggestion empty =
+        readJson<RetellingExpressionSuggestion>(R"({"reason":null})");
     EXPECT_EQ(empty, RetellingExpressionSuggestion());
     EXPECT_EQ(writtenText(empty), QByteArray(R"({"original":"","replacement":"","reason":""})"));
 
@@ -174,20 +188,28 @@ TEST(Retelling, SpokenTurnsAndBadMessages)
     {
         std::optional<QString> mode;
         bool voice;
-    } modes[] = {{QStringLiteral("speech"), true}, {QStringLiteral("Speech"), false}, {QStringLiteral("text"), false},
+    } modes[] = {{QStringLiteral("speech"), true},
+                 {QStringLiteral("Speech"), false},
+                 {QStringLiteral("text"), false},
                  {std::nullopt, false}};
     for (const auto &entry : modes) {
         RetellingSessionMessage message;
         message.mode = entry.mode;
-        EXPECT_EQ(message.isVoice(), entry.voice) << entry.mode.value_or(QStringLiteral("<null>")).toStdString();
+        EXPECT_EQ(message.isVoice(), entry.voice)
+            << entry.mode.value_or(QStringLiteral("<null>")).toStdString();
     }
 
     expectEachFails({
         {"no role", reading<RetellingSessionMessage>(R"({"content":"hi"})"), Failure::type},
-        {"content as number", reading<RetellingSessionMessage>(R"({"role":"user","content":3})"), Failure::type},
-        {"turn id as text", reading<RetellingSessionMessage>(R"({"role":"user","turnId":"3"})"), Failure::type},
-        {"suggestion as text", reading<RetellingSessionMessage>(R"({"role":"coach","suggestion":"say it"})"), Failure::type},
-        {"a bad message fails the session", reading<RetellingSession>(R"({"messages":[{"role":"user"},{}]})"), Failure::type},
+        {"content as number", reading<RetellingSessionMessage>(R"({"role":"user","content":3})"),
+         Failure::type},
+        {"turn id as text", reading<RetellingSessionMessage>(R"({"role":"user","turnId":"3"})"),
+         Failure::type},
+        {"suggestion as text",
+         reading<RetellingSessionMessage>(R"({"role":"coach","suggestion":"say it"})"),
+         Failure::type},
+        {"a bad message fails the session",
+         reading<RetellingSession>(R"({"messages":[{"role":"user"},{}]})"), Failure::type},
     });
 }
 
@@ -216,8 +238,11 @@ TEST(RetellingVoices, CatalogKeepsUsableTrimmedVoices)
     EXPECT_TRUE(readJson<RetellingVoiceCatalog>(R"({"voices":null})").voices.isEmpty());
     expectEachFails({
         {"voices not a list", reading<RetellingVoiceCatalog>(R"({"voices":{}})"), Failure::type},
-        {"default not text", reading<RetellingVoiceCatalog>(R"({"voices":[],"defaultVoiceId":3})"), Failure::type},
-        {"label not text", reading<RetellingVoiceCatalog>(R"({"voices":[{"voiceId":"a","label":1}]})"), Failure::type},
+        {"default not text", reading<RetellingVoiceCatalog>(R"({"voices":[],"defaultVoiceId":3})"),
+         Failure::type},
+        {"label not text",
+         reading<RetellingVoiceCatalog>(R"({"voices":[{"voiceId":"a","label":1}]})"),
+         Failure::type},
     });
 }
 
@@ -238,11 +263,13 @@ TEST(RetellingVoices, ResolvesAKnownVoiceOrTheDefault)
         {"no list", QStringLiteral("anything"), {}, QStringLiteral("anything")},
         {"known", QStringLiteral("longxiaochun_v2"), voices, QStringLiteral("longxiaochun_v2")},
         {"unknown", QStringLiteral("gone_v1"), voices, QStringLiteral("longanqian_v3.1")},
-        {"compared exactly", QStringLiteral(" longxiaochun_v2"), voices, QStringLiteral("longanqian_v3.1")},
+        {"compared exactly", QStringLiteral(" longxiaochun_v2"), voices,
+         QStringLiteral("longanqian_v3.1")},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.name);
         EXPECT_EQ(resolveRetellingCoachVoiceId(entry.id, entry.voices), entry.expected);
     }
-    EXPECT_EQ(resolveRetellingCoachVoiceId(QStringLiteral("gone"), voices, QStringLiteral("mine")), QStringLiteral("mine"));
+    EXPECT_EQ(resolveRetellingCoachVoiceId(QStringLiteral("gone"), voices, QStringLiteral("mine")),
+              QStringLiteral("mine"));
 }

@@ -23,7 +23,8 @@ ExpressionCatalog &catalogInForce()
 }
 
 // The label of one of the six built-in types, whatever catalog is in force.
-std::optional<QString> builtInExpressionLabel(const QString &typeId, const ExpressionTypeMessages &messages)
+std::optional<QString> builtInExpressionLabel(const QString &typeId,
+                                              const ExpressionTypeMessages &messages)
 {
     if (typeId == QLatin1String("phrasal_verb"))
         return messages.expressionTypePhrasalVerb();
@@ -103,10 +104,15 @@ json::Object ExpressionTypeStyle::toJson() const
 
 QString ExpressionTypeStyle::toString() const
 {
-    return RecordText("ExpressionTypeStyle").field("id", id).field("color", color).field("labels", labels).take();
+    return RecordText("ExpressionTypeStyle")
+        .field("id", id)
+        .field("color", color)
+        .field("labels", labels)
+        .take();
 }
 
-std::optional<ExpressionCatalogLanguage> ExpressionCatalog::languageFor(const QString &language) const
+std::optional<ExpressionCatalogLanguage>
+ExpressionCatalog::languageFor(const QString &language) const
 {
     const QString normalized = trimWhiteSpace(language).toLower();
     const QString code = extractLanguageCode(normalized);
@@ -134,11 +140,12 @@ ExpressionCatalog ExpressionCatalog::builtIn()
     return {1,
             {
                 {QStringLiteral("en"),
-                 {QStringLiteral("phrasal_verb"), QStringLiteral("collocation"), QStringLiteral("set_phrase"),
-                  QStringLiteral("oral_expression"), QStringLiteral("chunk")}},
+                 {QStringLiteral("phrasal_verb"), QStringLiteral("collocation"),
+                  QStringLiteral("set_phrase"), QStringLiteral("oral_expression"),
+                  QStringLiteral("chunk")}},
                 {QStringLiteral("ko"),
-                 {QStringLiteral("grammar_pattern"), QStringLiteral("set_phrase"), QStringLiteral("collocation"),
-                  QStringLiteral("oral_expression")}},
+                 {QStringLiteral("grammar_pattern"), QStringLiteral("set_phrase"),
+                  QStringLiteral("collocation"), QStringLiteral("oral_expression")}},
             },
             {
                 style("phrasal_verb", "#6366F1"),

@@ -10,11 +10,11 @@ enum class UserWordStatus { mastered, unmastered };
 
 inline const json::EnumCodec<UserWordStatus> &userWordStatusCodec()
 {
-    static const json::EnumCodec<UserWordStatus> codec("UserWordStatus",
-                                                       {
-                                                           {UserWordStatus::mastered, "mastered", "MASTERED"},
-                                                           {UserWordStatus::unmastered, "unmastered", "UNMASTERED"},
-                                                       });
+    static const json::EnumCodec<UserWordStatus> codec(
+        "UserWordStatus", {
+                              {UserWordStatus::mastered, "mastered", "MASTERED"},
+                              {UserWordStatus::unmastered, "unmastered", "UNMASTERED"},
+                          });
     return codec;
 }
 

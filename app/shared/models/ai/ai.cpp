@@ -23,7 +23,11 @@ json::Object SentenceLearningChunk::toJson() const
 
 QString SentenceLearningChunk::toString() const
 {
-    return RecordText("SentenceLearningChunk").field("text", text).field("meaning", meaning).field("function", function).take();
+    return RecordText("SentenceLearningChunk")
+        .field("text", text)
+        .field("meaning", meaning)
+        .field("function", function)
+        .take();
 }
 
 SentenceLearningExpression SentenceLearningExpression::fromJson(const json::Value &value)
@@ -45,7 +49,11 @@ json::Object SentenceLearningExpression::toJson() const
 
 QString SentenceLearningExpression::toString() const
 {
-    return RecordText("SentenceLearningExpression").field("text", text).field("meaning", meaning).field("note", note).take();
+    return RecordText("SentenceLearningExpression")
+        .field("text", text)
+        .field("meaning", meaning)
+        .field("note", note)
+        .take();
 }
 
 SentenceLearningVariation SentenceLearningVariation::fromJson(const json::Value &value)
@@ -66,7 +74,10 @@ json::Object SentenceLearningVariation::toJson() const
 
 QString SentenceLearningVariation::toString() const
 {
-    return RecordText("SentenceLearningVariation").field("sentence", sentence).field("translation", translation).take();
+    return RecordText("SentenceLearningVariation")
+        .field("sentence", sentence)
+        .field("translation", translation)
+        .take();
 }
 
 SentenceLearningQuizBlank SentenceLearningQuizBlank::fromJson(const json::Value &value)
@@ -87,7 +98,10 @@ json::Object SentenceLearningQuizBlank::toJson() const
 
 QString SentenceLearningQuizBlank::toString() const
 {
-    return RecordText("SentenceLearningQuizBlank").field("text", text).field("reason", reason).take();
+    return RecordText("SentenceLearningQuizBlank")
+        .field("text", text)
+        .field("reason", reason)
+        .take();
 }
 
 SentenceLearningQuiz SentenceLearningQuiz::fromJson(const json::Value &value)

@@ -4,7 +4,8 @@
 
 namespace velmo {
 
-SentenceUnderstandingStateRecord SentenceUnderstandingStateRecord::fromJson(const json::Value &value)
+SentenceUnderstandingStateRecord
+SentenceUnderstandingStateRecord::fromJson(const json::Value &value)
 {
     const json::ObjectReader in(value, "SentenceUnderstandingStateRecord");
     SentenceUnderstandingStateRecord record;

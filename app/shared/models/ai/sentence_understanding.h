@@ -10,7 +10,6 @@
 #include "core/time/date_time.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace velmo {

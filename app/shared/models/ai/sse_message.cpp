@@ -28,18 +28,30 @@ constexpr std::array<std::pair<const char *, SseMessageType>, 11> kSseWireNames 
 const char *sseTag(SseMessageType type)
 {
     switch (type) {
-    case SseMessageType::start: return "start";
-    case SseMessageType::startStep: return "startStep";
-    case SseMessageType::reasoningStart: return "reasoningStart";
-    case SseMessageType::reasoningDelta: return "reasoningDelta";
-    case SseMessageType::reasoningEnd: return "reasoningEnd";
-    case SseMessageType::textStart: return "textStart";
-    case SseMessageType::textDelta: return "textDelta";
-    case SseMessageType::textEnd: return "textEnd";
-    case SseMessageType::finishStep: return "finishStep";
-    case SseMessageType::finish: return "finish";
-    case SseMessageType::done: return "done";
-    case SseMessageType::unknown: return "unknown";
+    case SseMessageType::start:
+        return "start";
+    case SseMessageType::startStep:
+        return "startStep";
+    case SseMessageType::reasoningStart:
+        return "reasoningStart";
+    case SseMessageType::reasoningDelta:
+        return "reasoningDelta";
+    case SseMessageType::reasoningEnd:
+        return "reasoningEnd";
+    case SseMessageType::textStart:
+        return "textStart";
+    case SseMessageType::textDelta:
+        return "textDelta";
+    case SseMessageType::textEnd:
+        return "textEnd";
+    case SseMessageType::finishStep:
+        return "finishStep";
+    case SseMessageType::finish:
+        return "finish";
+    case SseMessageType::done:
+        return "done";
+    case SseMessageType::unknown:
+        return "unknown";
     }
     return "unknown";
 }
@@ -58,13 +70,16 @@ std::optional<SseField> sseFieldOf(const SseMessage::Alternative &alternative)
     return std::visit(
         [](const auto &message) -> std::optional<SseField> {
             using T = std::decay_t<decltype(message)>;
-            if constexpr (std::is_same_v<T, M::ReasoningStart> || std::is_same_v<T, M::ReasoningEnd> ||
-                          std::is_same_v<T, M::TextStart> || std::is_same_v<T, M::TextEnd>) {
+            if constexpr (std::is_same_v<T, M::ReasoningStart> ||
+                          std::is_same_v<T, M::ReasoningEnd> || std::is_same_v<T, M::TextStart> ||
+                          std::is_same_v<T, M::TextEnd>) {
                 return SseField{"id", json::toValue(message.id), message.id};
-            } else if constexpr (std::is_same_v<T, M::ReasoningDelta> || std::is_same_v<T, M::TextDelta>) {
+            } else if constexpr (std::is_same_v<T, M::ReasoningDelta> ||
+                                 std::is_same_v<T, M::TextDelta>) {
                 return SseField{"delta", json::toValue(message.delta), message.delta};
             } else if constexpr (std::is_same_v<T, M::Finish>) {
-                return SseField{"finishReason", json::toValue(message.finishReason), message.finishReason};
+                return SseField{"finishReason", json::toValue(message.finishReason),
+                                message.finishReason};
             } else if constexpr (std::is_same_v<T, M::SseUnknown>) {
                 QString text;
                 appendDebug(text, message.data);

@@ -13,7 +13,6 @@
 #include "core/json/shared_object.h"
 
 #include <QString>
-
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -107,23 +106,18 @@ public:
         bool operator==(const SseUnknown &) const = default;
     };
 
-    using Alternative = std::variant<Start, StartStep, ReasoningStart, ReasoningDelta, ReasoningEnd, TextStart,
-                                     TextDelta, TextEnd, FinishStep, Finish, SseDone, SseUnknown>;
+    using Alternative =
+        std::variant<Start, StartStep, ReasoningStart, ReasoningDelta, ReasoningEnd, TextStart,
+                     TextDelta, TextEnd, FinishStep, Finish, SseDone, SseUnknown>;
 
     SseMessage() = default;
-    template<typename T>
-        requires std::is_constructible_v<Alternative, T>
-    SseMessage(T alternative)
+    template <typename T>
+    requires std::is_constructible_v<Alternative, T> SseMessage(T alternative)
         : m_alternative(std::move(alternative))
-    {
-    }
+    {}
 
     const Alternative &alternative() const { return m_alternative; }
-    template<typename T>
-    const T *get() const
-    {
-        return std::get_if<T>(&m_alternative);
-    }
+    template <typename T> const T *get() const { return std::get_if<T>(&m_alternative); }
     SseMessageType type() const;
     // "start", "startStep", ..., "done", "unknown".
     QString runtimeType() const;

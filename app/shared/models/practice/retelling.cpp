@@ -7,11 +7,11 @@ namespace velmo {
 const json::EnumCodec<RetellingInteractionMode> &retellingInteractionModeCodec()
 {
     using Mode = RetellingInteractionMode;
-    static const json::EnumCodec<Mode> codec("RetellingInteractionMode",
-                                             {
-                                                 {Mode::conversation, "conversation", "conversation"},
-                                                 {Mode::chat, "chat", "chat"},
-                                             });
+    static const json::EnumCodec<Mode> codec(
+        "RetellingInteractionMode", {
+                                        {Mode::conversation, "conversation", "conversation"},
+                                        {Mode::chat, "chat", "chat"},
+                                    });
     return codec;
 }
 
@@ -119,7 +119,10 @@ json::Object RetellingSession::toJson() const
 
 QString RetellingSession::toString() const
 {
-    return RecordText("RetellingSession").field("messages", messages).field("opening", opening).take();
+    return RecordText("RetellingSession")
+        .field("messages", messages)
+        .field("opening", opening)
+        .take();
 }
 
 } // namespace velmo

@@ -6,7 +6,8 @@ namespace velmo {
 
 namespace {
 
-QString trimmedVoiceText(const json::ObjectReader &in, std::string_view key, const QString &fallback)
+QString trimmedVoiceText(const json::ObjectReader &in, std::string_view key,
+                         const QString &fallback)
 {
     return trimWhiteSpace(in.valueOr<QString>(key, fallback));
 }
@@ -63,7 +64,8 @@ RetellingVoiceCatalog RetellingVoiceCatalog::fromJson(const json::Value &value)
     return catalog;
 }
 
-QString resolveRetellingCoachVoiceId(const std::optional<QString> &voiceId, const QList<RetellingCoachVoice> &voices,
+QString resolveRetellingCoachVoiceId(const std::optional<QString> &voiceId,
+                                     const QList<RetellingCoachVoice> &voices,
                                      const QString &defaultVoiceId)
 {
     if (!voiceId || voiceId->isEmpty())

@@ -7,7 +7,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace velmo {
@@ -48,8 +47,9 @@ struct RetellingVoiceCatalog
 
 // The voice id to use: the default for no id; the id itself when no voices are known or when a
 // known voice has exactly this id; otherwise the default.
-QString resolveRetellingCoachVoiceId(const std::optional<QString> &voiceId,
-                                     const QList<RetellingCoachVoice> &voices = {},
-                                     const QString &defaultVoiceId = defaultRetellingCoachVoiceId());
+QString
+resolveRetellingCoachVoiceId(const std::optional<QString> &voiceId,
+                             const QList<RetellingCoachVoice> &voices = {},
+                             const QString &defaultVoiceId = defaultRetellingCoachVoiceId());
 
 } // namespace velmo

@@ -7,8 +7,7 @@ namespace velmo {
 
 namespace {
 
-template<typename Link>
-json::Object wordLinkJson(const Link &link)
+template <typename Link> json::Object wordLinkJson(const Link &link)
 {
     json::ObjectWriter out;
     out.set("first", link.first)
@@ -19,8 +18,7 @@ json::Object wordLinkJson(const Link &link)
     return out.take();
 }
 
-template<typename Link>
-QString wordLinkText(const char *typeName, const Link &link)
+template <typename Link> QString wordLinkText(const char *typeName, const Link &link)
 {
     return RecordText(typeName)
         .field("first", link.first)
@@ -36,7 +34,10 @@ QString wordLinkText(const char *typeName, const Link &link)
 json::Object Phoneme::toJson() const
 {
     json::ObjectWriter out;
-    out.set("phoneme", phoneme).set("alpha", alpha).set("pronunciation", pronunciation).set("tone", tone);
+    out.set("phoneme", phoneme)
+        .set("alpha", alpha)
+        .set("pronunciation", pronunciation)
+        .set("tone", tone);
     return out.take();
 }
 
@@ -59,7 +60,11 @@ json::Object Phonic::toJson() const
 
 QString Phonic::toString() const
 {
-    return RecordText("Phonic").field("spell", spell).field("phoneme", phoneme).field("overall", overall).take();
+    return RecordText("Phonic")
+        .field("spell", spell)
+        .field("phoneme", phoneme)
+        .field("overall", overall)
+        .take();
 }
 
 json::Object StressInfo::toJson() const

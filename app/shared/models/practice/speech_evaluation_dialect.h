@@ -7,7 +7,6 @@
 #include "core/json/json_reader.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace velmo {
@@ -18,12 +17,12 @@ enum class SpeechEvaluationDialect { unspecified, enUs, enBr };
 inline const json::EnumCodec<SpeechEvaluationDialect> &speechEvaluationDialectCodec()
 {
     using Dialect = SpeechEvaluationDialect;
-    static const json::EnumCodec<Dialect> codec("SpeechEvaluationDialect",
-                                                {
-                                                    {Dialect::unspecified, "unspecified", "unspecified"},
-                                                    {Dialect::enUs, "enUs", "enUs"},
-                                                    {Dialect::enBr, "enBr", "enBr"},
-                                                });
+    static const json::EnumCodec<Dialect> codec(
+        "SpeechEvaluationDialect", {
+                                       {Dialect::unspecified, "unspecified", "unspecified"},
+                                       {Dialect::enUs, "enUs", "enUs"},
+                                       {Dialect::enBr, "enBr", "enBr"},
+                                   });
     return codec;
 }
 
@@ -31,9 +30,12 @@ inline const json::EnumCodec<SpeechEvaluationDialect> &speechEvaluationDialectCo
 inline std::optional<QString> speechEvaluationDialectCode(SpeechEvaluationDialect dialect)
 {
     switch (dialect) {
-    case SpeechEvaluationDialect::enUs: return QStringLiteral("en_us");
-    case SpeechEvaluationDialect::enBr: return QStringLiteral("en_br");
-    case SpeechEvaluationDialect::unspecified: break;
+    case SpeechEvaluationDialect::enUs:
+        return QStringLiteral("en_us");
+    case SpeechEvaluationDialect::enBr:
+        return QStringLiteral("en_br");
+    case SpeechEvaluationDialect::unspecified:
+        break;
     }
     return std::nullopt;
 }

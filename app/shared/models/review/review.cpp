@@ -6,38 +6,39 @@ namespace velmo {
 
 const json::EnumCodec<ReviewItemType> &reviewItemTypeCodec()
 {
-    static const json::EnumCodec<ReviewItemType> codec("ReviewItemType",
-                                                       {
-                                                           {ReviewItemType::word, "word", "word"},
-                                                           {ReviewItemType::phrase, "phrase", "phrase"},
-                                                           {ReviewItemType::sentence, "sentence", "sentence"},
-                                                       });
+    static const json::EnumCodec<ReviewItemType> codec(
+        "ReviewItemType", {
+                              {ReviewItemType::word, "word", "word"},
+                              {ReviewItemType::phrase, "phrase", "phrase"},
+                              {ReviewItemType::sentence, "sentence", "sentence"},
+                          });
     return codec;
 }
 
 const json::EnumCodec<ReviewSourceType> &reviewSourceTypeCodec()
 {
     using Source = ReviewSourceType;
-    static const json::EnumCodec<Source> codec("ReviewSourceType",
-                                               {
-                                                   {Source::wordBookAdd, "wordBookAdd", "word_book_add"},
-                                                   {Source::wordRepeatLookup, "wordRepeatLookup", "word_repeat_lookup"},
-                                                   {Source::phraseCollect, "phraseCollect", "phrase_collect"},
-                                                   {Source::sentenceCollect, "sentenceCollect", "sentence_collect"},
-                                                   {Source::dorvekDifficult, "dorvekDifficult", "dorvek_difficult"},
-                                                   {Source::manualAddReview, "manualAddReview", "manual_add_review"},
-                                               });
+    static const json::EnumCodec<Source> codec(
+        "ReviewSourceType",
+        {
+            {Source::wordBookAdd, "wordBookAdd", "word_book_add"},
+            {Source::wordRepeatLookup, "wordRepeatLookup", "word_repeat_lookup"},
+            {Source::phraseCollect, "phraseCollect", "phrase_collect"},
+            {Source::sentenceCollect, "sentenceCollect", "sentence_collect"},
+            {Source::dorvekDifficult, "dorvekDifficult", "dorvek_difficult"},
+            {Source::manualAddReview, "manualAddReview", "manual_add_review"},
+        });
     return codec;
 }
 
 const json::EnumCodec<ReviewItemStatus> &reviewItemStatusCodec()
 {
-    static const json::EnumCodec<ReviewItemStatus> codec("ReviewItemStatus",
-                                                         {
-                                                             {ReviewItemStatus::active, "active", "active"},
-                                                             {ReviewItemStatus::suspended, "suspended", "suspended"},
-                                                             {ReviewItemStatus::archived, "archived", "archived"},
-                                                         });
+    static const json::EnumCodec<ReviewItemStatus> codec(
+        "ReviewItemStatus", {
+                                {ReviewItemStatus::active, "active", "active"},
+                                {ReviewItemStatus::suspended, "suspended", "suspended"},
+                                {ReviewItemStatus::archived, "archived", "archived"},
+                            });
     return codec;
 }
 
@@ -57,12 +58,13 @@ const json::EnumCodec<ReviewSchedulerState> &reviewSchedulerStateCodec()
 const json::EnumCodec<ReviewExerciseType> &reviewExerciseTypeCodec()
 {
     using Type = ReviewExerciseType;
-    static const json::EnumCodec<Type> codec("ReviewExerciseType",
-                                             {
-                                                 {Type::cloze, "cloze", "cloze"},
-                                                 {Type::definitionMatch, "definitionMatch", "definition_match"},
-                                                 {Type::sentenceSelection, "sentenceSelection", "sentence_selection"},
-                                             });
+    static const json::EnumCodec<Type> codec(
+        "ReviewExerciseType",
+        {
+            {Type::cloze, "cloze", "cloze"},
+            {Type::definitionMatch, "definitionMatch", "definition_match"},
+            {Type::sentenceSelection, "sentenceSelection", "sentence_selection"},
+        });
     return codec;
 }
 
@@ -85,7 +87,11 @@ json::Object ReviewPreviewIntervals::toJson() const
 
 QString ReviewPreviewIntervals::toString() const
 {
-    return RecordText("ReviewPreviewIntervals").field("again", again).field("hard", hard).field("good", good).take();
+    return RecordText("ReviewPreviewIntervals")
+        .field("again", again)
+        .field("hard", hard)
+        .field("good", good)
+        .take();
 }
 
 ReviewItem ReviewItem::fromJson(const json::Value &value)
@@ -107,7 +113,8 @@ ReviewItem ReviewItem::fromJson(const json::Value &value)
     item.sourceId = in.optional<qint64>("sourceId");
     item.lastReviewedAt = in.optional<DateTime>("lastReviewedAt");
     item.status = in.valueOr("status", reviewItemStatusCodec(), ReviewItemStatus::active);
-    item.schedulerState = in.valueOr("schedulerState", reviewSchedulerStateCodec(), ReviewSchedulerState::isNew);
+    item.schedulerState =
+        in.valueOr("schedulerState", reviewSchedulerStateCodec(), ReviewSchedulerState::isNew);
     item.reps = in.valueOr<qint64>("reps", 0);
     item.lapses = in.valueOr<qint64>("lapses", 0);
     item.difficulty = in.valueOr<double>("difficulty", 0.0);

@@ -1,11 +1,10 @@
 // Values the review records derive from their fields: the normal form of a scope and its tests,
 // a mastered word-book item, the set-up of a free review session.
 
+#include "core/utils/white_space.h"
 #include "shared/models/review/review.h"
 #include "shared/models/review/review_profile.h"
 #include "shared/models/review/review_scope.h"
-
-#include "core/utils/white_space.h"
 
 #include <algorithm>
 
@@ -13,8 +12,7 @@ namespace velmo {
 
 namespace {
 
-template<typename T>
-QList<T> sortedUnique(QList<T> values)
+template <typename T> QList<T> sortedUnique(QList<T> values)
 {
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
@@ -73,13 +71,17 @@ QList<ReviewItemType> normalizedItemTypes(QList<ReviewItemType> types)
 {
     const auto rank = [](ReviewItemType type) {
         switch (type) {
-        case ReviewItemType::phrase: return 0;
-        case ReviewItemType::sentence: return 1;
-        case ReviewItemType::word: return 2;
+        case ReviewItemType::phrase:
+            return 0;
+        case ReviewItemType::sentence:
+            return 1;
+        case ReviewItemType::word:
+            return 2;
         }
         return 3;
     };
-    std::sort(types.begin(), types.end(), [&](ReviewItemType a, ReviewItemType b) { return rank(a) < rank(b); });
+    std::sort(types.begin(), types.end(),
+              [&](ReviewItemType a, ReviewItemType b) { return rank(a) < rank(b); });
     types.erase(std::unique(types.begin(), types.end()), types.end());
     return types;
 }
@@ -113,9 +115,9 @@ ReviewScope ReviewScope::selection(const ReviewScope &fields)
 
 bool ReviewScope::isAll() const
 {
-    return languages.isEmpty() && tagIds.isEmpty() && itemTypes.isEmpty() && excludedTagIds.isEmpty() &&
-           !untagged.has_value() && levels.isEmpty() && excludedLevels.isEmpty() && examTags.isEmpty() &&
-           excludedExamTags.isEmpty();
+    return languages.isEmpty() && tagIds.isEmpty() && itemTypes.isEmpty() &&
+           excludedTagIds.isEmpty() && !untagged.has_value() && levels.isEmpty() &&
+           excludedLevels.isEmpty() && examTags.isEmpty() && excludedExamTags.isEmpty();
 }
 
 bool ReviewScope::hasTagConditions() const
@@ -128,12 +130,13 @@ ReviewFreeConfig ReviewFreeConfig::following(qint64 count, std::optional<UserWor
     ReviewFreeConfig config;
     config.count = std::clamp(count, kMinCount, kMaxCount);
     if (!status) {
-        config.kinds = {ReviewFreeKind::newCards, ReviewFreeKind::learning, ReviewFreeKind::familiar,
-                        ReviewFreeKind::mastered};
+        config.kinds = {ReviewFreeKind::newCards, ReviewFreeKind::learning,
+                        ReviewFreeKind::familiar, ReviewFreeKind::mastered};
     } else if (*status == UserWordStatus::mastered) {
         config.kinds = {ReviewFreeKind::mastered};
     } else {
-        config.kinds = {ReviewFreeKind::newCards, ReviewFreeKind::learning, ReviewFreeKind::familiar};
+        config.kinds = {ReviewFreeKind::newCards, ReviewFreeKind::learning,
+                        ReviewFreeKind::familiar};
     }
     return config;
 }

@@ -19,34 +19,34 @@ QString freeKindsText(const QList<ReviewFreeKind> &kinds)
 const json::EnumCodec<ReviewSentenceCardFront> &reviewSentenceCardFrontCodec()
 {
     using Front = ReviewSentenceCardFront;
-    static const json::EnumCodec<Front> codec("ReviewSentenceCardFront",
-                                              {
-                                                  {Front::audio, "audio", "audio"},
-                                                  {Front::text, "text", "text"},
-                                                  {Front::translation, "translation", "translation"},
-                                              });
+    static const json::EnumCodec<Front> codec(
+        "ReviewSentenceCardFront", {
+                                       {Front::audio, "audio", "audio"},
+                                       {Front::text, "text", "text"},
+                                       {Front::translation, "translation", "translation"},
+                                   });
     return codec;
 }
 
 const json::EnumCodec<ReviewWordCardFront> &reviewWordCardFrontCodec()
 {
-    static const json::EnumCodec<ReviewWordCardFront> codec("ReviewWordCardFront",
-                                                            {
-                                                                {ReviewWordCardFront::word, "word", "word"},
-                                                                {ReviewWordCardFront::meaning, "meaning", "meaning"},
-                                                            });
+    static const json::EnumCodec<ReviewWordCardFront> codec(
+        "ReviewWordCardFront", {
+                                   {ReviewWordCardFront::word, "word", "word"},
+                                   {ReviewWordCardFront::meaning, "meaning", "meaning"},
+                               });
     return codec;
 }
 
 const json::EnumCodec<ReviewFreeKind> &reviewFreeKindCodec()
 {
-    static const json::EnumCodec<ReviewFreeKind> codec("ReviewFreeKind",
-                                                       {
-                                                           {ReviewFreeKind::newCards, "newCards", "new"},
-                                                           {ReviewFreeKind::learning, "learning", "learning"},
-                                                           {ReviewFreeKind::familiar, "familiar", "familiar"},
-                                                           {ReviewFreeKind::mastered, "mastered", "mastered"},
-                                                       });
+    static const json::EnumCodec<ReviewFreeKind> codec(
+        "ReviewFreeKind", {
+                              {ReviewFreeKind::newCards, "newCards", "new"},
+                              {ReviewFreeKind::learning, "learning", "learning"},
+                              {ReviewFreeKind::familiar, "familiar", "familiar"},
+                              {ReviewFreeKind::mastered, "mastered", "mastered"},
+                          });
     return codec;
 }
 
@@ -63,10 +63,12 @@ ReviewProfile ReviewProfile::fromJson(const json::Value &value)
     profile.dailyReviewLimit = in.valueOr<qint64>("dailyReviewLimit", 50);
     profile.desiredRetention = in.valueOr<double>("desiredRetention", 0.9);
     profile.schedulerVersion = in.valueOr<QString>("schedulerVersion", QStringLiteral("fsrs-v6"));
-    profile.sentenceCardFront =
-        reviewSentenceCardFrontCodec().tryDecodeValue(in.find("sentenceCardFront")).value_or(ReviewSentenceCardFront::audio);
-    profile.wordCardFront =
-        reviewWordCardFrontCodec().tryDecodeValue(in.find("wordCardFront")).value_or(ReviewWordCardFront::word);
+    profile.sentenceCardFront = reviewSentenceCardFrontCodec()
+                                    .tryDecodeValue(in.find("sentenceCardFront"))
+                                    .value_or(ReviewSentenceCardFront::audio);
+    profile.wordCardFront = reviewWordCardFrontCodec()
+                                .tryDecodeValue(in.find("wordCardFront"))
+                                .value_or(ReviewWordCardFront::word);
     profile.autoPlayAudio = in.valueOr<bool>("autoPlayAudio", false);
     return profile;
 }
@@ -173,7 +175,10 @@ ReviewWordProgress ReviewWordProgress::fromJson(const json::Value &value)
 json::Object ReviewWordProgress::toJson() const
 {
     json::ObjectWriter out;
-    out.set("newCount", newCount).set("strengthening", strengthening).set("mastered", mastered).set("total", total);
+    out.set("newCount", newCount)
+        .set("strengthening", strengthening)
+        .set("mastered", mastered)
+        .set("total", total);
     return out.take();
 }
 
@@ -223,7 +228,10 @@ QString ReviewStats::toString() const
 
 QString ReviewFreeConfig::toString() const
 {
-    return RecordText("ReviewFreeConfig").field("count", count).field("kinds", freeKindsText(kinds)).take();
+    return RecordText("ReviewFreeConfig")
+        .field("count", count)
+        .field("kinds", freeKindsText(kinds))
+        .take();
 }
 
 } // namespace velmo

@@ -49,11 +49,11 @@ const json::EnumCodec<ReviewTagMatch> &reviewTagMatchCodec()
 
 const json::EnumCodec<ReviewUntagged> &reviewUntaggedCodec()
 {
-    static const json::EnumCodec<ReviewUntagged> codec("ReviewUntagged",
-                                                       {
-                                                           {ReviewUntagged::include, "include", "include"},
-                                                           {ReviewUntagged::exclude, "exclude", "exclude"},
-                                                       });
+    static const json::EnumCodec<ReviewUntagged> codec(
+        "ReviewUntagged", {
+                              {ReviewUntagged::include, "include", "include"},
+                              {ReviewUntagged::exclude, "exclude", "exclude"},
+                          });
     return codec;
 }
 
@@ -148,7 +148,10 @@ json::Object ReviewScopeOptions::toJson() const
 
 QString ReviewScopeOptions::toString() const
 {
-    return RecordText("ReviewScopeOptions").field("languages", languages).field("tags", tags).take();
+    return RecordText("ReviewScopeOptions")
+        .field("languages", languages)
+        .field("tags", tags)
+        .take();
 }
 
 } // namespace velmo

@@ -10,7 +10,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace velmo {
@@ -36,12 +35,11 @@ struct ReviewScope
     ReviewTagMatch examTagMatch = ReviewTagMatch::any;
     QStringList excludedExamTags;
 
-    // The scope in normal form made from the given fields, named as in a designated initializer:
-    //     ReviewScope::selection({.languages = {QStringLiteral("en-US")}, .tagIds = ids.values()})
-    // Languages trimmed, lower-cased and cut to their primary subtag, empty ones dropped; CEFR
-    // levels upper-cased and other levels lower-cased; exam tags lower-cased; every list without
-    // duplicates and sorted. A match rule is kept only where it chooses between two or more
-    // conditions, otherwise it is `any`.
+    // The scope in normal form made from the given fields (a set of tag ids goes in as its
+    // values()). Languages trimmed, lower-cased and cut to their primary subtag, empty ones
+    // dropped; CEFR levels upper-cased and other levels lower-cased; exam tags lower-cased; every
+    // list without duplicates and sorted. A match rule is kept only where it chooses between two or
+    // more conditions, otherwise it is `any`.
     static ReviewScope selection(const ReviewScope &fields);
     ReviewScope normalized() const { return selection(*this); }
 

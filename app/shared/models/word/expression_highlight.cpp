@@ -51,7 +51,8 @@ QString ExpressionHighlight::toString() const
 QList<ExpressionHighlight> ExpressionHighlightMap::value(qint64 sentenceId) const
 {
     const auto position = m_positions.constFind(sentenceId);
-    return position == m_positions.cend() ? QList<ExpressionHighlight>() : m_entries.at(*position).second;
+    return position == m_positions.cend() ? QList<ExpressionHighlight>()
+                                          : m_entries.at(*position).second;
 }
 
 void ExpressionHighlightMap::insert(qint64 sentenceId, QList<ExpressionHighlight> highlights)
@@ -77,7 +78,8 @@ bool ExpressionHighlightMap::operator==(const ExpressionHighlightMap &other) con
         return false;
     for (const Entry &entry : m_entries) {
         const auto position = other.m_positions.constFind(entry.first);
-        if (position == other.m_positions.cend() || other.m_entries.at(*position).second != entry.second)
+        if (position == other.m_positions.cend() ||
+            other.m_entries.at(*position).second != entry.second)
             return false;
     }
     return true;
@@ -90,36 +92,48 @@ ExpressionHighlightMap unifyExpressionHighlightTypes(const ExpressionHighlightMa
         QString type;
         double score = 0.0;
     };
-    const auto keyOf = [](const ExpressionHighlight &highlight) { return trimWhiteSpace(highlight.text).toLower(); };
+    constexpr qsizetype kNoChoice = -1;
 
-    // Pass one: the type of each expression text.
-    QHash<QString, Choice> chosen;
+    // Pass one: the type of each expression text, and for each highlight in walking order the
+    // choice its text belongs to.
+    qsizetype total = 0;
+    for (const auto &[sentenceId, highlights] : bySentence)
+        total += highlights.size();
+    QList<Choice> choices;
+    QHash<QString, qsizetype> choiceOfText;
+    QList<qsizetype> choiceOfHighlight;
+    choiceOfHighlight.reserve(total);
     for (const auto &[sentenceId, highlights] : bySentence) {
         for (const ExpressionHighlight &highlight : highlights) {
-            QString key = keyOf(highlight);
-            if (key.isEmpty())
+            QString key = trimWhiteSpace(highlight.text).toLower();
+            if (key.isEmpty()) {
+                choiceOfHighlight.append(kNoChoice);
                 continue;
-            const auto found = chosen.find(key);
-            if (found == chosen.end())
-                chosen.insert(std::move(key), Choice{highlight.type, highlight.score});
-            else if (highlight.score > found->score)
-                *found = Choice{highlight.type, highlight.score};
+            }
+            const auto found = choiceOfText.constFind(key);
+            if (found == choiceOfText.cend()) {
+                choiceOfHighlight.append(choices.size());
+                choiceOfText.insert(std::move(key), choices.size());
+                choices.append(Choice{highlight.type, highlight.score});
+                continue;
+            }
+            choiceOfHighlight.append(*found);
+            Choice &choice = choices[*found];
+            if (highlight.score > choice.score)
+                choice = Choice{highlight.type, highlight.score};
         }
     }
 
     // Pass two: a new map in the same order; lists without a change stay shared.
     ExpressionHighlightMap unified;
     unified.reserve(bySentence.size());
+    qsizetype walked = 0;
     for (const auto &[sentenceId, highlights] : bySentence) {
         QList<ExpressionHighlight> rewritten = highlights;
         for (qsizetype i = 0; i < highlights.size(); ++i) {
-            const ExpressionHighlight &highlight = highlights.at(i);
-            const QString key = keyOf(highlight);
-            if (key.isEmpty())
-                continue;
-            const Choice &choice = *chosen.constFind(key);
-            if (choice.type != highlight.type)
-                rewritten[i].type = choice.type;
+            const qsizetype choice = choiceOfHighlight.at(walked++);
+            if (choice != kNoChoice && choices.at(choice).type != highlights.at(i).type)
+                rewritten[i].type = choices.at(choice).type;
         }
         unified.insert(sentenceId, std::move(rewritten));
     }

@@ -67,7 +67,11 @@ json::Object CommonUsage::toJson() const
 
 QString CommonUsage::toString() const
 {
-    return RecordText("CommonUsage").field("expression", expression).field("meaning", meaning).field("example", example).take();
+    return RecordText("CommonUsage")
+        .field("expression", expression)
+        .field("meaning", meaning)
+        .field("example", example)
+        .take();
 }
 
 WordRelation WordRelation::fromJson(const json::Value &value)
@@ -87,7 +91,8 @@ WordRelation WordRelation::fromJson(const json::Value &value)
     relation.patternMeaning = in.optional<QString>("patternMeaning");
     relation.patternTailSpan = in.optional<QString>("patternTailSpan");
     relation.patternComponents = in.valueOr<QList<WordRelationComponent>>("patternComponents", {});
-    relation.overlappingUsageExpressions = in.valueOr<QStringList>("overlappingUsageExpressions", {});
+    relation.overlappingUsageExpressions =
+        in.valueOr<QStringList>("overlappingUsageExpressions", {});
     relation.patternExtras = in.optional<QString>("patternExtras");
     relation.patternTailOnly = in.valueOr<bool>("patternTailOnly", false);
     return relation;
@@ -238,7 +243,8 @@ TranslateSentenceIndexCache &translateSentenceIndexCache()
 
 } // namespace
 
-QHash<qint64, TranslateSentence> TranslateSentenceIndex::of(const std::optional<QList<TranslateSentence>> &sentences)
+QHash<qint64, TranslateSentence>
+TranslateSentenceIndex::of(const std::optional<QList<TranslateSentence>> &sentences)
 {
     if (!sentences || sentences->isEmpty())
         return {};

@@ -12,7 +12,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace velmo {
@@ -127,7 +126,8 @@ class TranslateSentenceIndex
 {
 public:
     // Empty for null and for an empty list, which leave the kept index alone.
-    static QHash<qint64, TranslateSentence> of(const std::optional<QList<TranslateSentence>> &sentences);
+    static QHash<qint64, TranslateSentence>
+    of(const std::optional<QList<TranslateSentence>> &sentences);
 };
 
 } // namespace velmo

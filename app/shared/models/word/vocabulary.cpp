@@ -22,7 +22,10 @@ json::Object VocabularyTranslation::toJson() const
 
 QString VocabularyTranslation::toString() const
 {
-    return RecordText("VocabularyTranslation").field("language", language).field("definition", definition).take();
+    return RecordText("VocabularyTranslation")
+        .field("language", language)
+        .field("definition", definition)
+        .take();
 }
 
 VocabularyExample VocabularyExample::fromJson(const json::Value &value)
@@ -38,7 +41,9 @@ VocabularyExample VocabularyExample::fromJson(const json::Value &value)
 json::Object VocabularyExample::toJson() const
 {
     json::ObjectWriter out;
-    out.set("sentence", sentence).set("translation", translation).set("isTargetTranslation", isTargetTranslation);
+    out.set("sentence", sentence)
+        .set("translation", translation)
+        .set("isTargetTranslation", isTargetTranslation);
     return out.take();
 }
 

@@ -25,18 +25,18 @@ enum class VocabularyFeedbackType {
 inline const json::EnumCodec<VocabularyFeedbackType> &vocabularyFeedbackTypeCodec()
 {
     using Type = VocabularyFeedbackType;
-    static const json::EnumCodec<Type> codec("VocabularyFeedbackType",
-                                             {
-                                                 {Type::pronunciation, "pronunciation", "pronunciation"},
-                                                 {Type::phonetic, "phonetic", "phonetic"},
-                                                 {Type::meaning, "meaning", "meaning"},
-                                                 {Type::context, "context", "context"},
-                                                 {Type::wordForms, "wordForms", "word_forms"},
-                                                 {Type::commonUsages, "commonUsages", "common_usages"},
-                                                 {Type::wordRoots, "wordRoots", "word_roots"},
-                                                 {Type::learningTips, "learningTips", "learning_tips"},
-                                                 {Type::other, "other", "other"},
-                                             });
+    static const json::EnumCodec<Type> codec(
+        "VocabularyFeedbackType", {
+                                      {Type::pronunciation, "pronunciation", "pronunciation"},
+                                      {Type::phonetic, "phonetic", "phonetic"},
+                                      {Type::meaning, "meaning", "meaning"},
+                                      {Type::context, "context", "context"},
+                                      {Type::wordForms, "wordForms", "word_forms"},
+                                      {Type::commonUsages, "commonUsages", "common_usages"},
+                                      {Type::wordRoots, "wordRoots", "word_roots"},
+                                      {Type::learningTips, "learningTips", "learning_tips"},
+                                      {Type::other, "other", "other"},
+                                  });
     return codec;
 }
 

@@ -23,7 +23,11 @@ json::Object WordMorpheme::toJson() const
 
 QString WordMorpheme::toString() const
 {
-    return RecordText("WordMorpheme").field("text", text).field("type", type).field("meaning", meaning).take();
+    return RecordText("WordMorpheme")
+        .field("text", text)
+        .field("type", type)
+        .field("meaning", meaning)
+        .take();
 }
 
 WordMorphologyRelatedWord WordMorphologyRelatedWord::fromJson(const json::Value &value)
@@ -44,7 +48,10 @@ json::Object WordMorphologyRelatedWord::toJson() const
 
 QString WordMorphologyRelatedWord::toString() const
 {
-    return RecordText("WordMorphologyRelatedWord").field("word", word).field("meaning", meaning).take();
+    return RecordText("WordMorphologyRelatedWord")
+        .field("word", word)
+        .field("meaning", meaning)
+        .take();
 }
 
 WordMorphology WordMorphology::fromJson(const json::Value &value)
