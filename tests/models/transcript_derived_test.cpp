@@ -162,7 +162,7 @@ TEST_F(TranscriptDerived, PrimaryLanguageAndExpressionHighlights)
     }
 
     // The catalog in force decides.
-    ExpressionTypeConfig::setCatalog({2, {{QStringLiteral("fr"), {QStringLiteral("chunk")}}}});
+    ExpressionTypeConfig::setCatalog({2, {{QStringLiteral("fr"), {QStringLiteral("chunk")}}}, {}});
     EXPECT_EQ(transcriptOf({R"("languageHints":["fr-CA"])", "", ""}).supportsExpressionHighlights(), true);
     EXPECT_EQ(transcriptOf({R"("languageHints":["en"])", "", ""}).supportsExpressionHighlights(), false);
     ExpressionTypeConfig::setCatalog(ExpressionCatalog::builtIn());
