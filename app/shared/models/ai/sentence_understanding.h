@@ -1,0 +1,42 @@
+#pragma once
+
+// The learner's understanding state of one sentence: whether it is marked as not understood,
+// how often it was marked, unmarked and helped by the AI, and when. The server keeps one per
+// user and sentence; a state made on this device before the server answered carries the negated
+// sentence id and an empty user id.
+
+#include "core/json/json_reader.h"
+#include "core/json/json_writer.h"
+#include "core/time/date_time.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace velmo {
+
+struct SentenceUnderstandingStateRecord
+{
+    qint64 id = 0;
+    QString userId;
+    qint64 transcriptId = 0;
+    qint64 sentenceId = 0;
+    std::optional<qint64> transcriptSegmentId;
+    bool isNotUnderstood = false;
+    std::optional<DateTime> firstMarkedAt;
+    std::optional<DateTime> lastMarkedAt;
+    std::optional<DateTime> lastUnmarkedAt;
+    qint64 markCount = 0;
+    qint64 unmarkCount = 0;
+    qint64 aiHelpOpenCount = 0;
+    // The last understanding event the server applied.
+    std::optional<qint64> lastEventId;
+    std::optional<DateTime> updatedAt;
+
+    bool operator==(const SentenceUnderstandingStateRecord &) const = default;
+    static SentenceUnderstandingStateRecord fromJson(const json::Value &value);
+    json::Object toJson() const;
+    QString toString() const;
+};
+
+} // namespace velmo

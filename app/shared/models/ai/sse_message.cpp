@@ -1,0 +1,120 @@
+#include "shared/models/ai/sse_message.h"
+
+#include "shared/models/record_text.h"
+
+#include <array>
+#include <utility>
+
+namespace velmo {
+
+namespace {
+
+// Wire names in the order they are tried.
+constexpr std::array<std::pair<const char *, SseMessageType>, 11> kSseWireNames = {{
+    {"start", SseMessageType::start},
+    {"start-step", SseMessageType::startStep},
+    {"reasoning-start", SseMessageType::reasoningStart},
+    {"reasoning-delta", SseMessageType::reasoningDelta},
+    {"reasoning-end", SseMessageType::reasoningEnd},
+    {"text-start", SseMessageType::textStart},
+    {"text-delta", SseMessageType::textDelta},
+    {"text-end", SseMessageType::textEnd},
+    {"finish-step", SseMessageType::finishStep},
+    {"finish", SseMessageType::finish},
+    {"done", SseMessageType::done},
+}};
+
+// The tag written under "runtimeType", which is also the constructor name of the text form.
+const char *sseTag(SseMessageType type)
+{
+    switch (type) {
+    case SseMessageType::start: return "start";
+    case SseMessageType::startStep: return "startStep";
+    case SseMessageType::reasoningStart: return "reasoningStart";
+    case SseMessageType::reasoningDelta: return "reasoningDelta";
+    case SseMessageType::reasoningEnd: return "reasoningEnd";
+    case SseMessageType::textStart: return "textStart";
+    case SseMessageType::textDelta: return "textDelta";
+    case SseMessageType::textEnd: return "textEnd";
+    case SseMessageType::finishStep: return "finishStep";
+    case SseMessageType::finish: return "finish";
+    case SseMessageType::done: return "done";
+    case SseMessageType::unknown: return "unknown";
+    }
+    return "unknown";
+}
+
+struct SseField
+{
+    const char *name = nullptr;
+    json::Value value;
+    QString text;
+};
+
+// The alternative's one field, if it has one.
+std::optional<SseField> sseFieldOf(const SseMessage::Alternative &alternative)
+{
+    using M = SseMessage;
+    return std::visit(
+        [](const auto &message) -> std::optional<SseField> {
+            using T = std::decay_t<decltype(message)>;
+            if constexpr (std::is_same_v<T, M::ReasoningStart> || std::is_same_v<T, M::ReasoningEnd> ||
+                          std::is_same_v<T, M::TextStart> || std::is_same_v<T, M::TextEnd>) {
+                return SseField{"id", json::toValue(message.id), message.id};
+            } else if constexpr (std::is_same_v<T, M::ReasoningDelta> || std::is_same_v<T, M::TextDelta>) {
+                return SseField{"delta", json::toValue(message.delta), message.delta};
+            } else if constexpr (std::is_same_v<T, M::Finish>) {
+                return SseField{"finishReason", json::toValue(message.finishReason), message.finishReason};
+            } else if constexpr (std::is_same_v<T, M::SseUnknown>) {
+                QString text;
+                appendDebug(text, message.data);
+                return SseField{"data", json::Value(message.data.object()), text};
+            } else {
+                return std::nullopt;
+            }
+        },
+        alternative);
+}
+
+} // namespace
+
+std::optional<SseMessageType> sseMessageTypeFromString(const std::optional<QString> &type)
+{
+    if (!type)
+        return std::nullopt;
+    for (const auto &[name, kind] : kSseWireNames) {
+        if (*type == QLatin1String(name))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+SseMessageType SseMessage::type() const
+{
+    // The alternatives stand in the order of the kinds.
+    return static_cast<SseMessageType>(m_alternative.index());
+}
+
+QString SseMessage::runtimeType() const
+{
+    return QString::fromLatin1(sseTag(type()));
+}
+
+json::Object SseMessage::toJson() const
+{
+    json::Object object;
+    if (std::optional<SseField> field = sseFieldOf(m_alternative))
+        object[field->name] = std::move(field->value);
+    object["runtimeType"] = json::toValue(runtimeType());
+    return object;
+}
+
+QString SseMessage::toString() const
+{
+    QString text = QStringLiteral("SseMessage.") + runtimeType() + QLatin1Char('(');
+    if (const std::optional<SseField> field = sseFieldOf(m_alternative))
+        text += QLatin1String(field->name) + QLatin1String(": ") + field->text;
+    return text + QLatin1Char(')');
+}
+
+} // namespace velmo
