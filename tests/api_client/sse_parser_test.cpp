@@ -34,8 +34,8 @@ TEST(SseStreamParserTest, ParsesEachLineOnItsOwn)
         {R"(data: {"type":"finish"})", M::Finish{QStringLiteral("unknown")}},
         {R"(data: {"type":"done"})", M::SseDone{}},
         {"data: [DONE]", M::SseDone{}},
-        {R"(data: {"type":"partial","word":"run"})", M::SseUnknown{partial}},
-        {R"(data: {"delta":"x"})", M::SseUnknown{untyped}},
+        {R"(data: {"type":"partial","word":"run"})", M::SseUnknown{json::SharedObject(partial)}},
+        {R"(data: {"delta":"x"})", M::SseUnknown{json::SharedObject(untyped)}},
         {"  data: {\"type\":\"start\"}  \r", M::Start{}},
         // Skipped: a type that is not a text, payloads that are not JSON objects, other lines.
         {R"(data: {"type":5})", std::nullopt},

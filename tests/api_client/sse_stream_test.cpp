@@ -68,7 +68,7 @@ TEST_F(SseStreamTest, DeliversEveryMessageInOrderAndEndsWithTheBody)
                                         M::ReasoningEnd{QStringLiteral("r")},
                                         M::TextStart{QStringLiteral("t")},
                                         M::TextDelta{QStringLiteral("Hi")},
-                                        M::SseUnknown{json::Object{{"type", "partial"}, {"n", 1}}},
+                                        M::SseUnknown{json::SharedObject(json::Object{{"type", "partial"}, {"n", 1}})},
                                         M::TextEnd{QStringLiteral("t")},
                                         M::FinishStep{},
                                         M::Finish{QStringLiteral("stop")},

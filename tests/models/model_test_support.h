@@ -4,7 +4,7 @@
 
 #include "core/json/json.h"
 #include "core/json/json_reader.h"
-#include "shared/models/record_text.h"
+#include "core/utils/record_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,30 +1,110 @@
 #include "core/api_client/sse_message.h"
 
+#include "core/utils/record_text.h"
+
 #include <array>
+#include <utility>
 
 namespace velmo {
 
 namespace {
 
-struct WireName
+// Wire names in the order they are tried.
+constexpr std::array<std::pair<const char *, SseMessageType>, 11> kSseWireNames = {{
+    {"start", SseMessageType::start},
+    {"start-step", SseMessageType::startStep},
+    {"reasoning-start", SseMessageType::reasoningStart},
+    {"reasoning-delta", SseMessageType::reasoningDelta},
+    {"reasoning-end", SseMessageType::reasoningEnd},
+    {"text-start", SseMessageType::textStart},
+    {"text-delta", SseMessageType::textDelta},
+    {"text-end", SseMessageType::textEnd},
+    {"finish-step", SseMessageType::finishStep},
+    {"finish", SseMessageType::finish},
+    {"done", SseMessageType::done},
+}};
+
+// The tag written under "runtimeType", which is also the constructor name of the text form.
+const char *sseTag(SseMessageType type)
 {
-    SseMessageType type;
-    QLatin1String name;
+    switch (type) {
+    case SseMessageType::start:
+        return "start";
+    case SseMessageType::startStep:
+        return "startStep";
+    case SseMessageType::reasoningStart:
+        return "reasoningStart";
+    case SseMessageType::reasoningDelta:
+        return "reasoningDelta";
+    case SseMessageType::reasoningEnd:
+        return "reasoningEnd";
+    case SseMessageType::textStart:
+        return "textStart";
+    case SseMessageType::textDelta:
+        return "textDelta";
+    case SseMessageType::textEnd:
+        return "textEnd";
+    case SseMessageType::finishStep:
+        return "finishStep";
+    case SseMessageType::finish:
+        return "finish";
+    case SseMessageType::done:
+        return "done";
+    case SseMessageType::unknown:
+        return "unknown";
+    }
+    return "unknown";
+}
+
+struct SseField
+{
+    const char *name = nullptr;
+    json::Value value;
+    QString text;
 };
 
-constexpr std::array<WireName, 11> kWireNames{{
-    {SseMessageType::start, QLatin1String("start")},
-    {SseMessageType::startStep, QLatin1String("start-step")},
-    {SseMessageType::reasoningStart, QLatin1String("reasoning-start")},
-    {SseMessageType::reasoningDelta, QLatin1String("reasoning-delta")},
-    {SseMessageType::reasoningEnd, QLatin1String("reasoning-end")},
-    {SseMessageType::textStart, QLatin1String("text-start")},
-    {SseMessageType::textDelta, QLatin1String("text-delta")},
-    {SseMessageType::textEnd, QLatin1String("text-end")},
-    {SseMessageType::finishStep, QLatin1String("finish-step")},
-    {SseMessageType::finish, QLatin1String("finish")},
-    {SseMessageType::done, QLatin1String("done")},
-}};
+// The alternative's one field, if it has one.
+std::optional<SseField> sseFieldOf(const SseMessage::Alternative &alternative)
+{
+    using M = SseMessage;
+    return std::visit(
+        [](const auto &message) -> std::optional<SseField> {
+            using T = std::decay_t<decltype(message)>;
+            if constexpr (std::is_same_v<T, M::ReasoningStart> ||
+                          std::is_same_v<T, M::ReasoningEnd> || std::is_same_v<T, M::TextStart> ||
+                          std::is_same_v<T, M::TextEnd>) {
+                return SseField{"id", json::toValue(message.id), message.id};
+            } else if constexpr (std::is_same_v<T, M::ReasoningDelta> ||
+                                 std::is_same_v<T, M::TextDelta>) {
+                return SseField{"delta", json::toValue(message.delta), message.delta};
+            } else if constexpr (std::is_same_v<T, M::Finish>) {
+                return SseField{"finishReason", json::toValue(message.finishReason),
+                                message.finishReason};
+            } else if constexpr (std::is_same_v<T, M::SseUnknown>) {
+                QString text;
+                appendDebug(text, message.data);
+                return SseField{"data", json::Value(message.data.object()), text};
+            } else {
+                return std::nullopt;
+            }
+        },
+        alternative);
+}
+
+} // namespace
+
+std::optional<SseMessageType> sseMessageTypeFromString(const std::optional<QString> &type)
+{
+    if (!type)
+        return std::nullopt;
+    for (const auto &[name, kind] : kSseWireNames) {
+        if (*type == QLatin1String(name))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+namespace {
 
 QString textOr(const json::Object &object, std::string_view key, const QString &fallback)
 {
@@ -36,34 +116,17 @@ QString textOr(const json::Object &object, std::string_view key, const QString &
 
 } // namespace
 
-std::optional<SseMessageType> sseMessageTypeFromString(QStringView type)
-{
-    for (const WireName &entry : kWireNames) {
-        if (type == entry.name)
-            return entry.type;
-    }
-    return std::nullopt;
-}
-
-QString toWireName(SseMessageType type)
-{
-    for (const WireName &entry : kWireNames) {
-        if (entry.type == type)
-            return entry.name;
-    }
-    return QString();
-}
-
 SseMessage SseMessage::fromJson(const json::Object &object)
 {
     const json::Value *typeValue = object.if_contains("type");
     if (typeValue && !typeValue->is_null() && !typeValue->is_string())
         throw json::TypeError("The event's type is not a text");
     const std::optional<SseMessageType> type =
-        typeValue && typeValue->is_string() ? sseMessageTypeFromString(json::toQString(typeValue->get_string()))
-                                            : std::nullopt;
+        typeValue && typeValue->is_string()
+            ? sseMessageTypeFromString(json::toQString(typeValue->get_string()))
+            : std::nullopt;
     if (!type)
-        return SseUnknown{object};
+        return SseUnknown{json::SharedObject(object)};
     switch (*type) {
     case SseMessageType::start: return Start{};
     case SseMessageType::startStep: return StartStep{};
@@ -76,49 +139,37 @@ SseMessage SseMessage::fromJson(const json::Object &object)
     case SseMessageType::finishStep: return FinishStep{};
     case SseMessageType::finish: return Finish{textOr(object, "finishReason", QStringLiteral("unknown"))};
     case SseMessageType::done: return SseDone{};
+    case SseMessageType::unknown: break;
     }
-    return SseUnknown{object};
+    return SseUnknown{json::SharedObject(object)};
 }
 
-std::optional<SseMessageType> SseMessage::type() const
+SseMessageType SseMessage::type() const
 {
-    if (is<SseUnknown>())
-        return std::nullopt;
-    return static_cast<SseMessageType>(m_value.index());
+    // The alternatives stand in the order of the kinds.
+    return static_cast<SseMessageType>(m_alternative.index());
+}
+
+QString SseMessage::runtimeType() const
+{
+    return QString::fromLatin1(sseTag(type()));
+}
+
+json::Object SseMessage::toJson() const
+{
+    json::Object object;
+    if (std::optional<SseField> field = sseFieldOf(m_alternative))
+        object[field->name] = std::move(field->value);
+    object["runtimeType"] = json::toValue(runtimeType());
+    return object;
 }
 
 QString SseMessage::toString() const
 {
-    return std::visit(
-        [](const auto &message) -> QString {
-            using M = std::decay_t<decltype(message)>;
-            if constexpr (std::is_same_v<M, Start>)
-                return QStringLiteral("Start()");
-            else if constexpr (std::is_same_v<M, StartStep>)
-                return QStringLiteral("StartStep()");
-            else if constexpr (std::is_same_v<M, ReasoningStart>)
-                return QStringLiteral("ReasoningStart(id: ") + message.id + QLatin1Char(')');
-            else if constexpr (std::is_same_v<M, ReasoningDelta>)
-                return QStringLiteral("ReasoningDelta(delta: ") + message.delta + QLatin1Char(')');
-            else if constexpr (std::is_same_v<M, ReasoningEnd>)
-                return QStringLiteral("ReasoningEnd(id: ") + message.id + QLatin1Char(')');
-            else if constexpr (std::is_same_v<M, TextStart>)
-                return QStringLiteral("TextStart(id: ") + message.id + QLatin1Char(')');
-            else if constexpr (std::is_same_v<M, TextDelta>)
-                return QStringLiteral("TextDelta(delta: ") + message.delta + QLatin1Char(')');
-            else if constexpr (std::is_same_v<M, TextEnd>)
-                return QStringLiteral("TextEnd(id: ") + message.id + QLatin1Char(')');
-            else if constexpr (std::is_same_v<M, FinishStep>)
-                return QStringLiteral("FinishStep()");
-            else if constexpr (std::is_same_v<M, Finish>)
-                return QStringLiteral("Finish(finishReason: ") + message.finishReason + QLatin1Char(')');
-            else if constexpr (std::is_same_v<M, SseDone>)
-                return QStringLiteral("SseDone()");
-            else
-                return QStringLiteral("SseUnknown(data: ") + QString::fromUtf8(json::toText(message.data)) +
-                       QLatin1Char(')');
-        },
-        m_value);
+    QString text = QStringLiteral("SseMessage.") + runtimeType() + QLatin1Char('(');
+    if (const std::optional<SseField> field = sseFieldOf(m_alternative))
+        text += QLatin1String(field->name) + QLatin1String(": ") + field->text;
+    return text + QLatin1Char(')');
 }
 
 } // namespace velmo

@@ -1,18 +1,21 @@
 #pragma once
 
-// The messages of a streamed AI answer, one per "data: " line of a server-sent event stream,
-// told apart by the JSON member `type`:
+// One message of a streamed AI answer, as the event-stream parser makes it from a data line
+// (SseMessage::fromJson of the line's object).
+// The kinds arrive under hyphenated wire names ("start-step", "text-delta"); a message of any
+// other kind is kept whole as `SseUnknown`. Messages are never read from JSON; written, each
+// gives its field and then its tag under "runtimeType" ("startStep", "textDelta").
 //
-//     "start" Start, "start-step" StartStep, "reasoning-start" ReasoningStart,
-//     "reasoning-delta" ReasoningDelta, "reasoning-end" ReasoningEnd, "text-start" TextStart,
-//     "text-delta" TextDelta, "text-end" TextEnd, "finish-step" FinishStep, "finish" Finish,
-//     "done" SseDone; any other type, or none, SseUnknown with the whole object.
+//     const SseMessage message = SseMessage::TextDelta{QStringLiteral("Hel")};
+//     if (const auto *delta = message.get<SseMessage::TextDelta>())
+//         script += delta->delta;
 
-#include "core/json/json.h"
+#include "core/json/json_writer.h"
+#include "core/json/shared_object.h"
 
 #include <QString>
-
 #include <optional>
+#include <type_traits>
 #include <variant>
 
 namespace velmo {
@@ -29,23 +32,27 @@ enum class SseMessageType {
     finishStep,
     finish,
     done,
+    unknown,
 };
 
-// The kind a wire type names; nothing for any other text.
-std::optional<SseMessageType> sseMessageTypeFromString(QStringView type);
-QString toWireName(SseMessageType type);
+// The kind a message's "type" names on the wire, compared exactly; null for null and for any
+// other text. No wire name gives `unknown`.
+std::optional<SseMessageType> sseMessageTypeFromString(const std::optional<QString> &type);
 
 class SseMessage
 {
 public:
+    // The answer begins.
     struct Start
     {
         bool operator==(const Start &) const = default;
     };
+    // A step of the answer begins.
     struct StartStep
     {
         bool operator==(const StartStep &) const = default;
     };
+    // A block of reasoning text begins; `id` is the server's id of the block.
     struct ReasoningStart
     {
         QString id;
@@ -66,6 +73,7 @@ public:
         QString id;
         bool operator==(const TextStart &) const = default;
     };
+    // The next piece of answer text, appended in arrival order.
     struct TextDelta
     {
         QString delta;
@@ -80,53 +88,54 @@ public:
     {
         bool operator==(const FinishStep &) const = default;
     };
+    // The answer is finished; "unknown" when the server gave no reason.
     struct Finish
     {
         QString finishReason = QStringLiteral("unknown");
         bool operator==(const Finish &) const = default;
     };
+    // The stream has ended: the data line "[DONE]" or a message of the kind "done".
     struct SseDone
     {
         bool operator==(const SseDone &) const = default;
     };
-    // An event of a type the general messages do not cover; features with events of their own
-    // read the object themselves.
+    // A message of a kind not listed above, as its decoded JSON object; the word-detail and
+    // sentence-learning streams read their own "type" from it.
     struct SseUnknown
     {
-        json::Object data;
+        json::SharedObject data;
         bool operator==(const SseUnknown &) const = default;
     };
 
-    using Value = std::variant<Start, StartStep, ReasoningStart, ReasoningDelta, ReasoningEnd, TextStart, TextDelta,
-                               TextEnd, FinishStep, Finish, SseDone, SseUnknown>;
+    using Alternative =
+        std::variant<Start, StartStep, ReasoningStart, ReasoningDelta, ReasoningEnd, TextStart,
+                     TextDelta, TextEnd, FinishStep, Finish, SseDone, SseUnknown>;
 
-    template<typename M>
-    SseMessage(M message) : m_value(std::move(message))
+    SseMessage() = default;
+    template <typename T>
+    requires std::is_constructible_v<Alternative, T> SseMessage(T alternative)
+        : m_alternative(std::move(alternative))
     {}
 
-    // Reads one event object; throws json::TypeError when `type` is present but not a text.
+    // Reads one event object by its "type"; throws json::TypeError when "type" is present but
+    // not a text. Any other kind, or none, gives SseUnknown with the whole object.
     static SseMessage fromJson(const json::Object &object);
 
-    const Value &value() const { return m_value; }
-    template<typename M>
-    bool is() const
-    {
-        return std::holds_alternative<M>(m_value);
-    }
-    template<typename M>
-    const M *as() const
-    {
-        return std::get_if<M>(&m_value);
-    }
-    // The kind; nothing for SseUnknown.
-    std::optional<SseMessageType> type() const;
-    // "TextDelta(delta: Hi)", for diagnostics.
+    const Alternative &alternative() const { return m_alternative; }
+    template <typename T> const T *get() const { return std::get_if<T>(&m_alternative); }
+    template <typename T> bool is() const { return std::holds_alternative<T>(m_alternative); }
+    SseMessageType type() const;
+    // "start", "startStep", ..., "done", "unknown".
+    QString runtimeType() const;
+
+    // Values of different alternatives are never equal; `SseUnknown` compares its data deeply.
+    bool operator==(const SseMessage &) const = default;
+    json::Object toJson() const;
+    // "SseMessage.textDelta(delta: Hel)", "SseMessage.start()".
     QString toString() const;
 
-    bool operator==(const SseMessage &) const = default;
-
 private:
-    Value m_value;
+    Alternative m_alternative;
 };
 
 } // namespace velmo

@@ -1,6 +1,6 @@
 #include "shared/models/collection.h"
 
-#include "shared/models/record_text.h"
+#include "core/utils/record_text.h"
 #include "shared/models/transcript/transcript.h"
 
 namespace velmo {

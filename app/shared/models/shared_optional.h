@@ -11,7 +11,7 @@
 //     if (episode.source) use(episode.source->name);
 
 #include "core/json/json_writer.h"
-#include "shared/models/record_text.h"
+#include "core/utils/record_text.h"
 
 #include <memory>
 #include <optional>

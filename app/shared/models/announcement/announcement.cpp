@@ -1,6 +1,6 @@
 #include "shared/models/announcement/announcement.h"
 
-#include "shared/models/record_text.h"
+#include "core/utils/record_text.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #include "shared/models/book/book_word_boundaries.h"
 
-#include "shared/models/record_text.h"
+#include "core/utils/record_text.h"
 
 #include <QCryptographicHash>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "shared/models/cloud_drive/baidu_netdisk_import_response.h"
 
-#include "shared/models/record_text.h"
+#include "core/utils/record_text.h"
 
 namespace velmo {
 

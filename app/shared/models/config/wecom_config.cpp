@@ -1,6 +1,6 @@
 #include "shared/models/config/wecom_config.h"
 
-#include "shared/models/record_text.h"
+#include "core/utils/record_text.h"
 
 namespace velmo {
 

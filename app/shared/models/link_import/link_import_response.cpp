@@ -2,7 +2,7 @@
 
 #include "core/logging/redaction.h"
 #include "core/utils/white_space.h"
-#include "shared/models/record_text.h"
+#include "core/utils/record_text.h"
 
 #include <QSet>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "shared/models/oss/sts_token.h"
 
 #include "core/logging/redaction.h"
-#include "shared/models/record_text.h"
+#include "core/utils/record_text.h"
 
 namespace velmo {
 

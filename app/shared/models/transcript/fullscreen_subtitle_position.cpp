@@ -1,6 +1,6 @@
 #include "shared/models/transcript/fullscreen_subtitle_position.h"
 
-#include "shared/models/record_text.h"
+#include "core/utils/record_text.h"
 
 namespace velmo {
 

@@ -1,6 +1,6 @@
 #include "shared/models/transcript/sentence_practice.h"
 
-#include "shared/models/record_text.h"
+#include "core/utils/record_text.h"
 
 namespace velmo {
 

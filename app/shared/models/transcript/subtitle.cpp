@@ -1,7 +1,7 @@
 #include "shared/models/transcript/subtitle.h"
 
 #include "core/utils/white_space.h"
-#include "shared/models/record_text.h"
+#include "core/utils/record_text.h"
 
 namespace velmo {
 

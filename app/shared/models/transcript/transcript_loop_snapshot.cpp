@@ -1,6 +1,6 @@
 #include "shared/models/transcript/transcript_loop_snapshot.h"
 
-#include "shared/models/record_text.h"
+#include "core/utils/record_text.h"
 
 namespace velmo {
 

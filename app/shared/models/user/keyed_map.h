@@ -7,7 +7,7 @@
 
 #include "core/json/json_reader.h"
 #include "core/json/json_writer.h"
-#include "shared/models/record_text.h"
+#include "core/utils/record_text.h"
 
 #include <QList>
 #include <QString>

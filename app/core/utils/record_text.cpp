@@ -1,4 +1,4 @@
-#include "shared/models/record_text.h"
+#include "core/utils/record_text.h"
 
 namespace velmo {
 
