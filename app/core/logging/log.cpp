@@ -4,6 +4,9 @@ Q_LOGGING_CATEGORY(lcBootstrap, "bootstrap")
 Q_LOGGING_CATEGORY(lcTimezone, "timezone")
 Q_LOGGING_CATEGORY(lcEnvironment, "environment")
 Q_LOGGING_CATEGORY(lcDeviceInfo, "DeviceInfoService")
+Q_LOGGING_CATEGORY(lcAppStorageDir, "app_storage_dir")
+Q_LOGGING_CATEGORY(lcStorage, "storage")
+Q_LOGGING_CATEGORY(lcPersistedState, "PersistedStateDiagnostics")
 
 namespace velmo {
 
