@@ -215,12 +215,13 @@ std::unique_ptr<Box> Box::open(const QString &folder, const QString &name, std::
 
     if (!QDir().mkpath(folder))
         throw BoxError(QStringLiteral("Box \"%1\": cannot create the folder %2").arg(name, folder));
-    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(name + QLatin1String(kBoxLockExtension)));
+    const QString lockPath = QDir(folder).filePath(name + QLatin1String(kBoxLockExtension));
+    auto lock = std::make_unique<QLockFile>(lockPath);
     // A lock left by a process that is gone is taken over; a live holder keeps it.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         if (lock->error() == QLockFile::LockFailedError)
-            throw BoxError(QStringLiteral("Box \"%1\" is already open in another process.").arg(name));
+            throw BoxError(QStringLiteral("Box \"%1\" is already open: its lock file %2 is held.").arg(name, lockPath));
         throw BoxError(QStringLiteral("Box \"%1\": cannot create its lock file in %2").arg(name, folder));
     }
     auto database = std::make_unique<BoxDatabase>(dataPath, name);

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -80,38 +81,58 @@ QByteArray serialise(const QMap<QString, PreferenceValue> &values)
 
 } // namespace
 
-// The storage thread's side: the newest values not yet written and who waits for them.
+// The storage thread's side: its own copy of the values, the changes not yet applied to it and
+// who waits for them. Handing over changes rather than the whole map keeps a set cheap on the UI
+// thread however large the preferences are.
 struct PreferencesWriter
 {
     QString path;
-    std::mutex writeMutex;
+    std::mutex writeMutex; // held while the file is written; guards `values`
+    QMap<QString, PreferenceValue> values;
     std::mutex pendingMutex;
-    std::optional<QMap<QString, PreferenceValue>> pending;
+    std::vector<PreferenceChange> pending;
     std::vector<std::shared_ptr<QPromise<void>>> waiting;
 
-    void add(QMap<QString, PreferenceValue> values, std::shared_ptr<QPromise<void>> done)
+    void add(std::vector<PreferenceChange> changes, std::shared_ptr<QPromise<void>> done)
     {
         std::lock_guard lock(pendingMutex);
-        pending = std::move(values);
-        if (done)
-            waiting.push_back(std::move(done));
+        if (pending.empty())
+            pending = std::move(changes);
+        else
+            std::move(changes.begin(), changes.end(), std::back_inserter(pending));
+        waiting.push_back(std::move(done));
+    }
+
+    // Gives the writer a copy of its own, made away from the UI thread.
+    void detach()
+    {
+        std::lock_guard writeLock(writeMutex);
+        values.detach();
     }
 
     bool write()
     {
         std::lock_guard writeLock(writeMutex);
-        std::optional<QMap<QString, PreferenceValue>> values;
+        std::vector<PreferenceChange> changes;
         std::vector<std::shared_ptr<QPromise<void>>> done;
         {
             std::lock_guard lock(pendingMutex);
-            values.swap(pending);
+            changes.swap(pending);
             done.swap(waiting);
         }
-        if (!values)
+        if (done.empty())
             return true;
+        for (PreferenceChange &change : changes) {
+            if (change.kind == PreferenceChange::Kind::Clear)
+                values.clear();
+            else if (change.value)
+                values.insert(change.key, std::move(*change.value));
+            else
+                values.remove(change.key);
+        }
         bool ok = true;
         try {
-            storage::writeFileAtomically(path, serialise(*values));
+            storage::writeFileAtomically(path, serialise(values));
         } catch (const std::exception &error) {
             ok = false;
             qCWarning(lcStorage).noquote() << logEvent(QStringLiteral("preferences_write_failed"),
@@ -158,6 +179,8 @@ PreferencesStore::PreferencesStore(QString filePath, QMap<QString, PreferenceVal
     , m_writer(std::make_shared<PreferencesWriter>())
 {
     m_writer->path = m_filePath;
+    m_writer->values = m_values;
+    storage::submitWrite([writer = m_writer] { writer->detach(); });
 }
 
 PreferencesStore::~PreferencesStore()
@@ -184,19 +207,23 @@ QFuture<void> PreferencesStore::setValue(const QString &key, PreferenceValue val
 {
     if (const double *number = std::get_if<double>(&value); number && !std::isfinite(*number))
         throw PreferencesError(QStringLiteral("The preference \"%1\" cannot hold a value that is not finite").arg(key));
-    m_values.insert(key, std::move(value));
+    m_values.insert(key, value);
+    m_turnChanges.push_back({PreferenceChange::Kind::Set, key, std::move(value)});
     return noteChange();
 }
 
 QFuture<void> PreferencesStore::remove(const QString &key)
 {
     m_values.remove(key);
+    m_turnChanges.push_back({PreferenceChange::Kind::Set, key, std::nullopt});
     return noteChange();
 }
 
 QFuture<void> PreferencesStore::clear()
 {
     m_values.clear();
+    m_turnChanges.clear();
+    m_turnChanges.push_back({PreferenceChange::Kind::Clear, {}, std::nullopt});
     return noteChange();
 }
 
@@ -221,8 +248,8 @@ QFuture<void> PreferencesStore::noteChange()
 
 void PreferencesStore::handOver()
 {
-    // The map is shared with the writer until the next change copies it.
-    m_writer->add(m_values, std::move(m_turnDone));
+    m_writer->add(std::move(m_turnChanges), std::move(m_turnDone));
+    m_turnChanges.clear();
     m_turnDone.reset();
 }
 

@@ -23,6 +23,7 @@
 #include <optional>
 #include <stdexcept>
 #include <variant>
+#include <vector>
 
 namespace velmo {
 
@@ -42,6 +43,16 @@ struct OtherPreference
 using PreferenceValue = std::variant<bool, qint64, double, QString, QStringList, OtherPreference>;
 
 struct PreferencesWriter;
+
+// One change handed to the storage thread: a value set (or removed, without a value), or all
+// values cleared.
+struct PreferenceChange
+{
+    enum class Kind { Set, Clear };
+    Kind kind = Kind::Set;
+    QString key;
+    std::optional<PreferenceValue> value;
+};
 
 class PreferencesStore : public QObject
 {
@@ -101,6 +112,7 @@ private:
     QString m_filePath;
     QMap<QString, PreferenceValue> m_values;
     std::shared_ptr<PreferencesWriter> m_writer;
+    std::vector<PreferenceChange> m_turnChanges;
     std::shared_ptr<QPromise<void>> m_turnDone;
 };
 
