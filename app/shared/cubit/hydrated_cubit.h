@@ -67,7 +67,14 @@ private:
         if (m_lastWritten && *m_lastWritten == text)
             return;
         m_lastWritten = text;
-        m_store.write(m_storageToken, text);
+        try {
+            m_store.write(m_storageToken, text);
+        } catch (const std::exception &error) {
+            // A store that is already closed (the run is ending) keeps what it had.
+            qCWarning(lcPersistedState).noquote() << logEvent(QStringLiteral("persist_failed"),
+                                                              {{QStringLiteral("key"), m_storageToken},
+                                                               {QStringLiteral("error"), QString::fromUtf8(error.what())}});
+        }
     }
 
     PersistedStateStore &m_store;

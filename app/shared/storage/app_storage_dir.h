@@ -73,7 +73,7 @@ private:
     FileCopier m_copier;
     std::mutex m_storageMutex;
     std::optional<QString> m_storageDir;
-    std::recursive_mutex m_filesMutex;
+    std::mutex m_filesMutex;
     std::optional<QString> m_filesDir;
 };
 
