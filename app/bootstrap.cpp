@@ -2,15 +2,48 @@
 
 #include "core/logging/log.h"
 #include "features/app/placeholder_page.h"
+#include "shared/storage/local_stores.h"
+#include "shared/storage/session_storage.h"
 
 #include "velmo_engine/app_context.h"
 
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
 namespace velmo {
+
+namespace {
+
+QCoro::Task<void> runBootstrap(engine::AppContext &context)
+{
+    qCInfo(lcBootstrap).noquote() << logEvent(QStringLiteral("bootstrap_start"));
+    // The engine runs the shutdown hooks when it is released; after that the context is gone.
+    auto alive = std::make_shared<bool>(true);
+    context.addShutdownHook([alive] { *alive = false; });
+
+    std::shared_ptr<LocalStores> stores;
+    try {
+        stores = LocalStores::open();
+    } catch (const std::exception &error) {
+        qCCritical(lcBootstrap).noquote() << QStringLiteral("bootstrap fatal init error: ") + QString::fromUtf8(error.what());
+    }
+    if (stores) {
+        // The host ends the process at once after the window is gone: what is pending is written
+        // first. The hook also keeps the stores for the engine's whole life.
+        context.addShutdownHook([stores] { stores->flush(); });
+        co_await SessionStorage(stores->preferences(), stores->secrets()).prepare();
+        if (!*alive)
+            co_return;
+    }
+    context.runApp(new PlaceholderPage);
+}
+
+} // namespace
 
 void bootstrap(engine::AppContext &context)
 {
-    qCInfo(lcBootstrap).noquote() << logEvent(QStringLiteral("bootstrap_start"));
-    context.runApp(new PlaceholderPage);
+    runBootstrap(context);
 }
 
 } // namespace velmo

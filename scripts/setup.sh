@@ -11,6 +11,10 @@ packages=(
     # Qt 6 and the libraries over it
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-tools-dev-tools libgl-dev
     qcoro-qt6-dev qtkeychain-qt6-dev
+    # the box store's database
+    libsqlite3-dev
+    # the credential store's Secret Service (the keychain test runs its own private session)
+    libsecret-1-0 gnome-keyring dbus-daemon dbus-bin
     # JSON and text
     libboost-json1.81-dev libicu-dev
     # tests and benchmarks

@@ -39,6 +39,18 @@ Engine::Engine(QString assetsDir, QString appLibraryPath, QStringList arguments,
 
 Engine::~Engine()
 {
+    // The application's last writes, before anything it uses goes away.
+    while (!m_shutdownHooks.empty()) {
+        std::function<void()> hook = std::move(m_shutdownHooks.back());
+        m_shutdownHooks.pop_back();
+        try {
+            hook();
+        } catch (const std::exception &error) {
+            qCWarning(lcEngine).noquote() << "shutdown hook failed:" << error.what();
+        } catch (...) {
+            qCWarning(lcEngine).noquote() << "shutdown hook failed";
+        }
+    }
     *m_alive = false;
     // The library stays mapped: objects it created may still be queued for deletion.
 }
@@ -107,6 +119,12 @@ QObject *AppContext::pluginService(const QString &pluginName) const
 {
     const PluginRegistrar *registrar = m_engine.findRegistrar(pluginName);
     return registrar ? registrar->service() : nullptr;
+}
+
+void AppContext::addShutdownHook(std::function<void()> hook)
+{
+    if (hook)
+        m_engine.addShutdownHook(std::move(hook));
 }
 
 void AppContext::runApp(QWidget *root)

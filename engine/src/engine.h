@@ -9,8 +9,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace velmo::engine {
 
@@ -44,6 +46,7 @@ public:
     BinaryMessenger *messenger() { return &m_messenger; }
     EngineView *view() const { return m_view; }
     PluginRegistrar *registrar(const QString &pluginName);
+    void addShutdownHook(std::function<void()> hook) { m_shutdownHooks.push_back(std::move(hook)); }
     const PluginRegistrar *findRegistrar(const QString &pluginName) const;
 
 private:
@@ -56,6 +59,7 @@ private:
     VelmoAppEntry m_entry = nullptr;
     std::unique_ptr<AppContext> m_context;
     std::map<QString, std::unique_ptr<PluginRegistrar>> m_registrars;
+    std::vector<std::function<void()>> m_shutdownHooks;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -56,6 +56,10 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        // The application's local stores stay inside the test's folder.
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_runtime.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_runtime.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), m_runtime.filePath(QStringLiteral("Documents")));
         environment.insert(QStringLiteral("VELMORAKINTO_MESSAGE_BOX_RECORD"), recordPath());
         process->setProcessEnvironment(environment);
         process->start(program, arguments);

@@ -10,6 +10,9 @@ Q_LOGGING_CATEGORY(lcApiClientErrors, "ApiClient._handleDioError")
 Q_LOGGING_CATEGORY(lcApiClientSse, "ApiClient.sse")
 Q_LOGGING_CATEGORY(lcSseStreamParser, "SseStreamParser")
 Q_LOGGING_CATEGORY(lcWebBrowserService, "WebBrowserService")
+Q_LOGGING_CATEGORY(lcAppStorageDir, "app_storage_dir")
+Q_LOGGING_CATEGORY(lcStorage, "storage")
+Q_LOGGING_CATEGORY(lcPersistedState, "PersistedStateDiagnostics")
 
 namespace velmo {
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace velmo::engine {
@@ -35,6 +37,11 @@ public:
 
     // Shows `root` as the application's root view; the view takes ownership.
     void runApp(QWidget *root);
+
+    // Runs `hook` when the engine is released as the window is destroyed, before the host's loop
+    // ends and the process is ended at once: the place for the last synchronous writes. Hooks
+    // run once, in reverse order of registration.
+    void addShutdownHook(std::function<void()> hook);
 
 private:
     Engine &m_engine;

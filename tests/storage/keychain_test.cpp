@@ -1,0 +1,62 @@
+// The system's credential store for real: a private D-Bus session with gnome-keyring-daemon
+// unlocked by a throwaway password.
+
+#include "shared/storage/credential_store.h"
+#include "shared/storage/session_storage.h"
+
+#include "storage_test_util.h"
+#include "support/await_task.h"
+#include "support/private_keyring.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+using namespace velmo;
+using velmo::testing::awaitTask;
+
+TEST(Keychain, SecretsAndTheSessionTokenLiveInTheSystemStore)
+{
+    velmo::testing::PrivateKeyring keyring;
+    QString error;
+    ASSERT_TRUE(keyring.start(&error)) << error.toStdString();
+    // This process talks to the private bus only; the test runs in a process of its own.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", keyring.busAddress().toUtf8());
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+
+    KeychainCredentialStore store(QStringLiteral("VelmorakintoTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString key = QStringLiteral("probe");
+    EXPECT_EQ(awaitTask(store.read(key)), std::nullopt);
+    awaitTask(store.write(key, QStringLiteral("first")));
+    awaitTask(store.write(key, QStringLiteral("second")));
+    EXPECT_EQ(awaitTask(store.read(key)), QStringLiteral("second"));
+    awaitTask(store.remove(key));
+    EXPECT_EQ(awaitTask(store.read(key)), std::nullopt);
+    EXPECT_NO_THROW(awaitTask(store.remove(key)));
+
+    // A session saved in one run is whole in the next, and its token is not in the file.
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("preferences.json"));
+    const Session session{QStringLiteral("s-1"),
+                          DateTime::parse(QStringLiteral("2026-01-01T08:00:00Z")),
+                          DateTime::parse(QStringLiteral("2026-01-01T08:00:00Z")),
+                          DateTime::parse(QStringLiteral("2030-01-01T08:00:00Z")),
+                          QStringLiteral("u-1"),
+                          QStringLiteral("real-token-7c1e")};
+    {
+        auto preferences = PreferencesStore::open(file);
+        SecretStore secrets(store);
+        awaitTask(SessionStorage(*preferences, secrets).saveSession(session));
+    }
+    EXPECT_FALSE(velmo::testing::readBytes(file).contains("real-token-7c1e"));
+    auto preferences = PreferencesStore::open(file);
+    SecretStore secrets(store);
+    SessionStorage storage(*preferences, secrets);
+    awaitTask(storage.prepare());
+    EXPECT_EQ(storage.getSession(), session);
+    awaitTask(storage.clearSession());
+    EXPECT_EQ(awaitTask(store.read(SessionStorage::tokenKey(QStringLiteral("s-1")))), std::nullopt);
+}
