@@ -5,6 +5,7 @@
 
 #include "core/api_client/api_client.h"
 #include "core/services/server_clock.h"
+#include "support/await_task.h"
 #include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
 
@@ -31,52 +32,6 @@ public:
         co_return;
     }
 };
-
-namespace detail {
-template<typename T>
-struct Settled
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-};
-
-template<typename T>
-QCoro::Task<void> settleInto(QCoro::Task<T> task, std::shared_ptr<Settled<T>> settled)
-{
-    try {
-        settled->value.emplace(co_await std::move(task));
-    } catch (...) {
-        settled->error = std::current_exception();
-    }
-    settled->done = true;
-}
-} // namespace detail
-
-// The task's value once it finished (its exception is rethrown); fails the test when it does not
-// finish in time. Works for values without a default constructor, unlike QCoro::waitFor.
-template<typename T>
-T awaitTask(QCoro::Task<T> &&task, int timeoutMs = 10000)
-{
-    auto settled = std::make_shared<detail::Settled<T>>();
-    detail::settleInto<T>(std::move(task), settled);
-    if (!QTest::qWaitFor([&] { return settled->done; }, timeoutMs)) {
-        ADD_FAILURE() << "the task did not finish";
-        throw std::runtime_error("the task did not finish");
-    }
-    if (settled->error)
-        std::rethrow_exception(settled->error);
-    return std::move(*settled->value);
-}
-
-inline void awaitTask(QCoro::Task<void> &&task, int timeoutMs = 10000)
-{
-    if (!QTest::qWaitFor([&] { return task.isReady(); }, timeoutMs)) {
-        ADD_FAILURE() << "the task did not finish";
-        throw std::runtime_error("the task did not finish");
-    }
-    QCoro::waitFor(std::move(task));
-}
 
 class ApiClientFixture : public ::testing::Test
 {
