@@ -8,6 +8,16 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 # static libraries it links to itself.
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+# "Ci": what CI builds, compiled for build speed (no optimisation, no debug information) with
+# assertions on.
+set(CMAKE_CXX_FLAGS_CI "-O0 -g0" CACHE STRING "Compiler flags of the Ci build type")
+set(CMAKE_EXE_LINKER_FLAGS_CI "" CACHE STRING "Linker flags of the Ci build type")
+set(CMAKE_SHARED_LINKER_FLAGS_CI "" CACHE STRING "Linker flags of the Ci build type")
+set(CMAKE_STATIC_LINKER_FLAGS_CI "" CACHE STRING "Linker flags of the Ci build type")
+set(CMAKE_MODULE_LINKER_FLAGS_CI "" CACHE STRING "Linker flags of the Ci build type")
+mark_as_advanced(CMAKE_CXX_FLAGS_CI CMAKE_EXE_LINKER_FLAGS_CI CMAKE_SHARED_LINKER_FLAGS_CI
+                 CMAKE_STATIC_LINKER_FLAGS_CI CMAKE_MODULE_LINKER_FLAGS_CI)
+
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
@@ -31,17 +41,21 @@ set(VELMO_QT_DEFINES
 )
 
 set(VELMO_PCH_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core Boost::json)
+set(VELMO_TEST_PCH_LIBS ${VELMO_PCH_LIBS} GTest::gtest GTest::gmock)
 
-# velmo_setup_target(<target> [NO_UNITY] [NO_PCH])
+# velmo_setup_target(<target> [NO_UNITY] [NO_PCH] [TEST_PCH])
 # Applies the project's defines and warnings, reuses the shared precompiled header and turns on
 # the unity build unless the target opts out.
 function(velmo_setup_target target)
-    cmake_parse_arguments(ARG "NO_UNITY;NO_PCH" "" "" ${ARGN})
+    cmake_parse_arguments(ARG "NO_UNITY;NO_PCH;TEST_PCH" "" "" ${ARGN})
     target_compile_definitions(${target} PRIVATE ${VELMO_QT_DEFINES})
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     endif()
-    if(NOT ARG_NO_PCH)
+    if(ARG_TEST_PCH)
+        target_link_libraries(${target} PRIVATE ${VELMO_TEST_PCH_LIBS})
+        target_precompile_headers(${target} REUSE_FROM velmo_test_pch)
+    elseif(NOT ARG_NO_PCH)
         # The shared header is only valid with the include paths and defines it was built with.
         target_link_libraries(${target} PRIVATE ${VELMO_PCH_LIBS})
         target_precompile_headers(${target} REUSE_FROM velmo_pch)
@@ -72,12 +86,12 @@ function(velmo_add_test name)
     cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_NO_UNITY)
-        velmo_setup_target(${name} NO_UNITY)
+        velmo_setup_target(${name} NO_UNITY TEST_PCH)
     else()
-        velmo_setup_target(${name})
+        velmo_setup_target(${name} TEST_PCH)
     endif()
+    # The test header carries the printers for Qt values into every test.
     target_link_libraries(${name} PRIVATE velmo_test_support ${ARG_LIBS})
-    target_compile_options(${name} PRIVATE -include "${PROJECT_SOURCE_DIR}/tests/support/printers.h")
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

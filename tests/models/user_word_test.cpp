@@ -96,7 +96,9 @@ TEST(UserWord, RequiredKeysAloneAndEnumerations)
 
     const auto place = readJson<UserWordTranscripts>(R"({"id":8.9})");
     EXPECT_EQ(place.id, 8);
-    EXPECT_EQ(place, UserWordTranscripts{8});
+    UserWordTranscripts onlyId;
+    onlyId.id = 8;
+    EXPECT_EQ(place, onlyId);
     EXPECT_EQ(keysOf(place.toJson()).size(), 10u);
 }
 
