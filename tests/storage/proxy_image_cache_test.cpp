@@ -1,3 +1,4 @@
+#include "shared/services/cached_network_image.h"
 #include "shared/services/file_cache.h"
 #include "shared/services/proxy_http_file_service.h"
 #include "shared/services/youtube_proxy_http_client_factory.h"
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QSignalSpy>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -212,4 +216,31 @@ TEST(ProxyImageHosts, WhichAddressesGoThroughTheProxy)
     EXPECT_TRUE(shouldProxyAppImage(QStringLiteral("https://cdn.example.com/a.jpg"), true, QString()));
     EXPECT_FALSE(shouldProxyAppImage(QStringLiteral("/covers/a.jpg"), true, QString()));
     EXPECT_FALSE(shouldProxyAppImage(QStringLiteral("ftp://img.other.com/a.jpg"), true, cdn));
+}
+
+TEST_F(ProxyImageCacheTest, ImageViewShowsTheCachedImageOrItsErrorLook)
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    m_server.on("GET", "/cover.png", {ServerResponse::text(200, png, "image/png")});
+    m_server.on("GET", "/missing.png", {ServerResponse::text(404, "no")});
+    const YoutubeProxyHttpClientFactory factory([] { return YoutubeProxyConfig(); });
+    FileCacheService service(factory, m_dir.path(), m_clock);
+
+    CachedNetworkImage view(service.proxyImageCacheManager());
+    QSignalSpy loaded(&view, &CachedNetworkImage::imageLoaded);
+    view.setUrl(m_server.baseUrl().toString() + QStringLiteral("/cover.png"));
+    ASSERT_TRUE(loaded.wait(5000));
+    EXPECT_EQ(view.pixmap().size(), QSize(4, 3));
+
+    QSignalSpy failed(&view, &CachedNetworkImage::imageFailed);
+    view.setUrl(m_server.baseUrl().toString() + QStringLiteral("/missing.png"));
+    ASSERT_TRUE(failed.wait(5000));
+    EXPECT_TRUE(view.hasError());
+    EXPECT_FALSE(view.hasImage());
+    EXPECT_EQ(failed.first().first().toString(), QStringLiteral("Invalid statusCode: 404"));
 }
