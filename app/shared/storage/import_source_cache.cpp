@@ -265,9 +265,10 @@ QCoro::Task<void> ImportSourceCache::enforceCap()
     if (!m_enabled)
         co_return;
     const QString folder = m_folder;
+    const std::shared_ptr<bool> alive = m_alive;
     QFuture<std::optional<std::vector<ListedFile>>> listing = QtConcurrent::run(listFiles, folder);
     const std::optional<std::vector<ListedFile>> files = co_await listing;
-    if (!files)
+    if (!*alive || !files)
         co_return;
 
     // From here on everything runs in one step, so the index read is the one written back.

@@ -66,6 +66,9 @@ public:
     static std::unique_ptr<ImportSourceCache> open(PreferencesStore &preferences, const Clock &clock = Clock::system());
     // Over `filesDir`/import_source, created when missing.
     ImportSourceCache(const QString &filesDir, PreferencesStore &preferences, const Clock &clock = Clock::system());
+    ~ImportSourceCache() { *m_alive = false; }
+    ImportSourceCache(const ImportSourceCache &) = delete;
+    ImportSourceCache &operator=(const ImportSourceCache &) = delete;
 
     const QString &folder() const { return m_folder; }
     bool isEnabled() const { return m_enabled; }
@@ -104,6 +107,8 @@ private:
     bool m_enabled = true;
     int m_counter = 0;
     int m_identity = 0;
+    // Cleared when the object goes, so a trim still listing the folder ends without effect.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace velmo
