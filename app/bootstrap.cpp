@@ -4,6 +4,10 @@
 #include "features/app/placeholder_page.h"
 #include "shared/storage/local_stores.h"
 #include "shared/storage/session_storage.h"
+#include "shared/storage/import_source_cache.h"
+#include "shared/storage/youtube_proxy_config_storage.h"
+
+#include <QDateTime>
 
 #include "velmo_engine/app_context.h"
 
@@ -17,6 +21,7 @@ namespace {
 
 QCoro::Task<void> runBootstrap(engine::AppContext &context)
 {
+    ImportSourceCache::setSessionStartMs(QDateTime::currentMSecsSinceEpoch());
     qCInfo(lcBootstrap).noquote() << logEvent(QStringLiteral("bootstrap_start"));
     // The engine runs the shutdown hooks when it is released; after that the context is gone.
     auto alive = std::make_shared<bool>(true);
@@ -33,6 +38,7 @@ QCoro::Task<void> runBootstrap(engine::AppContext &context)
         // first. The hook also keeps the stores for the engine's whole life.
         context.addShutdownHook([stores] { stores->flush(); });
         co_await SessionStorage(stores->preferences(), stores->secrets()).prepare();
+        co_await YoutubeProxyConfigStorage(stores->preferences(), stores->secrets()).prepare();
         if (!*alive)
             co_return;
     }

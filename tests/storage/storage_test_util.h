@@ -11,6 +11,9 @@
 #include <QString>
 #include <QTest>
 
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+
 namespace velmo::testing {
 
 inline void writeBytes(const QString &path, const QByteArray &bytes, const QDateTime &modified = {})
@@ -42,6 +45,12 @@ template<typename T>
 bool finishes(const QFuture<T> &future)
 {
     return QTest::qWaitFor([&] { return future.isFinished(); }, 5000);
+}
+
+// A task that completes with the future, for awaitTask.
+inline QCoro::Task<void> done(QFuture<void> future)
+{
+    co_await future;
 }
 
 } // namespace velmo::testing

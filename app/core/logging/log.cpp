@@ -13,6 +13,8 @@ Q_LOGGING_CATEGORY(lcWebBrowserService, "WebBrowserService")
 Q_LOGGING_CATEGORY(lcAppStorageDir, "app_storage_dir")
 Q_LOGGING_CATEGORY(lcStorage, "storage")
 Q_LOGGING_CATEGORY(lcPersistedState, "PersistedStateDiagnostics")
+Q_LOGGING_CATEGORY(lcImportSourceCache, "ImportSourceCache")
+Q_LOGGING_CATEGORY(lcFileCache, "FileCacheService")
 
 namespace velmo {
 

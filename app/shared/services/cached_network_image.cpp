@@ -1,0 +1,61 @@
+#include "shared/services/cached_network_image.h"
+
+#include <QPixmap>
+#include <QPointer>
+
+namespace velmo {
+
+CachedNetworkImage::CachedNetworkImage(FileCacheManager &cache, QWidget *parent)
+    : QLabel(parent)
+    , m_cache(cache)
+{
+    setAlignment(Qt::AlignCenter);
+    setScaledContents(true);
+}
+
+void CachedNetworkImage::setUrl(const QString &url)
+{
+    m_url = url;
+    m_error = false;
+    clear();
+    if (url.isEmpty()) {
+        m_generation.invalidate();
+        return;
+    }
+    load(url, m_generation.next());
+}
+
+QCoro::Task<void> CachedNetworkImage::load(QString url, GenerationToken token)
+{
+    QPointer<CachedNetworkImage> self(this);
+    QString path;
+    QString failure;
+    try {
+        path = co_await m_cache.getSingleFile(url);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || !token.isCurrent())
+        co_return;
+    if (!failure.isEmpty()) {
+        showError(failure);
+        co_return;
+    }
+    QPixmap image;
+    if (!image.load(path)) {
+        showError(QStringLiteral("The image cannot be read"));
+        co_return;
+    }
+    setPixmap(image);
+    Q_EMIT imageLoaded();
+}
+
+void CachedNetworkImage::showError(const QString &error)
+{
+    m_error = true;
+    clear();
+    setText(QStringLiteral("\u26A0"));
+    Q_EMIT imageFailed(error);
+}
+
+} // namespace velmo

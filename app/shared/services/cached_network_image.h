@@ -1,0 +1,42 @@
+#pragma once
+
+// An image view over a file cache: setUrl() loads the address through the cache (from disk while
+// fresh) and shows it; a failed fetch or an unreadable image shows the error look. A newer
+// address supersedes a load still running.
+
+#include "core/async/generation.h"
+#include "shared/services/file_cache.h"
+
+#include <QLabel>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace velmo {
+
+class CachedNetworkImage : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit CachedNetworkImage(FileCacheManager &cache, QWidget *parent = nullptr);
+
+    void setUrl(const QString &url);
+    const QString &url() const { return m_url; }
+    bool hasImage() const { return !pixmap().isNull(); }
+    bool hasError() const { return m_error; }
+
+Q_SIGNALS:
+    void imageLoaded();
+    void imageFailed(const QString &error);
+
+private:
+    QCoro::Task<void> load(QString url, GenerationToken token);
+    void showError(const QString &error);
+
+    FileCacheManager &m_cache;
+    QString m_url;
+    Generation m_generation;
+    bool m_error = false;
+};
+
+} // namespace velmo

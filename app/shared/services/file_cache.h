@@ -1,0 +1,133 @@
+#pragma once
+
+// A disk cache of files fetched over HTTP, for images: each address maps to one file and an entry
+// of a JSON index (the file, its expiry, its entity tag, its last use). A fresh file is served
+// from disk; a stale one is fetched again (conditionally, with its entity tag). The fetcher is an
+// interface, so the transport can be replaced; it also says how many fetches may run at once,
+// and further requests wait for a free slot. When more files than the limit are kept, the least
+// recently used go. Runs on the UI thread's event loop.
+
+#include "core/async/async_event.h"
+#include "core/time/clock.h"
+#include "core/utils/string_map.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace velmo {
+
+class YoutubeProxyHttpClientFactory;
+
+// One fetched answer: its status and caching facts, and its body piece by piece. Destroying it
+// ends the transfer.
+class FileServiceResponse
+{
+public:
+    virtual ~FileServiceResponse() = default;
+    virtual int statusCode() const = 0;
+    virtual std::optional<qint64> contentLength() const = 0;
+    virtual std::optional<QString> eTag() const = 0;
+    // Until when the answer may be used without asking again, from its caching headers; nothing
+    // when they say nothing.
+    virtual std::optional<QDateTime> validTill() const = 0;
+    // ".jpg", ".png", ... from the content type; empty when unknown.
+    virtual QString fileExtension() const = 0;
+    // The next piece of the body, nothing at its end; throws when reading fails.
+    virtual QCoro::Task<std::optional<QByteArray>> nextChunk() = 0;
+};
+
+class FileService
+{
+public:
+    virtual ~FileService() = default;
+    // Throws when the request cannot be sent.
+    virtual QCoro::Task<std::unique_ptr<FileServiceResponse>> get(QString url, StringMap headers) = 0;
+    virtual int concurrentFetches() const = 0;
+};
+
+class FileFetchError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct FileCacheConfig
+{
+    // Names the folder of files and the index beside it.
+    QString cacheKey;
+    // A cached file older than this is fetched again.
+    std::chrono::seconds stalePeriod{std::chrono::hours(24 * 30)};
+    int maxNrOfCacheObjects = 200;
+};
+
+class FileCacheManager
+{
+public:
+    // Files under `baseFolder`/<cacheKey>/, the index in `baseFolder`/<cacheKey>.json.
+    FileCacheManager(FileCacheConfig config, std::unique_ptr<FileService> fileService, QString baseFolder,
+                     const Clock &clock = Clock::system());
+    ~FileCacheManager();
+
+    const FileCacheConfig &config() const { return m_config; }
+    QString folder() const;
+    QString indexPath() const;
+    int runningFetches() const { return m_running; }
+    int cachedFileCount() const;
+
+    // The path of the file for the address: from disk while fresh, else fetched. Throws
+    // FileFetchError (an answer other than 200 or 304) or what the fetcher throws.
+    QCoro::Task<QString> getSingleFile(QString url, StringMap headers = {});
+    // The cached file's path whether fresh or not; nothing when none is cached.
+    std::optional<QString> getFileFromCache(const QString &url) const;
+
+private:
+    struct Entry;
+    QCoro::Task<QString> fetch(QString url, StringMap headers);
+    void loadIndex();
+    void saveIndex() const;
+    void evictOverflow(const QString &keep);
+
+    FileCacheConfig m_config;
+    std::unique_ptr<FileService> m_fileService;
+    QString m_baseFolder;
+    const Clock &m_clock;
+    QHash<QString, std::shared_ptr<Entry>> m_entries;
+    int m_running = 0;
+    AsyncEvent m_slotFreed;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The application's file caches, built on first use and kept for the run.
+class FileCacheService
+{
+public:
+    static constexpr char kProxyImageCacheKey[] = "youtubeProxyImageCache";
+
+    // `baseFolder` empty: the system's cache folder.
+    FileCacheService(const YoutubeProxyHttpClientFactory &factory, QString baseFolder = {}, const Clock &clock = Clock::system());
+    ~FileCacheService();
+
+    // Images that must come through the user's YouTube proxy: 30 days, 300 files, 10 fetches at once.
+    FileCacheManager &proxyImageCacheManager();
+
+private:
+    const YoutubeProxyHttpClientFactory &m_factory;
+    QString m_baseFolder;
+    const Clock &m_clock;
+    std::unique_ptr<FileCacheManager> m_proxyImages;
+};
+
+// Whether an image view loads the address through the proxy image cache: a YouTube host, or, when
+// the view asks for it, any absolute http(s) address off the application's CDN host.
+bool shouldProxyAppImage(const QString &url, bool proxyOtherHosts, const QString &cdnUrl);
+
+} // namespace velmo

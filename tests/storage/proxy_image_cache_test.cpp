@@ -1,0 +1,246 @@
+#include "shared/services/cached_network_image.h"
+#include "shared/services/file_cache.h"
+#include "shared/services/proxy_http_file_service.h"
+#include "shared/services/youtube_proxy_http_client_factory.h"
+#include "core/api_client/http_types.h"
+
+#include "storage_test_util.h"
+#include "support/await_task.h"
+#include "support/fake_clock.h"
+#include "support/loopback_http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+#include <QPointer>
+#include <QTemporaryDir>
+
+using namespace velmo;
+using velmo::testing::awaitTask;
+using velmo::testing::FakeClock;
+using velmo::testing::LoopbackHttpServer;
+using velmo::testing::RecordedRequest;
+using velmo::testing::ServerResponse;
+
+namespace {
+
+const QByteArray kPng = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x');
+
+// The loopback server as an HTTP proxy that asks for Basic credentials and then serves every
+// absolute address it is asked for.
+ServerResponse proxyAnswer(const RecordedRequest &request)
+{
+    if (!request.target.startsWith("http://"))
+        return ServerResponse::text(400, "not a proxy request");
+    if (!request.header("proxy-authorization"))
+        return ServerResponse::text(407, "credentials").withHeader("Proxy-Authenticate", "Basic realm=\"\"");
+    return ServerResponse::text(200, kPng, "image/png");
+}
+
+// A fetcher that answers from memory, counting its fetches.
+class MemoryFileService final : public FileService
+{
+public:
+    struct Response final : FileServiceResponse
+    {
+        QByteArray body;
+        bool sent = false;
+        int statusCode() const override { return 200; }
+        std::optional<qint64> contentLength() const override { return body.size(); }
+        std::optional<QString> eTag() const override { return std::nullopt; }
+        std::optional<QDateTime> validTill() const override { return std::nullopt; }
+        QString fileExtension() const override { return QStringLiteral(".png"); }
+        QCoro::Task<std::optional<QByteArray>> nextChunk() override
+        {
+            if (std::exchange(sent, true))
+                co_return std::nullopt;
+            co_return body;
+        }
+    };
+
+    int *fetches;
+    explicit MemoryFileService(int *counter) : fetches(counter) {}
+    QCoro::Task<std::unique_ptr<FileServiceResponse>> get(QString url, StringMap) override
+    {
+        ++*fetches;
+        auto response = std::make_unique<Response>();
+        response->body = url.toUtf8();
+        co_return response;
+    }
+    int concurrentFetches() const override { return 10; }
+};
+
+} // namespace
+
+class ProxyImageCacheTest : public ::testing::Test
+{
+protected:
+    YoutubeProxyConfig proxyConfig() const
+    {
+        return {true, QStringLiteral("127.0.0.1"), int(m_server.port()), QStringLiteral("viewer"), QStringLiteral("p@ss word")};
+    }
+
+    QTemporaryDir m_dir;
+    FakeClock m_clock;
+    LoopbackHttpServer m_server;
+};
+
+TEST_F(ProxyImageCacheTest, FetchesThroughTheActiveProxyAndServesFromDiskWhileFresh)
+{
+    m_server.setFallback(proxyAnswer);
+    const YoutubeProxyHttpClientFactory factory([this] { return proxyConfig(); });
+    FileCacheService service(factory, m_dir.path(), m_clock);
+    FileCacheManager &cache = service.proxyImageCacheManager();
+    EXPECT_EQ(&cache, &service.proxyImageCacheManager());
+    const QString url = QStringLiteral("http://i.ytimg.com/vi/abcdefghijk/mqdefault.jpg");
+
+    const QString path = awaitTask(cache.getSingleFile(url));
+    EXPECT_EQ(velmo::testing::readBytes(path), kPng);
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".png")));
+    EXPECT_TRUE(path.startsWith(QDir(m_dir.path()).filePath(QStringLiteral("youtubeProxyImageCache/"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_dir.path()).filePath(QStringLiteral("youtubeProxyImageCache.json"))));
+    const RecordedRequest &last = m_server.requests().last();
+    EXPECT_EQ(last.target, url.toUtf8());
+    EXPECT_EQ(last.header("proxy-authorization"), QByteArray("Basic ") + QByteArray("viewer:p@ss word").toBase64());
+    const qsizetype afterFirst = m_server.requests().size();
+
+    m_clock.jumpWallClock(std::chrono::hours(24 * 29));
+    EXPECT_EQ(awaitTask(cache.getSingleFile(url)), path);
+    EXPECT_EQ(m_server.requests().size(), afterFirst);
+
+    // A new run finds the file through its index.
+    FileCacheService nextRun(factory, m_dir.path(), m_clock);
+    EXPECT_EQ(nextRun.proxyImageCacheManager().getFileFromCache(url), path);
+
+    m_clock.jumpWallClock(std::chrono::hours(24 * 2)); // cached 31 days ago
+    EXPECT_EQ(awaitTask(cache.getSingleFile(url)), path);
+    EXPECT_GT(m_server.requests().size(), afterFirst);
+}
+
+TEST_F(ProxyImageCacheTest, RunsAtMostTenFetchesAtOnce)
+{
+    m_server.setFallback([](const RecordedRequest &) { return ServerResponse::held(ServerResponse::text(200, kPng, "image/png")); });
+    const YoutubeProxyHttpClientFactory factory([this] { return YoutubeProxyConfig{true, QStringLiteral("127.0.0.1"), int(m_server.port()), {}, {}}; });
+    FileCacheService service(factory, m_dir.path(), m_clock);
+    FileCacheManager &cache = service.proxyImageCacheManager();
+
+    int finished = 0;
+    auto fetchOne = [&](QString url) -> QCoro::Task<void> {
+        co_await cache.getSingleFile(url);
+        ++finished;
+    };
+    std::vector<QCoro::Task<void>> tasks;
+    for (int i = 0; i < 15; ++i)
+        tasks.push_back(fetchOne(QStringLiteral("http://i.ytimg.com/vi/%1/default.jpg").arg(i)));
+
+    ASSERT_TRUE(m_server.waitForRequests(10));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return m_server.requests().size() > 10; }, 200));
+    EXPECT_EQ(cache.runningFetches(), 10);
+
+    EXPECT_EQ(m_server.releaseHeld(), 10);
+    ASSERT_TRUE(m_server.waitForRequests(15));
+    EXPECT_LE(cache.runningFetches(), 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { m_server.releaseHeld(); return finished == 15; }, 5000));
+    EXPECT_EQ(cache.cachedFileCount(), 15);
+}
+
+TEST_F(ProxyImageCacheTest, ClosesTheClientAfterAFailedSendAndWhenTheReaderStops)
+{
+    QList<QPointer<QNetworkAccessManager>> clients;
+    const YoutubeProxyHttpClientFactory factory([] { return YoutubeProxyConfig(); });
+    ProxyHttpFileService fetcher(
+        [&] {
+            std::unique_ptr<QNetworkAccessManager> client = factory.create();
+            clients.append(client.get());
+            return client;
+        },
+        m_clock);
+
+    const QString unreachable = QStringLiteral("http://127.0.0.1:%1/a.png").arg(LoopbackHttpServer::unusedPort());
+    EXPECT_THROW(awaitTask(fetcher.get(unreachable, {})), HttpException);
+    ASSERT_EQ(clients.size(), 1);
+    EXPECT_TRUE(clients.first().isNull());
+
+    m_server.on("GET", "/stream.png", {ServerResponse::stream("image/png")});
+    std::unique_ptr<FileServiceResponse> response = awaitTask(fetcher.get(m_server.baseUrl().toString() + QStringLiteral("/stream.png"), {}));
+    m_server.waitForStream()->send("first");
+    EXPECT_EQ(awaitTask(response->nextChunk()), QByteArray("first"));
+    EXPECT_FALSE(clients.last().isNull());
+    response.reset(); // the reader stops after the first chunk
+    EXPECT_TRUE(clients.last().isNull());
+
+    // The body ends: the client closes with it.
+    m_server.on("GET", "/whole.png", {ServerResponse::text(200, kPng, "image/png")});
+    response = awaitTask(fetcher.get(m_server.baseUrl().toString() + QStringLiteral("/whole.png"), {}));
+    QByteArray body;
+    while (std::optional<QByteArray> chunk = awaitTask(response->nextChunk()))
+        body += *chunk;
+    EXPECT_EQ(body, kPng);
+    EXPECT_TRUE(clients.last().isNull());
+}
+
+TEST_F(ProxyImageCacheTest, KeepsAtMostThreeHundredFiles)
+{
+    int fetches = 0;
+    FileCacheManager cache({QStringLiteral("images"), std::chrono::hours(24 * 30), 300},
+                           std::make_unique<MemoryFileService>(&fetches), m_dir.path(), m_clock);
+    for (int i = 0; i < 301; ++i) {
+        awaitTask(cache.getSingleFile(QStringLiteral("https://i.ytimg.com/%1.png").arg(i)));
+        m_clock.advance(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(cache.cachedFileCount(), 300);
+    EXPECT_EQ(QDir(cache.folder()).entryList(QDir::Files).size(), 300);
+    EXPECT_EQ(cache.getFileFromCache(QStringLiteral("https://i.ytimg.com/0.png")), std::nullopt);
+    EXPECT_EQ(fetches, 301);
+}
+
+TEST(ProxyImageHosts, WhichAddressesGoThroughTheProxy)
+{
+    const std::pair<const char *, bool> hosts[] = {
+        {"https://i.ytimg.com/vi/x/hq.jpg", true},   {"https://www.youtube.com/watch?v=x", true},
+        {"https://youtu.be/x", true},                {"https://yt3.ggpht.com/a.jpg", true},
+        {"https://a.b.googlevideo.com/videoplayback", true}, {"https://notyoutube.com/x", false},
+        {"https://cdn.example/x.jpg", false},        {"not a url", false},  {"", false},
+    };
+    for (const auto &[url, proxied] : hosts)
+        EXPECT_EQ(YoutubeProxyHttpClientFactory::shouldUseProxyForUrl(QLatin1String(url)), proxied) << url;
+
+    const QString cdn = QStringLiteral("https://CDN.example.com");
+    EXPECT_TRUE(shouldProxyAppImage(QStringLiteral("https://i.ytimg.com/a.jpg"), false, cdn));
+    EXPECT_FALSE(shouldProxyAppImage(QStringLiteral("https://img.other.com/a.jpg"), false, cdn));
+    EXPECT_TRUE(shouldProxyAppImage(QStringLiteral("https://img.other.com/a.jpg"), true, cdn));
+    EXPECT_FALSE(shouldProxyAppImage(QStringLiteral("https://cdn.example.com/a.jpg"), true, cdn));
+    EXPECT_TRUE(shouldProxyAppImage(QStringLiteral("https://cdn.example.com/a.jpg"), true, QString()));
+    EXPECT_FALSE(shouldProxyAppImage(QStringLiteral("/covers/a.jpg"), true, QString()));
+    EXPECT_FALSE(shouldProxyAppImage(QStringLiteral("ftp://img.other.com/a.jpg"), true, cdn));
+}
+
+TEST_F(ProxyImageCacheTest, ImageViewShowsTheCachedImageOrItsErrorLook)
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    m_server.on("GET", "/cover.png", {ServerResponse::text(200, png, "image/png")});
+    m_server.on("GET", "/missing.png", {ServerResponse::text(404, "no")});
+    const YoutubeProxyHttpClientFactory factory([] { return YoutubeProxyConfig(); });
+    FileCacheService service(factory, m_dir.path(), m_clock);
+
+    CachedNetworkImage view(service.proxyImageCacheManager());
+    QSignalSpy loaded(&view, &CachedNetworkImage::imageLoaded);
+    view.setUrl(m_server.baseUrl().toString() + QStringLiteral("/cover.png"));
+    ASSERT_TRUE(loaded.wait(5000));
+    EXPECT_EQ(view.pixmap().size(), QSize(4, 3));
+
+    QSignalSpy failed(&view, &CachedNetworkImage::imageFailed);
+    view.setUrl(m_server.baseUrl().toString() + QStringLiteral("/missing.png"));
+    ASSERT_TRUE(failed.wait(5000));
+    EXPECT_TRUE(view.hasError());
+    EXPECT_FALSE(view.hasImage());
+    EXPECT_EQ(failed.first().first().toString(), QStringLiteral("Invalid statusCode: 404"));
+}
