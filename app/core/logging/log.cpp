@@ -13,6 +13,9 @@ Q_LOGGING_CATEGORY(lcWebBrowserService, "WebBrowserService")
 Q_LOGGING_CATEGORY(lcAppStorageDir, "app_storage_dir")
 Q_LOGGING_CATEGORY(lcStorage, "storage")
 Q_LOGGING_CATEGORY(lcPersistedState, "PersistedStateDiagnostics")
+Q_LOGGING_CATEGORY(lcOutboxStore, "OutboxStore")
+Q_LOGGING_CATEGORY(lcLearningSyncService, "LearningSyncService")
+Q_LOGGING_CATEGORY(lcPlayProgressRepository, "PlayProgressRepository")
 
 namespace velmo {
 
