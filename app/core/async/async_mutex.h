@@ -8,7 +8,12 @@
 //     ... exclusive work with its own co_await points ...
 //     // released when the guard goes out of scope, also when the work throws
 //
-// A waiting coroutine must keep the lock's owner alive (hold a shared pointer to it).
+// The next caller is resumed from the event loop, after the releasing coroutine has gone on, so a
+// caller's own continuation runs before the next caller starts. A waiting coroutine must keep the
+// lock's owner alive (hold a shared pointer to it).
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include <coroutine>
 #include <deque>
@@ -86,7 +91,8 @@ private:
         // The lock passes straight to the first waiter: nobody can take it in between.
         std::coroutine_handle<> next = m_waiters.front();
         m_waiters.pop_front();
-        next.resume();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
     }
 
     bool m_locked = false;

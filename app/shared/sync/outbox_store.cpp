@@ -72,9 +72,11 @@ QCoro::Task<void> OutboxStore::write(OutboxRecord record)
 
 QCoro::Task<void> OutboxStore::remove(QString opId)
 {
-    QFuture<void> committed = m_box.remove(opId);
-    co_await committed;
-    committed.waitForFinished();
+    // Takes effect at once; the box commits it with this turn's transaction. Waiting for that
+    // commit would cost a disk sync per sent record, and a deletion lost to a crash only means
+    // the record is sent once more.
+    m_box.remove(opId);
+    co_return;
 }
 
 QCoro::Task<void> OutboxStore::upsertByDedupKey(OutboxRecord record)
@@ -151,14 +153,9 @@ QCoro::Task<void> OutboxStore::markDead(QString opId)
 
 QCoro::Task<void> OutboxStore::purgeExpired(DateTime now)
 {
-    QList<QFuture<void>> removals;
     for (const OutboxRecord &record : readAll()) {
         if (isExpired(record, now))
-            removals.append(m_box.remove(record.opId));
-    }
-    for (QFuture<void> &removal : removals) {
-        co_await removal;
-        removal.waitForFinished();
+            co_await remove(record.opId);
     }
 }
 

@@ -6,7 +6,7 @@
 // a stored value that cannot be read is skipped and logged each time, and stays in the box.
 //
 // Writes complete once committed to the box file, so a record acknowledged as stored survives a
-// crash. Upserts are serialised by the store's own lock; the other updates do not take it.
+// crash; deletions take effect at once and are committed with the turn's transaction. Upserts are serialised by the store's own lock; the other updates do not take it.
 
 #include "core/async/async_mutex.h"
 #include "shared/storage/box_store.h"
