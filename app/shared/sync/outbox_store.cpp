@@ -87,10 +87,10 @@ QCoro::Task<void> OutboxStore::upsertByDedupKey(OutboxRecord record)
         co_return;
     }
     QList<OutboxRecord> sameKey;
-    for (OutboxRecord &stored : readAll()) {
+    forEachReadable([&](const OutboxRecord &stored) {
         if (stored.dedupKey == record.dedupKey)
-            sameKey.append(std::move(stored));
-    }
+            sameKey.append(stored);
+    });
     for (const OutboxRecord &stored : sameKey) {
         if (stored.clientCreatedAt.isAfter(record.clientCreatedAt))
             co_return;
@@ -106,20 +106,42 @@ QCoro::Task<void> OutboxStore::upsertByDedupKey(OutboxRecord record)
 QList<OutboxRecord> OutboxStore::readAll() const
 {
     QList<OutboxRecord> records;
+    records.reserve(m_box.size());
+    forEachReadable([&records](const OutboxRecord &record) { records.append(record); });
+    return records;
+}
+
+void OutboxStore::forEachReadable(const std::function<void(const OutboxRecord &)> &visit) const
+{
     const QStringList keys = m_box.keys();
-    records.reserve(keys.size());
     for (const QString &key : keys) {
         const QVariant stored = m_box.value(key);
         if (!stored.isValid())
             continue;
-        try {
-            records.append(decode(stored));
-        } catch (const std::exception &error) {
-            qCWarning(lcOutboxStore).noquote()
-                << QStringLiteral("skip corrupt outbox record ") + key + QStringLiteral(": ") + QString::fromUtf8(error.what());
+        Decoded &decoded = m_decoded[key];
+        const bool isText = stored.metaType() == QMetaType::fromType<QString>();
+        const QString *text = isText ? static_cast<const QString *>(stored.constData()) : nullptr;
+        // The box hands out the text it keeps, so an unchanged value shares its data.
+        const bool unchanged = decoded.filled && text && (decoded.text.isSharedWith(*text) || decoded.text == *text);
+        if (!unchanged) {
+            decoded = Decoded();
+            decoded.filled = isText;
+            if (text)
+                decoded.text = *text;
+            try {
+                decoded.record = decode(stored);
+            } catch (const std::exception &error) {
+                decoded.error = QString::fromUtf8(error.what());
+            }
         }
+        if (decoded.record)
+            visit(*decoded.record);
+        else
+            qCWarning(lcOutboxStore).noquote() << QStringLiteral("skip corrupt outbox record ") + key + QStringLiteral(": ") + decoded.error;
     }
-    return records;
+    if (m_decoded.size() > keys.size()) {
+        m_decoded.removeIf([this](const QHash<QString, Decoded>::iterator &entry) { return !m_box.contains(entry.key()); });
+    }
 }
 
 QList<OutboxRecord> OutboxStore::records(const QSet<OutboxStatus> &statuses, const std::optional<QString> &kind) const

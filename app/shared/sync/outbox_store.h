@@ -12,10 +12,12 @@
 #include "shared/storage/box_store.h"
 #include "shared/sync/outbox_record.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,11 +63,23 @@ public:
     QCoro::Task<void> purgeExpired(DateTime now);
 
 private:
-    // Every readable record in the box's key order.
+    // Calls `visit` with every readable record in the box's key order.
+    void forEachReadable(const std::function<void(const OutboxRecord &)> &visit) const;
     QList<OutboxRecord> readAll() const;
+
+    // The records decoded by the last walk, by key, with the text each was decoded from: a value
+    // whose text is unchanged is not decoded again.
+    struct Decoded
+    {
+        bool filled = false;
+        QString text;
+        std::optional<OutboxRecord> record;
+        QString error;
+    };
 
     Box &m_box;
     AsyncMutex m_lock;
+    mutable QHash<QString, Decoded> m_decoded;
 };
 
 } // namespace velmo
