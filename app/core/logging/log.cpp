@@ -15,6 +15,9 @@ Q_LOGGING_CATEGORY(lcStorage, "storage")
 Q_LOGGING_CATEGORY(lcPersistedState, "PersistedStateDiagnostics")
 Q_LOGGING_CATEGORY(lcImportSourceCache, "ImportSourceCache")
 Q_LOGGING_CATEGORY(lcFileCache, "FileCacheService")
+Q_LOGGING_CATEGORY(lcOutboxStore, "OutboxStore")
+Q_LOGGING_CATEGORY(lcLearningSyncService, "LearningSyncService")
+Q_LOGGING_CATEGORY(lcPlayProgressRepository, "PlayProgressRepository")
 
 namespace velmo {
 
