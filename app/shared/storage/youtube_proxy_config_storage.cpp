@@ -1,5 +1,6 @@
 #include "shared/storage/youtube_proxy_config_storage.h"
 
+#include "core/json/json_reader.h"
 #include "core/logging/log.h"
 #include "core/logging/url_redaction.h"
 
