@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <qcoro/qcorofuture.h>
+
 using namespace velmo;
 using velmo::testing::awaitTask;
 

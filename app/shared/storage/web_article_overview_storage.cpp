@@ -1,5 +1,6 @@
 #include "shared/storage/web_article_overview_storage.h"
 
+#include "core/json/json_reader.h"
 #include "core/logging/log.h"
 
 #include <qcoro/qcorofuture.h>
