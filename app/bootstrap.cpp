@@ -1,10 +1,11 @@
 #include "bootstrap.h"
 
 #include "core/logging/log.h"
+#include "bootstrap_log.h"
 #include "features/app/placeholder_page.h"
 #include "shared/storage/import_source_cache.h"
 #include "shared/storage/local_stores.h"
-#include "shared/storage/session_api_source.h"
+#include "shared/sync/session_api_source.h"
 #include "shared/storage/session_storage.h"
 #include "shared/storage/youtube_proxy_config_storage.h"
 #include "shared/sync/learning_sync.h"

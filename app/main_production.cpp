@@ -3,6 +3,7 @@
 #include "bootstrap.h"
 #include "core/config/environment.h"
 #include "core/logging/log.h"
+#include "bootstrap_log.h"
 
 #include "velmo_engine/app_context.h"
 

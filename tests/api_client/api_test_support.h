@@ -4,7 +4,7 @@
 // task with a bound, and a client wired to the loopback server and a fake clock.
 
 #include "core/api_client/api_client.h"
-#include "core/services/server_clock.h"
+#include "core/time/server_clock.h"
 #include "support/await_task.h"
 #include "support/fake_clock.h"
 #include "support/loopback_http_server.h"

@@ -1,4 +1,4 @@
-#include "shared/services/cached_network_image.h"
+#include "core/widgets/cached_network_image.h"
 #include "shared/services/file_cache.h"
 #include "shared/services/proxy_http_file_service.h"
 #include "shared/services/youtube_proxy_http_client_factory.h"

@@ -3,7 +3,8 @@
 #include "core/api_client/error_body.h"
 #include "core/config/constant.h"
 #include "core/logging/log.h"
-#include "core/services/server_clock.h"
+#include "core/api_client/api_client_log.h"
+#include "core/time/server_clock.h"
 
 namespace velmo {
 

@@ -4,7 +4,8 @@
 #include "core/api_client/http_exchange.h"
 #include "core/api_client/network_status.h"
 #include "core/logging/log.h"
-#include "core/services/server_clock.h"
+#include "core/api_client/api_client_log.h"
+#include "core/time/server_clock.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>

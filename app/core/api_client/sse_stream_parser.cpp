@@ -1,6 +1,7 @@
 #include "core/api_client/sse_stream_parser.h"
 
 #include "core/logging/log.h"
+#include "core/api_client/api_client_log.h"
 
 namespace velmo {
 

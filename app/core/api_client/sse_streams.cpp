@@ -5,6 +5,7 @@
 #include "core/api_client/sse_stream_parser.h"
 #include "core/api_client/utf8_chunk_decoder.h"
 #include "core/logging/log.h"
+#include "core/api_client/api_client_log.h"
 
 #include <deque>
 #include <variant>

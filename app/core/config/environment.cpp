@@ -1,6 +1,7 @@
 #include "core/config/environment.h"
 
 #include "core/logging/log.h"
+#include "core/config/config_log.h"
 
 #include <QFile>
 

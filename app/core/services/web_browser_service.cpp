@@ -1,6 +1,7 @@
 #include "core/services/web_browser_service.h"
 
 #include "core/logging/log.h"
+#include "core/services/services_log.h"
 
 #include <QDesktopServices>
 

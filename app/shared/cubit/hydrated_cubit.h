@@ -17,6 +17,7 @@
 
 #include "core/json/json.h"
 #include "core/logging/log.h"
+#include "shared/storage/storage_log.h"
 #include "shared/cubit/cubit.h"
 #include "shared/storage/persisted_state_store.h"
 

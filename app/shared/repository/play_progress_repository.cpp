@@ -2,6 +2,7 @@
 
 #include "core/json/json_writer.h"
 #include "core/logging/log.h"
+#include "shared/repository/repository_log.h"
 #include "shared/sync/learning_sync.h"
 
 #include <QRandomGenerator>

@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/logging/log.h"
+#include "shared/services/services_log.h"
 #include "shared/services/proxy_http_file_service.h"
 #include "shared/services/youtube_proxy_http_client_factory.h"
 

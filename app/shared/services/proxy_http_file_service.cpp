@@ -2,6 +2,7 @@
 
 #include "core/api_client/http_exchange.h"
 #include "core/logging/log.h"
+#include "shared/services/services_log.h"
 #include "core/logging/url_redaction.h"
 #include "shared/services/youtube_proxy_http_client_factory.h"
 

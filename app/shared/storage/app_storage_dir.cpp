@@ -1,6 +1,7 @@
 #include "shared/storage/app_storage_dir.h"
 
 #include "core/logging/log.h"
+#include "shared/storage/storage_log.h"
 #include "core/platform/known_folders.h"
 #include "shared/storage/box_files.h"
 #include "shared/storage/file_utils.h"

@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/logging/log.h"
+#include "shared/storage/storage_log.h"
 #include "shared/storage/box_database.h"
 #include "shared/storage/box_files.h"
 #include "shared/storage/storage_writer.h"

@@ -1,6 +1,7 @@
 #include "shared/storage/box_store.h"
 
 #include "core/logging/log.h"
+#include "shared/storage/storage_log.h"
 
 namespace velmo {
 

@@ -1,6 +1,7 @@
 #include "shared/storage/credential_store.h"
 
 #include "core/logging/log.h"
+#include "shared/storage/storage_log.h"
 
 #include <QPromise>
 

@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 #include "shared/storage/ready_future.h"
 #include "core/logging/log.h"
+#include "shared/storage/storage_log.h"
 #include "shared/storage/app_storage_dir.h"
 
 #include <QDateTime>

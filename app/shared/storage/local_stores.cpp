@@ -1,6 +1,7 @@
 #include "shared/storage/local_stores.h"
 
 #include "core/logging/log.h"
+#include "shared/storage/storage_log.h"
 #include "shared/storage/app_storage_dir.h"
 #include "shared/storage/persisted_state_diagnostics.h"
 
@@ -9,7 +10,7 @@ namespace velmo {
 std::unique_ptr<LocalStores> LocalStores::open()
 {
     const QString storageDir = resolveAppStorageDir();
-    qCInfo(lcBootstrap).noquote() << logEvent(QStringLiteral("storage_ready"), {{QStringLiteral("path"), storageDir}});
+    qCInfo(lcStorageStartup).noquote() << logEvent(QStringLiteral("storage_ready"), {{QStringLiteral("path"), storageDir}});
     std::unique_ptr<BoxStore> boxes = initBoxStoreResilient(storageDir);
     std::unique_ptr<PreferencesStore> preferences = openSharedPreferencesResilient();
     std::unique_ptr<PersistedStateStore> persistedState = PersistedStateDiagnostics::instance().build(storageDir);

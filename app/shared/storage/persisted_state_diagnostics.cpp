@@ -1,6 +1,7 @@
 #include "shared/storage/persisted_state_diagnostics.h"
 
 #include "core/logging/log.h"
+#include "shared/storage/storage_log.h"
 #include "shared/storage/box_files.h"
 
 #include <QDir>

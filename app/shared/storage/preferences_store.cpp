@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/logging/log.h"
+#include "shared/storage/storage_log.h"
 #include "core/platform/known_folders.h"
 #include "shared/storage/file_utils.h"
 #include "shared/storage/storage_writer.h"
@@ -268,7 +269,7 @@ std::unique_ptr<PreferencesStore> openSharedPreferencesResilient(const std::func
     try {
         return PreferencesStore::open(filePath());
     } catch (const std::exception &error) {
-        qCWarning(lcBootstrap).noquote() << QStringLiteral("SharedPreferences load failed: ") + QString::fromUtf8(error.what());
+        qCWarning(lcStorageStartup).noquote() << QStringLiteral("SharedPreferences load failed: ") + QString::fromUtf8(error.what());
     }
     try {
         const QString path = filePath();
@@ -281,10 +282,10 @@ std::unique_ptr<PreferencesStore> openSharedPreferencesResilient(const std::func
             if (!file.remove())
                 throw std::runtime_error(
                     QString(QStringLiteral("cannot delete ") + path + QStringLiteral(": ") + file.errorString()).toStdString());
-            qCWarning(lcBootstrap).noquote() << QStringLiteral("Deleted corrupt prefs file: ") + path;
+            qCWarning(lcStorageStartup).noquote() << QStringLiteral("Deleted corrupt prefs file: ") + path;
         }
     } catch (const std::exception &error) {
-        qCWarning(lcBootstrap).noquote() << QStringLiteral("Failed to clear corrupt prefs file: ") + QString::fromUtf8(error.what());
+        qCWarning(lcStorageStartup).noquote() << QStringLiteral("Failed to clear corrupt prefs file: ") + QString::fromUtf8(error.what());
     }
     return PreferencesStore::open(filePath());
 }

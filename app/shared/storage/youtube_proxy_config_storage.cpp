@@ -2,6 +2,7 @@
 
 #include "core/json/json_reader.h"
 #include "core/logging/log.h"
+#include "shared/storage/storage_log.h"
 #include "core/logging/url_redaction.h"
 
 #include <QSet>

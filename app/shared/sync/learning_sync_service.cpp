@@ -1,6 +1,7 @@
 #include "shared/sync/learning_sync_service.h"
 
 #include "core/logging/log.h"
+#include "shared/sync/sync_log.h"
 
 namespace velmo {
 

@@ -1,6 +1,7 @@
 #include "shared/sync/outbox_store.h"
 
 #include "core/logging/log.h"
+#include "shared/sync/sync_log.h"
 
 #include <QFuture>
 

@@ -5,7 +5,7 @@
 
 #include "shared/models/review/review.h"
 #include "shared/models/review/review_scope.h"
-#include "shared/repository/user_word_status.h"
+#include "shared/models/user/user_word_status.h"
 
 #include <QList>
 #include <QString>

@@ -12,7 +12,7 @@
 #include "shared/models/transcript/transcript.h"
 #include "shared/models/word/translate.h"
 #include "shared/models/word/vocabulary.h"
-#include "shared/repository/user_word_status.h"
+#include "shared/models/user/user_word_status.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/services/server_clock.h"
+#include "core/time/server_clock.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "shared/storage/session_api_source.h"
+#include "shared/sync/session_api_source.h"
 
 namespace velmo {
 

@@ -1,4 +1,4 @@
-#include "shared/services/cached_network_image.h"
+#include "core/widgets/cached_network_image.h"
 
 #include <QPixmap>
 #include <QPointer>

@@ -1,0 +1,3 @@
+#include "bootstrap_log.h"
+
+Q_LOGGING_CATEGORY(lcBootstrap, "bootstrap")

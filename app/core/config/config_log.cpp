@@ -1,0 +1,3 @@
+#include "core/config/config_log.h"
+
+Q_LOGGING_CATEGORY(lcEnvironment, "environment")

@@ -1,0 +1,3 @@
+#include "core/services/services_log.h"
+
+Q_LOGGING_CATEGORY(lcWebBrowserService, "WebBrowserService")

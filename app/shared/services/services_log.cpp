@@ -1,0 +1,3 @@
+#include "shared/services/services_log.h"
+
+Q_LOGGING_CATEGORY(lcFileCache, "FileCacheService")

@@ -1,0 +1,8 @@
+#pragma once
+
+// The logger names this module writes its developer log lines under.
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcOutboxStore)
+Q_DECLARE_LOGGING_CATEGORY(lcLearningSyncService)
