@@ -9,7 +9,7 @@
 #include "core/json/json_reader.h"
 #include "core/json/json_writer.h"
 #include "core/time/date_time.h"
-#include "shared/models/shared_optional.h"
+#include "core/utils/shared_optional.h"
 
 #include <QList>
 #include <QString>
