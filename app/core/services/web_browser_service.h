@@ -21,10 +21,7 @@ public:
     virtual QCoro::Task<void> launchInAppBrowserView(QUrl url) = 0;
 };
 
-// The system's own launcher (the default web browser), used until the platform plugin provides one.
-AddressLauncher &systemAddressLauncher();
-
 // Opens the address, or does nothing; never fails.
-QCoro::Task<void> openWebBrowser(QString text, AddressLauncher &launcher = systemAddressLauncher());
+QCoro::Task<void> openWebBrowser(QString text, AddressLauncher &launcher);
 
 } // namespace velmo

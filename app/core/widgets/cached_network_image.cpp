@@ -5,9 +5,9 @@
 
 namespace velmo {
 
-CachedNetworkImage::CachedNetworkImage(FileCacheManager &cache, QWidget *parent)
+CachedNetworkImage::CachedNetworkImage(ImageSource &source, QWidget *parent)
     : QLabel(parent)
-    , m_cache(cache)
+    , m_source(source)
 {
     setAlignment(Qt::AlignCenter);
     setScaledContents(true);
@@ -31,7 +31,7 @@ QCoro::Task<void> CachedNetworkImage::load(QString url, GenerationToken token)
     QString path;
     QString failure;
     try {
-        path = co_await m_cache.getSingleFile(url);
+        path = co_await m_source.imageFile(url);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }

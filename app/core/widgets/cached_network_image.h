@@ -1,11 +1,11 @@
 #pragma once
 
-// An image view over a file cache: setUrl() loads the address through the cache (from disk while
-// fresh) and shows it; a failed fetch or an unreadable image shows the error look. A newer
+// An image view over an image source: setUrl() loads the address through the source (a file
+// cache serves it from disk while fresh) and shows it; a failed fetch or an unreadable image shows the error look. A newer
 // address supersedes a load still running.
 
 #include "core/async/generation.h"
-#include "shared/services/file_cache.h"
+#include "core/services/image_source.h"
 
 #include <QLabel>
 #include <QString>
@@ -18,7 +18,7 @@ class CachedNetworkImage : public QLabel
 {
     Q_OBJECT
 public:
-    explicit CachedNetworkImage(FileCacheManager &cache, QWidget *parent = nullptr);
+    explicit CachedNetworkImage(ImageSource &source, QWidget *parent = nullptr);
 
     void setUrl(const QString &url);
     const QString &url() const { return m_url; }
@@ -33,7 +33,7 @@ private:
     QCoro::Task<void> load(QString url, GenerationToken token);
     void showError(const QString &error);
 
-    FileCacheManager &m_cache;
+    ImageSource &m_source;
     QString m_url;
     Generation m_generation;
     bool m_error = false;

@@ -8,6 +8,7 @@
 // recently used go. Runs on the UI thread's event loop.
 
 #include "core/async/async_event.h"
+#include "core/services/image_source.h"
 #include "core/time/clock.h"
 #include "core/utils/string_map.h"
 
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace velmo {
 
@@ -69,13 +71,13 @@ struct FileCacheConfig
     int maxNrOfCacheObjects = 200;
 };
 
-class FileCacheManager
+class FileCacheManager : public ImageSource
 {
 public:
     // Files under `baseFolder`/<cacheKey>/, the index in `baseFolder`/<cacheKey>.json.
     FileCacheManager(FileCacheConfig config, std::unique_ptr<FileService> fileService, QString baseFolder,
                      const Clock &clock = Clock::system());
-    ~FileCacheManager();
+    ~FileCacheManager() override;
 
     const FileCacheConfig &config() const { return m_config; }
     QString folder() const;
@@ -88,6 +90,8 @@ public:
     QCoro::Task<QString> getSingleFile(QString url, StringMap headers = {});
     // The cached file's path whether fresh or not; nothing when none is cached.
     std::optional<QString> getFileFromCache(const QString &url) const;
+    // An image view's source: the file of getSingleFile.
+    QCoro::Task<QString> imageFile(QString url) override { return getSingleFile(std::move(url)); }
 
 private:
     struct Entry;
