@@ -170,6 +170,36 @@ TEST(PlaybackRuntimeText, RendersRecordsAsPrefixAndNamedFields)
                                        "transcript, currentSentenceIndex: null, ")));
 }
 
+TEST(PlaybackRuntimeText, StateListsEveryFieldWithSetsInOrder)
+{
+    PlaybackRuntimeState state(QStringLiteral("s"), PlaybackRuntimeContext::sentencePractice);
+    state.currentSentenceIndex = 1;
+    state.loopPolicy = RuntimeAbLoop{std::nullopt, 2s, 1, 4};
+    state.pendingUserSeek = seekTx(tx(2, "s"), 1500ms, Reason::tapSentence, 1,
+                                   RuntimeSentenceRange{1, 1s, std::nullopt}, occ(2, "s"));
+    state.settle = RuntimeSettleWindow{120, 1'000'250us, std::nullopt};
+    state.completedOccurrenceIds = {occ(10, "s"), occ(9, "s"), QStringLiteral("S")};
+    state.processedEffectKeys = {QStringLiteral("b"), QStringLiteral("a")};
+    state.nextGeneration = 2;
+    state.loadedSentenceRanges = {{0ms, 1s, 0}, {1s, 2s, 1}};
+    EXPECT_EQ(
+        toString(state),
+        QStringLiteral(
+            "PlaybackRuntimeState(runtimeSessionId: s, context: sentencePractice, "
+            "currentSentenceIndex: 1, loopPolicy: RuntimeLoopPolicy.abLoop(begin: null, end: "
+            "0:00:02.000000, playedCount: 1, targetCount: 4), pendingUserSeek: "
+            "RuntimeSeekTransaction(id: s:tx:2, targetPosition: 0:00:01.500000, reason: "
+            "tapSentence, targetIndex: 1, targetRange: PlaybackRuntimeRange.sentence("
+            "sentenceIndex: 1, begin: 0:00:01.000000, end: null), occurrenceId: s:occ:2), "
+            "pendingLoopSeek: null, pendingCompletionSeek: null, activeTransientRangeSession: "
+            "null, settle: RuntimeSettleWindow(settleUntilMonotonicMs: 120, minPosition: "
+            "0:00:01.000250, sentenceIndex: null), currentOccurrenceId: null, "
+            "completedOccurrenceIds: {S, s:occ:10, s:occ:9}, processedEffectKeys: {a, b}, "
+            "nextGeneration: 2, isPlaying: false, loadedSentenceRanges: [(begin: "
+            "0:00:00.000000, end: 0:00:01.000000, index: 0), (begin: 0:00:01.000000, end: "
+            "0:00:02.000000, index: 1)])"));
+}
+
 TEST(PlaybackRuntimeState, PositionTicksShareTheSentenceListAndTheSets)
 {
     PlaybackRuntimeState state = transcriptState(0);

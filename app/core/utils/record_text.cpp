@@ -55,6 +55,23 @@ void appendDebug(QString &out, const json::SharedObject &object)
     out += QString::fromUtf8(json::toText(json::Value(object.object())));
 }
 
+void appendDebug(QString &out, std::chrono::microseconds duration)
+{
+    const qint64 total = duration.count();
+    const qint64 magnitude = total < 0 ? -total : total;
+    const qint64 micros = magnitude % 1'000'000;
+    const qint64 seconds = (magnitude / 1'000'000) % 60;
+    const qint64 minutes = (magnitude / 60'000'000) % 60;
+    const qint64 hours = magnitude / 3'600'000'000LL;
+    if (total < 0)
+        out += QLatin1Char('-');
+    out += QStringLiteral("%1:%2:%3.%4")
+               .arg(hours)
+               .arg(minutes, 2, 10, QLatin1Char('0'))
+               .arg(seconds, 2, 10, QLatin1Char('0'))
+               .arg(micros, 6, 10, QLatin1Char('0'));
+}
+
 RecordText::RecordText(const char *typeName)
     : m_text(QString::fromUtf8(typeName) + QLatin1Char('('))
 {

@@ -9,7 +9,9 @@
 //     }
 //
 // Enumerations print as type and value name through their codec ("TranscriptStatus.idle"),
-// nested records through their own toString(), lists as "[a, b]", absent values as "null".
+// nested records through their own toString() (a member, or a free function declared beside the
+// type), lists as "[a, b]", sets as "{a, b}" in ascending order, durations as
+// "hours:mm:ss.micros" ("0:00:01.250000"), absent values as "null".
 
 #include "core/json/json_reader.h"
 #include "core/json/shared_object.h"
@@ -17,16 +19,26 @@
 #include "core/utils/string_map.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
+#include <algorithm>
+#include <chrono>
 #include <concepts>
 #include <optional>
+#include <type_traits>
 
 namespace velmo {
 
 template<typename T>
 concept HasToString = requires(const T &record) {
     { record.toString() } -> std::convertible_to<QString>;
+};
+
+// A value whose text comes from a free toString(value) found next to its type.
+template<typename T>
+concept HasFreeToString = std::is_class_v<T> && !HasToString<T> && requires(const T &value) {
+    { toString(value) } -> std::convertible_to<QString>;
 };
 
 void appendDebug(QString &out, const QString &text);
@@ -38,18 +50,30 @@ void appendDebug(QString &out, const DateTime &time);
 void appendDebug(QString &out, const StringMap &map);
 void appendDebug(QString &out, const json::Value &value);
 void appendDebug(QString &out, const json::SharedObject &object);
+// Also takes coarser durations (milliseconds, seconds); a negative one starts with "-".
+void appendDebug(QString &out, std::chrono::microseconds duration);
 
 template<HasToString T>
 void appendDebug(QString &out, const T &record);
+template<HasFreeToString T>
+void appendDebug(QString &out, const T &value);
 template<typename T>
 void appendDebug(QString &out, const std::optional<T> &value);
 template<typename T>
 void appendDebug(QString &out, const QList<T> &list);
+template<typename T>
+void appendDebug(QString &out, const QSet<T> &set);
 
 template<HasToString T>
 void appendDebug(QString &out, const T &record)
 {
     out += record.toString();
+}
+
+template<HasFreeToString T>
+void appendDebug(QString &out, const T &value)
+{
+    out += toString(value);
 }
 
 template<typename T>
@@ -71,6 +95,21 @@ void appendDebug(QString &out, const QList<T> &list)
         appendDebug(out, list.at(i));
     }
     out += QLatin1Char(']');
+}
+
+// Sorted, so that equal sets give equal texts.
+template<typename T>
+void appendDebug(QString &out, const QSet<T> &set)
+{
+    QList<T> items(set.cbegin(), set.cend());
+    std::sort(items.begin(), items.end());
+    out += QLatin1Char('{');
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += QLatin1String(", ");
+        appendDebug(out, items.at(i));
+    }
+    out += QLatin1Char('}');
 }
 
 class RecordText

@@ -1,6 +1,6 @@
 #include "features/player/play_loop/seek_transaction.h"
 
-#include "features/player/playback_runtime/runtime_text.h"
+#include "core/utils/record_text.h"
 
 #include <cstdlib>
 
@@ -20,19 +20,19 @@ bool ArrivalCondition::isSatisfiedBy(RuntimeDuration position) const
 QString toString(const ArrivalCondition &arrival)
 {
     const ArrivalNearPosition &near = *arrival.as<ArrivalNearPosition>();
-    return runtime_text::RecordText(QLatin1String("ArrivalCondition.nearPosition("))
-        .field(QLatin1String("target"), near.target)
-        .field(QLatin1String("tolerance"), near.tolerance)
-        .finish();
+    return RecordText("ArrivalCondition.nearPosition")
+        .field("target", near.target)
+        .field("tolerance", near.tolerance)
+        .take();
 }
 
 QString toString(const SeekTransaction &transaction)
 {
-    return runtime_text::RecordText(QLatin1String("SeekTransaction("))
-        .field(QLatin1String("initiator"), QStringLiteral("manual"))
-        .field(QLatin1String("arrival"), toString(transaction.arrival))
-        .field(QLatin1String("requirePlaying"), transaction.requirePlaying)
-        .finish();
+    return RecordText("SeekTransaction")
+        .field("initiator", QStringLiteral("manual"))
+        .field("arrival", transaction.arrival)
+        .field("requirePlaying", transaction.requirePlaying)
+        .take();
 }
 
 } // namespace velmo

@@ -1,8 +1,8 @@
 #include "features/player/playback_runtime/playback_runtime_types.h"
 
+#include "core/utils/record_text.h"
 #include "features/player/playback_runtime/playback_runtime_event.h"
 #include "features/player/playback_runtime/playback_runtime_internal.h"
-#include "features/player/playback_runtime/runtime_text.h"
 
 namespace velmo {
 
@@ -138,45 +138,29 @@ const PlaybackCommandMetadata &commandMetadata(const PlaybackRuntimeCommand &com
 
 // ---- Diagnostic texts --------------------------------------------------------------------------
 
-using runtime_text::RecordText;
-
-namespace {
-
-QLatin1String name(const char *text)
-{
-    return QLatin1String(text);
-}
-
-template <typename T> QString optionalText(const std::optional<T> &value)
-{
-    return value ? toString(*value) : QStringLiteral("null");
-}
-
-} // namespace
-
 QString toString(const PlaybackRuntimeRange &range)
 {
     return std::visit(Overloaded{
                           [](const RuntimeSentenceRange &r) -> QString {
-                              return RecordText(name("PlaybackRuntimeRange.sentence("))
-                                  .field(name("sentenceIndex"), r.sentenceIndex)
-                                  .field(name("begin"), r.begin)
-                                  .field(name("end"), r.end)
-                                  .finish();
+                              return RecordText("PlaybackRuntimeRange.sentence")
+                                  .field("sentenceIndex", r.sentenceIndex)
+                                  .field("begin", r.begin)
+                                  .field("end", r.end)
+                                  .take();
                           },
                           [](const RuntimeWordRange &r) -> QString {
-                              return RecordText(name("PlaybackRuntimeRange.wordRange("))
-                                  .field(name("sentenceIndex"), r.sentenceIndex)
-                                  .field(name("begin"), r.begin)
-                                  .field(name("end"), r.end)
-                                  .field(name("id"), r.id)
-                                  .finish();
+                              return RecordText("PlaybackRuntimeRange.wordRange")
+                                  .field("sentenceIndex", r.sentenceIndex)
+                                  .field("begin", r.begin)
+                                  .field("end", r.end)
+                                  .field("id", r.id)
+                                  .take();
                           },
                           [](const RuntimeAbRange &r) -> QString {
-                              return RecordText(name("PlaybackRuntimeRange.abRange("))
-                                  .field(name("begin"), r.begin)
-                                  .field(name("end"), r.end)
-                                  .finish();
+                              return RecordText("PlaybackRuntimeRange.abRange")
+                                  .field("begin", r.begin)
+                                  .field("end", r.end)
+                                  .take();
                           },
                       },
                       range.value());
@@ -189,35 +173,34 @@ QString toString(const RuntimeLoopPolicy &policy)
                               return QStringLiteral("RuntimeLoopPolicy.none()");
                           },
                           [](const RuntimeSingleSentenceLoop &l) -> QString {
-                              return RecordText(name("RuntimeLoopPolicy.singleSentence("))
-                                  .field(name("sentenceIndex"), l.sentenceIndex)
-                                  .field(name("playedCount"), l.playedCount)
-                                  .field(name("targetCount"), l.targetCount)
-                                  .field(name("range"),
-                                         l.range ? toString(*l.range) : QStringLiteral("null"))
-                                  .finish();
+                              return RecordText("RuntimeLoopPolicy.singleSentence")
+                                  .field("sentenceIndex", l.sentenceIndex)
+                                  .field("playedCount", l.playedCount)
+                                  .field("targetCount", l.targetCount)
+                                  .field("range", l.range)
+                                  .take();
                           },
                           [](const RuntimeFullLoop &l) -> QString {
-                              return RecordText(name("RuntimeLoopPolicy.full("))
-                                  .field(name("playedCount"), l.playedCount)
-                                  .field(name("targetCount"), l.targetCount)
-                                  .finish();
+                              return RecordText("RuntimeLoopPolicy.full")
+                                  .field("playedCount", l.playedCount)
+                                  .field("targetCount", l.targetCount)
+                                  .take();
                           },
                           [](const RuntimeAbLoop &l) -> QString {
-                              return RecordText(name("RuntimeLoopPolicy.abLoop("))
-                                  .field(name("begin"), l.begin)
-                                  .field(name("end"), l.end)
-                                  .field(name("playedCount"), l.playedCount)
-                                  .field(name("targetCount"), l.targetCount)
-                                  .finish();
+                              return RecordText("RuntimeLoopPolicy.abLoop")
+                                  .field("begin", l.begin)
+                                  .field("end", l.end)
+                                  .field("playedCount", l.playedCount)
+                                  .field("targetCount", l.targetCount)
+                                  .take();
                           },
                           [](const RuntimeSegmentLoop &l) -> QString {
-                              return RecordText(name("RuntimeLoopPolicy.segment("))
-                                  .field(name("begin"), l.begin)
-                                  .field(name("end"), l.end)
-                                  .field(name("playedCount"), l.playedCount)
-                                  .field(name("targetCount"), l.targetCount)
-                                  .finish();
+                              return RecordText("RuntimeLoopPolicy.segment")
+                                  .field("begin", l.begin)
+                                  .field("end", l.end)
+                                  .field("playedCount", l.playedCount)
+                                  .field("targetCount", l.targetCount)
+                                  .take();
                           },
                       },
                       policy.value());
@@ -225,114 +208,109 @@ QString toString(const RuntimeLoopPolicy &policy)
 
 QString toString(const RuntimeSeekTransaction &transaction)
 {
-    return RecordText(name("RuntimeSeekTransaction("))
-        .field(name("id"), transaction.id)
-        .field(name("targetPosition"), transaction.targetPosition)
-        .field(name("reason"), valueName(transaction.reason))
-        .field(name("targetIndex"), transaction.targetIndex)
-        .field(name("targetRange"), optionalText(transaction.targetRange))
-        .field(name("occurrenceId"), transaction.occurrenceId)
-        .finish();
+    return RecordText("RuntimeSeekTransaction")
+        .field("id", transaction.id)
+        .field("targetPosition", transaction.targetPosition)
+        .field("reason", valueName(transaction.reason))
+        .field("targetIndex", transaction.targetIndex)
+        .field("targetRange", transaction.targetRange)
+        .field("occurrenceId", transaction.occurrenceId)
+        .take();
 }
 
 QString toString(const RuntimeSettleWindow &window)
 {
-    return RecordText(name("RuntimeSettleWindow("))
-        .field(name("settleUntilMonotonicMs"), window.settleUntilMonotonicMs)
-        .field(name("minPosition"), window.minPosition)
-        .field(name("sentenceIndex"), window.sentenceIndex)
-        .finish();
+    return RecordText("RuntimeSettleWindow")
+        .field("settleUntilMonotonicMs", window.settleUntilMonotonicMs)
+        .field("minPosition", window.minPosition)
+        .field("sentenceIndex", window.sentenceIndex)
+        .take();
 }
 
 QString toString(const ActiveTransientRangeSession &session)
 {
-    return RecordText(name("ActiveTransientRangeSession("))
-        .field(name("id"), session.id)
-        .field(name("range"), toString(session.range))
-        .field(name("transactionId"), session.transactionId)
-        .field(name("occurrenceId"), session.occurrenceId)
-        .field(name("createdBy"), valueName(session.createdBy))
-        .finish();
+    return RecordText("ActiveTransientRangeSession")
+        .field("id", session.id)
+        .field("range", session.range)
+        .field("transactionId", session.transactionId)
+        .field("occurrenceId", session.occurrenceId)
+        .field("createdBy", valueName(session.createdBy))
+        .take();
 }
 
 QString toString(const RuntimeSentenceWindow &window)
 {
-    return RecordText(name("("))
-        .field(name("begin"), window.begin)
-        .field(name("end"), window.end)
-        .field(name("index"), window.index)
-        .finish();
+    return RecordText("")
+        .field("begin", window.begin)
+        .field("end", window.end)
+        .field("index", window.index)
+        .take();
 }
 
 QString toString(const PlaybackRuntimeState &state)
 {
-    QStringList windows;
-    windows.reserve(state.loadedSentenceRanges.size());
-    for (const RuntimeSentenceWindow &window : state.loadedSentenceRanges)
-        windows.append(toString(window));
-    return RecordText(name("PlaybackRuntimeState("))
-        .field(name("runtimeSessionId"), state.runtimeSessionId())
-        .field(name("context"), valueName(state.context))
-        .field(name("currentSentenceIndex"), state.currentSentenceIndex)
-        .field(name("loopPolicy"), toString(state.loopPolicy))
-        .field(name("pendingUserSeek"), optionalText(state.pendingUserSeek))
-        .field(name("pendingLoopSeek"), optionalText(state.pendingLoopSeek))
-        .field(name("pendingCompletionSeek"), optionalText(state.pendingCompletionSeek))
-        .field(name("activeTransientRangeSession"), optionalText(state.activeTransientRangeSession))
-        .field(name("settle"), optionalText(state.settle))
-        .field(name("currentOccurrenceId"), state.currentOccurrenceId)
-        .field(name("completedOccurrenceIds"), state.completedOccurrenceIds)
-        .field(name("processedEffectKeys"), state.processedEffectKeys)
-        .field(name("nextGeneration"), state.nextGeneration)
-        .field(name("isPlaying"), state.isPlaying)
-        .field(name("loadedSentenceRanges"),
-               QLatin1Char('[') + windows.join(QLatin1String(", ")) + QLatin1Char(']'))
-        .finish();
+    return RecordText("PlaybackRuntimeState")
+        .field("runtimeSessionId", state.runtimeSessionId())
+        .field("context", valueName(state.context))
+        .field("currentSentenceIndex", state.currentSentenceIndex)
+        .field("loopPolicy", state.loopPolicy)
+        .field("pendingUserSeek", state.pendingUserSeek)
+        .field("pendingLoopSeek", state.pendingLoopSeek)
+        .field("pendingCompletionSeek", state.pendingCompletionSeek)
+        .field("activeTransientRangeSession", state.activeTransientRangeSession)
+        .field("settle", state.settle)
+        .field("currentOccurrenceId", state.currentOccurrenceId)
+        .field("completedOccurrenceIds", state.completedOccurrenceIds)
+        .field("processedEffectKeys", state.processedEffectKeys)
+        .field("nextGeneration", state.nextGeneration)
+        .field("isPlaying", state.isPlaying)
+        .field("loadedSentenceRanges", state.loadedSentenceRanges)
+        .take();
 }
 
 QString toString(const PlaybackCommandMetadata &metadata)
 {
-    return RecordText(name("PlaybackCommandMetadata("))
-        .field(name("reason"), valueName(metadata.reason))
-        .field(name("transactionId"), metadata.transactionId)
-        .field(name("occurrenceId"), metadata.occurrenceId)
-        .field(name("effectKey"), metadata.effectKey)
-        .field(name("sourceEventId"), metadata.sourceEventId)
-        .finish();
+    return RecordText("PlaybackCommandMetadata")
+        .field("reason", valueName(metadata.reason))
+        .field("transactionId", metadata.transactionId)
+        .field("occurrenceId", metadata.occurrenceId)
+        .field("effectKey", metadata.effectKey)
+        .field("sourceEventId", metadata.sourceEventId)
+        .take();
 }
 
 QString toString(const PlaybackRuntimeCommand &command)
 {
     return std::visit(Overloaded{
                           [](const PlaybackRuntimeSeekCommand &c) -> QString {
-                              return RecordText(name("PlaybackRuntimeCommand.seek("))
-                                  .field(name("position"), c.position)
-                                  .field(name("metadata"), toString(c.metadata))
-                                  .field(name("targetIndex"), c.targetIndex)
-                                  .field(name("targetRange"), optionalText(c.targetRange))
-                                  .field(name("afterSeek"), valueName(c.afterSeek))
-                                  .finish();
+                              return RecordText("PlaybackRuntimeCommand.seek")
+                                  .field("position", c.position)
+                                  .field("metadata", c.metadata)
+                                  .field("targetIndex", c.targetIndex)
+                                  .field("targetRange", c.targetRange)
+                                  .field("afterSeek", valueName(c.afterSeek))
+                                  .take();
                           },
                           [](const PlaybackRuntimePlayCommand &c) -> QString {
-                              return RecordText(name("PlaybackRuntimeCommand.play("))
-                                  .field(name("metadata"), toString(c.metadata))
-                                  .finish();
+                              return RecordText("PlaybackRuntimeCommand.play")
+                                  .field("metadata", c.metadata)
+                                  .take();
                           },
                           [](const PlaybackRuntimePauseCommand &c) -> QString {
-                              return RecordText(name("PlaybackRuntimeCommand.pause("))
-                                  .field(name("metadata"), toString(c.metadata))
-                                  .finish();
+                              return RecordText("PlaybackRuntimeCommand.pause")
+                                  .field("metadata", c.metadata)
+                                  .take();
                           },
                           [](const PlaybackRuntimeRecordSentencePlayCommand &c) -> QString {
-                              return RecordText(name("PlaybackRuntimeCommand.recordSentencePlay("))
-                                  .field(name("sentenceIndex"), c.sentenceIndex)
-                                  .field(name("metadata"), toString(c.metadata))
-                                  .finish();
+                              return RecordText("PlaybackRuntimeCommand.recordSentencePlay")
+                                  .field("sentenceIndex", c.sentenceIndex)
+                                  .field("metadata", c.metadata)
+                                  .take();
                           },
                           [](const PlaybackRuntimeSaveLoopSnapshotCommand &c) -> QString {
-                              return RecordText(name("PlaybackRuntimeCommand.saveLoopSnapshot("))
-                                  .field(name("metadata"), toString(c.metadata))
-                                  .finish();
+                              return RecordText("PlaybackRuntimeCommand.saveLoopSnapshot")
+                                  .field("metadata", c.metadata)
+                                  .take();
                           },
                       },
                       command);
@@ -340,85 +318,81 @@ QString toString(const PlaybackRuntimeCommand &command)
 
 QString toString(const PlaybackRuntimeDecision &decision)
 {
-    QStringList commands;
-    for (const PlaybackRuntimeCommand &command : decision.commands)
-        commands.append(toString(command));
-    return RecordText(name("PlaybackRuntimeDecision("))
-        .field(name("state"), toString(decision.state))
-        .field(name("commands"),
-               QLatin1Char('[') + commands.join(QLatin1String(", ")) + QLatin1Char(']'))
-        .field(name("ignored"), decision.ignored)
-        .field(name("acceptedPosition"), decision.acceptedPosition)
-        .finish();
+    return RecordText("PlaybackRuntimeDecision")
+        .field("state", decision.state)
+        .field("commands", decision.commands)
+        .field("ignored", decision.ignored)
+        .field("acceptedPosition", decision.acceptedPosition)
+        .take();
 }
 
 QString toString(const PlaybackRuntimeEvent &event)
 {
     return std::visit(Overloaded{
                           [](const PlaybackRuntimeLoopConfigChanged &e) -> QString {
-                              return RecordText(name("PlaybackRuntimeEvent.loopConfigChanged("))
-                                  .field(name("policy"), toString(e.policy))
-                                  .finish();
+                              return RecordText("PlaybackRuntimeEvent.loopConfigChanged")
+                                  .field("policy", e.policy)
+                                  .take();
                           },
                           [](const PlaybackRuntimeCompleted &) -> QString {
                               return QStringLiteral("PlaybackRuntimeEvent.completed()");
                           },
                           [](const PlaybackRuntimePlayingChanged &e) -> QString {
-                              return RecordText(name("PlaybackRuntimeEvent.playingChanged("))
-                                  .field(name("isPlaying"), e.isPlaying)
-                                  .finish();
+                              return RecordText("PlaybackRuntimeEvent.playingChanged")
+                                  .field("isPlaying", e.isPlaying)
+                                  .take();
                           },
                           [](const PlaybackRuntimePositionChanged &e) -> QString {
-                              return RecordText(name("PlaybackRuntimeEvent.positionChanged("))
-                                  .field(name("position"), e.position)
-                                  .field(name("monotonicMs"), e.monotonicMs)
-                                  .finish();
+                              return RecordText("PlaybackRuntimeEvent.positionChanged")
+                                  .field("position", e.position)
+                                  .field("monotonicMs", e.monotonicMs)
+                                  .take();
                           },
                           [](const PlaybackRuntimeManualSeekStarted &e) -> QString {
-                              return RecordText(name("PlaybackRuntimeEvent.manualSeekStarted("))
-                                  .field(name("targetPosition"), e.targetPosition)
-                                  .field(name("targetSentenceIndex"), e.targetSentenceIndex)
-                                  .field(name("reason"), valueName(e.reason))
-                                  .field(name("sourceEventId"), e.sourceEventId)
-                                  .finish();
+                              return RecordText("PlaybackRuntimeEvent.manualSeekStarted")
+                                  .field("targetPosition", e.targetPosition)
+                                  .field("targetSentenceIndex", e.targetSentenceIndex)
+                                  .field("reason", valueName(e.reason))
+                                  .field("sourceEventId", e.sourceEventId)
+                                  .take();
                           },
                           [](const PlaybackRuntimeManualSeekEnded &e) -> QString {
-                              return RecordText(name("PlaybackRuntimeEvent.manualSeekEnded("))
-                                  .field(name("monotonicMs"), e.monotonicMs)
-                                  .finish();
+                              return RecordText("PlaybackRuntimeEvent.manualSeekEnded")
+                                  .field("monotonicMs", e.monotonicMs)
+                                  .take();
                           },
                           [](const PlaybackRuntimeManualSeekCancelled &) -> QString {
                               return QStringLiteral("PlaybackRuntimeEvent.manualSeekCancelled()");
                           },
                           [](const PlaybackRuntimeRangeEnded &e) -> QString {
-                              return RecordText(name("PlaybackRuntimeEvent.rangeEnded("))
-                                  .field(name("range"), toString(e.range))
-                                  .field(name("occurrenceId"), e.occurrenceId)
-                                  .field(name("source"), valueName(e.source))
-                                  .field(name("sourceEventId"), e.sourceEventId)
-                                  .finish();
+                              return RecordText("PlaybackRuntimeEvent.rangeEnded")
+                                  .field("range", e.range)
+                                  .field("occurrenceId", e.occurrenceId)
+                                  .field("source", valueName(e.source))
+                                  .field("sourceEventId", e.sourceEventId)
+                                  .take();
                           },
                           [](const PlaybackRuntimeStartTransientRange &e) -> QString {
-                              return RecordText(name("PlaybackRuntimeEvent.startTransientRange("))
-                                  .field(name("range"), toString(e.range))
-                                  .field(name("begin"), e.begin)
-                                  .field(name("sourceEventId"), e.sourceEventId)
-                                  .finish();
+                              return RecordText("PlaybackRuntimeEvent.startTransientRange")
+                                  .field("range", e.range)
+                                  .field("begin", e.begin)
+                                  .field("sourceEventId", e.sourceEventId)
+                                  .take();
                           },
                           [](const PlaybackRuntimeStartSentenceRange &e) -> QString {
-                              return RecordText(name("PlaybackRuntimeEvent.startSentenceRange("))
-                                  .field(name("sentenceIndex"), e.sentenceIndex)
-                                  .field(name("begin"), e.begin)
-                                  .field(name("end"), e.end)
-                                  .field(name("sourceEventId"), e.sourceEventId)
-                                  .finish();
+                              return RecordText("PlaybackRuntimeEvent.startSentenceRange")
+                                  .field("sentenceIndex", e.sentenceIndex)
+                                  .field("begin", e.begin)
+                                  .field("end", e.end)
+                                  .field("sourceEventId", e.sourceEventId)
+                                  .take();
                           },
                           [](const PlaybackRuntimeTapSentence &e) -> QString {
-                              return RecordText(name("PlaybackRuntimeEvent.tapSentence("))
-                                  .field(name("sentenceIndex"), e.sentenceIndex)
-                                  .field(name("begin"), e.begin)
-                                  .field(name("sourceEventId"), e.sourceEventId)
-                                  .finish();
+                              return RecordText("PlaybackRuntimeEvent.tapSentence")
+                                  .field("sentenceIndex", e.sentenceIndex)
+                                  .field("begin", e.begin)
+                                  .field("sourceEventId", e.sourceEventId)
+                                  .take();
                           },
                       },
                       event);

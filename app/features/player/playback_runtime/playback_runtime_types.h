@@ -5,11 +5,12 @@
 // records kept inside the state. All are immutable values compared by content; a state is cheap
 // to copy because its sentence list and its two growing sets are implicitly shared.
 
+#include "core/utils/shared_optional.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <variant>
 
@@ -23,44 +24,6 @@ constexpr qint64 wholeMilliseconds(RuntimeDuration duration)
 {
     return duration.count() / 1000;
 }
-
-// An optional value held behind a shared pointer to const, so that a record can hold a value of
-// its own enclosing type. Compares by content.
-template <typename T> class SharedOptional
-{
-public:
-    SharedOptional() = default;
-    SharedOptional(std::nullopt_t) {}
-    SharedOptional(const T &value)
-        : m_value(std::make_shared<const T>(value))
-    {}
-    SharedOptional(const std::optional<T> &value)
-    {
-        if (value)
-            m_value = std::make_shared<const T>(*value);
-    }
-
-    bool has_value() const { return m_value != nullptr; }
-    explicit operator bool() const { return has_value(); }
-    const T &operator*() const { return *m_value; }
-    const T *operator->() const { return m_value.get(); }
-    std::optional<T> toOptional() const
-    {
-        return m_value ? std::optional<T>(*m_value) : std::nullopt;
-    }
-
-    bool operator==(const SharedOptional &other) const
-    {
-        if (m_value == other.m_value)
-            return true;
-        if (!m_value || !other.m_value)
-            return false;
-        return *m_value == *other.m_value;
-    }
-
-private:
-    std::shared_ptr<const T> m_value;
-};
 
 enum class PlaybackRuntimeContext {
     transcript,       // the transcript player

@@ -1,6 +1,6 @@
 #include "features/player/play_loop/modes/ab_loop.h"
 
-#include "features/player/playback_runtime/runtime_text.h"
+#include "core/utils/record_text.h"
 
 namespace velmo {
 
@@ -16,19 +16,19 @@ AbLoopTransition decideAbLoopReachedEnd(const AbLoopState &state)
 
 QString toString(const AbLoopState &state)
 {
-    return runtime_text::RecordText(QLatin1String("AbLoopState("))
-        .field(QLatin1String("playedCount"), state.playedCount)
-        .field(QLatin1String("targetCount"), state.targetCount)
-        .finish();
+    return RecordText("AbLoopState")
+        .field("playedCount", state.playedCount)
+        .field("targetCount", state.targetCount)
+        .take();
 }
 
 QString toString(const AbLoopTransition &transition)
 {
-    return runtime_text::RecordText(QLatin1String("AbLoopTransition("))
-        .field(QLatin1String("next"), toString(transition.next))
-        .field(QLatin1String("persistCount"), transition.persistCount)
-        .field(QLatin1String("shouldPause"), transition.shouldPause)
-        .finish();
+    return RecordText("AbLoopTransition")
+        .field("next", transition.next)
+        .field("persistCount", transition.persistCount)
+        .field("shouldPause", transition.shouldPause)
+        .take();
 }
 
 } // namespace velmo

@@ -1,6 +1,6 @@
 #include "features/player/play_loop/modes/full_loop.h"
 
-#include "features/player/playback_runtime/runtime_text.h"
+#include "core/utils/record_text.h"
 
 namespace velmo {
 
@@ -14,18 +14,18 @@ FullLoopTransition decideFullLoopCompletion(const FullLoopState &state)
 
 QString toString(const FullLoopState &state)
 {
-    return runtime_text::RecordText(QLatin1String("FullLoopState("))
-        .field(QLatin1String("playedCount"), state.playedCount)
-        .field(QLatin1String("targetCount"), state.targetCount)
-        .finish();
+    return RecordText("FullLoopState")
+        .field("playedCount", state.playedCount)
+        .field("targetCount", state.targetCount)
+        .take();
 }
 
 QString toString(const FullLoopTransition &transition)
 {
-    return runtime_text::RecordText(QLatin1String("FullLoopTransition("))
-        .field(QLatin1String("next"), toString(transition.next))
-        .field(QLatin1String("shouldRestart"), transition.shouldRestart)
-        .finish();
+    return RecordText("FullLoopTransition")
+        .field("next", transition.next)
+        .field("shouldRestart", transition.shouldRestart)
+        .take();
 }
 
 } // namespace velmo

@@ -1,6 +1,6 @@
 #include "features/player/play_loop/modes/single_sentence_loop.h"
 
-#include "features/player/playback_runtime/runtime_text.h"
+#include "core/utils/record_text.h"
 
 namespace velmo {
 
@@ -21,11 +21,11 @@ SingleSentenceLoopTransition decideSingleSentenceLoopEnd(const SingleSentenceLoo
 
 QString toString(const SingleSentenceLoopState &state)
 {
-    return runtime_text::RecordText(QLatin1String("SingleSentenceLoopState("))
-        .field(QLatin1String("sentenceIndex"), state.sentenceIndex)
-        .field(QLatin1String("playedCount"), state.playedCount)
-        .field(QLatin1String("targetCount"), state.targetCount)
-        .finish();
+    return RecordText("SingleSentenceLoopState")
+        .field("sentenceIndex", state.sentenceIndex)
+        .field("playedCount", state.playedCount)
+        .field("targetCount", state.targetCount)
+        .take();
 }
 
 QString toString(const SingleSentenceLoopAction &action)
@@ -39,11 +39,11 @@ QString toString(const SingleSentenceLoopAction &action)
 
 QString toString(const SingleSentenceLoopTransition &transition)
 {
-    return runtime_text::RecordText(QLatin1String("SingleSentenceLoopTransition("))
-        .field(QLatin1String("next"), toString(transition.next))
-        .field(QLatin1String("persistState"), transition.persistState)
-        .field(QLatin1String("action"), toString(transition.action))
-        .finish();
+    return RecordText("SingleSentenceLoopTransition")
+        .field("next", transition.next)
+        .field("persistState", transition.persistState)
+        .field("action", transition.action)
+        .take();
 }
 
 } // namespace velmo
