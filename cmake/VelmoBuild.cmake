@@ -164,7 +164,14 @@ function(velmo_check_headers target)
     endforeach()
     add_library(${target}_header_check OBJECT ${units})
     velmo_setup_target(${target}_header_check NO_PCH NO_UNITY)
-    target_link_libraries(${target}_header_check PRIVATE ${target})
+    # A static layer's headers see what its users see; a shared library's headers are its own,
+    # compiled with everything it links.
+    set(links "")
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+        get_target_property(links ${target} LINK_LIBRARIES)
+    endif()
+    target_link_libraries(${target}_header_check PRIVATE ${target} ${links})
     get_target_property(automoc ${target} AUTOMOC)
     if(automoc)
         # The generated meta-object code is not part of the check; the headers' includes are.
