@@ -9,6 +9,7 @@
 #include <QMimeDatabase>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace velmo {
 
@@ -34,8 +35,16 @@ ProxyHttpFileService::ProxyHttpFileService(ClientMaker makeClient, const Clock &
     , m_clock(clock)
 {}
 
+ProxyHttpFileService::~ProxyHttpFileService()
+{
+    m_lifetime.release();
+    // Aborted from the event loop, so that no fetch resumes inside this destructor.
+    QTimer::singleShot(0, [shutdown = m_shutdown] { shutdown.cancel(); });
+}
+
 QCoro::Task<std::unique_ptr<FileServiceResponse>> ProxyHttpFileService::get(QString url, StringMap headers)
 {
+    const LifetimeToken alive = m_lifetime.token();
     std::unique_ptr<QNetworkAccessManager> client = m_makeClient();
     std::shared_ptr<HttpExchange> exchange;
     try {
@@ -45,9 +54,10 @@ QCoro::Task<std::unique_ptr<FileServiceResponse>> ProxyHttpFileService::get(QStr
         HttpExchange::Timing timing;
         timing.clock = const_cast<Clock *>(&m_clock);
         timing.connectTimeout = std::chrono::seconds(30);
-        exchange = HttpExchange::start(*client, request, "GET", RequestBody(), timing, {});
+        exchange = HttpExchange::start(*client, request, "GET", RequestBody(), timing, {m_shutdown});
         while (!exchange->hasHeaders() && !exchange->isFinished())
             co_await exchange->changed();
+        alive.throwIfGone();
         if (!exchange->hasHeaders()) {
             TransportError error = exchange->transportError().value_or(TransportError{});
             error.method = "GET";
@@ -141,6 +151,7 @@ QCoro::Task<std::optional<QByteArray>> ClosingFileServiceResponse::nextChunk()
 {
     if (!m_exchange)
         co_return std::nullopt;
+    const LifetimeToken alive = m_lifetime.token();
     const std::shared_ptr<HttpExchange> exchange = m_exchange;
     while (true) {
         QByteArray bytes = exchange->readAvailable();
@@ -154,6 +165,7 @@ QCoro::Task<std::optional<QByteArray>> ClosingFileServiceResponse::nextChunk()
             co_return std::nullopt;
         }
         co_await exchange->changed();
+        alive.throwIfGone(); // the reader let go of the answer meanwhile
         if (!m_exchange)
             co_return std::nullopt;
     }
