@@ -123,6 +123,19 @@ TEST_F(ReachabilityTest, AnswersWhetherHealthRespondsWithinFourSeconds)
     EXPECT_EQ(server.requestsTo("/health").size(), 2);
 }
 
+TEST_F(ReachabilityTest, CallersAskingAtOnceShareOneProbe)
+{
+    server.on("GET", "/health", {ServerResponse::held(ServerResponse::json(200, json::Object{{"ok", true}}))});
+    ApiHealthReachability reachability(*client);
+    auto first = reachability.isReachable();
+    auto second = reachability.isReachable();
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.releaseHeld(), 1);
+    EXPECT_TRUE(awaitTask(std::move(first)));
+    EXPECT_TRUE(awaitTask(std::move(second)));
+    EXPECT_EQ(server.requestsTo("/health").size(), 1);
+}
+
 TEST_F(ReachabilityTest, AnyFailureMeansUnreachable)
 {
     server.on("GET", "/health", {ServerResponse::json(404, json::Object{{"message", "no"}})});

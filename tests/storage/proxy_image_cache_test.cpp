@@ -3,6 +3,7 @@
 #include "shared/services/proxy_http_file_service.h"
 #include "shared/services/youtube_proxy_http_client_factory.h"
 #include "core/api_client/http_types.h"
+#include "core/async/lifetime_guard.h"
 
 #include "storage_test_util.h"
 #include "support/await_task.h"
@@ -24,6 +25,7 @@ using velmo::testing::FakeClock;
 using velmo::testing::LoopbackHttpServer;
 using velmo::testing::RecordedRequest;
 using velmo::testing::ServerResponse;
+using velmo::testing::ServerStream;
 
 namespace {
 
@@ -162,7 +164,8 @@ TEST_F(ProxyImageCacheTest, ClosesTheClientAfterAFailedSendAndWhenTheReaderStops
     const QString unreachable = QStringLiteral("http://127.0.0.1:%1/a.png").arg(LoopbackHttpServer::unusedPort());
     EXPECT_THROW(awaitTask(fetcher.get(unreachable, {})), HttpException);
     ASSERT_EQ(clients.size(), 1);
-    EXPECT_TRUE(clients.first().isNull());
+    // Clients go from the event loop, never inside their own answer's signal.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clients.first().isNull(); }));
 
     m_server.on("GET", "/stream.png", {ServerResponse::stream("image/png")});
     std::unique_ptr<FileServiceResponse> response = awaitTask(fetcher.get(m_server.baseUrl().toString() + QStringLiteral("/stream.png"), {}));
@@ -170,7 +173,7 @@ TEST_F(ProxyImageCacheTest, ClosesTheClientAfterAFailedSendAndWhenTheReaderStops
     EXPECT_EQ(awaitTask(response->nextChunk()), QByteArray("first"));
     EXPECT_FALSE(clients.last().isNull());
     response.reset(); // the reader stops after the first chunk
-    EXPECT_TRUE(clients.last().isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clients.last().isNull(); }));
 
     // The body ends: the client closes with it.
     m_server.on("GET", "/whole.png", {ServerResponse::text(200, kPng, "image/png")});
@@ -179,7 +182,7 @@ TEST_F(ProxyImageCacheTest, ClosesTheClientAfterAFailedSendAndWhenTheReaderStops
     while (std::optional<QByteArray> chunk = awaitTask(response->nextChunk()))
         body += *chunk;
     EXPECT_EQ(body, kPng);
-    EXPECT_TRUE(clients.last().isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clients.last().isNull(); }));
 }
 
 TEST_F(ProxyImageCacheTest, KeepsAtMostThreeHundredFiles)
@@ -195,6 +198,85 @@ TEST_F(ProxyImageCacheTest, KeepsAtMostThreeHundredFiles)
     EXPECT_EQ(QDir(cache.folder()).entryList(QDir::Files).size(), 300);
     EXPECT_EQ(cache.getFileFromCache(QStringLiteral("https://i.ytimg.com/0.png")), std::nullopt);
     EXPECT_EQ(fetches, 301);
+}
+
+TEST_F(ProxyImageCacheTest, CallersOfOneAddressShareOneDownloadAndItsOutcome)
+{
+    m_server.on("GET", "/shared.png", {ServerResponse::held(ServerResponse::text(200, kPng, "image/png"))});
+    m_server.on("GET", "/missing.png", {ServerResponse::held(ServerResponse::text(404, "no"))});
+    const YoutubeProxyHttpClientFactory factory([] { return YoutubeProxyConfig(); });
+    FileCacheService service(factory, m_dir.path(), m_clock);
+    FileCacheManager &cache = service.proxyImageCacheManager();
+    const QString shared = m_server.baseUrl().toString() + QStringLiteral("/shared.png");
+    const QString missing = m_server.baseUrl().toString() + QStringLiteral("/missing.png");
+
+    QCoro::Task<QString> first = cache.getSingleFile(shared);
+    QCoro::Task<QString> second = cache.getSingleFile(shared);
+    QCoro::Task<QString> failing = cache.getSingleFile(missing);
+    QCoro::Task<QString> alsoFailing = cache.getSingleFile(missing);
+    ASSERT_TRUE(m_server.waitForRequests(2));
+    EXPECT_EQ(cache.runningFetches(), 2);
+    EXPECT_EQ(m_server.releaseHeld(), 2);
+
+    const QString path = awaitTask(std::move(first));
+    EXPECT_EQ(awaitTask(std::move(second)), path);
+    EXPECT_EQ(velmo::testing::readBytes(path), kPng);
+    for (QCoro::Task<QString> *task : {&failing, &alsoFailing}) {
+        try {
+            awaitTask(std::move(*task));
+            ADD_FAILURE() << "no failure";
+        } catch (const FileFetchError &error) {
+            EXPECT_STREQ(error.what(), "Invalid statusCode: 404");
+        }
+    }
+    EXPECT_EQ(m_server.requestsTo("/shared.png").size(), 1);
+    EXPECT_EQ(m_server.requestsTo("/missing.png").size(), 1);
+    EXPECT_EQ(QDir(cache.folder()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+}
+
+TEST_F(ProxyImageCacheTest, DestroyingTheCacheWithAFetchInFlightFailsItsCallers)
+{
+    m_server.on("GET", "/held.png", {ServerResponse::held(ServerResponse::text(200, kPng, "image/png"))});
+    m_server.on("GET", "/streamed.png", {ServerResponse::stream("image/png")});
+    const YoutubeProxyHttpClientFactory factory([] { return YoutubeProxyConfig(); });
+    // Before the answer arrives, and in the middle of its body.
+    int requests = 0;
+    for (const bool midBody : {false, true}) {
+        SCOPED_TRACE(midBody ? "in the middle of the body" : "before the answer");
+        auto cache = std::make_unique<FileCacheManager>(FileCacheConfig{QStringLiteral("images")},
+                                                        std::make_unique<ProxyHttpFileService>(factory, m_clock),
+                                                        m_dir.path(), m_clock);
+        const QString folder = cache->folder();
+        const QString url = m_server.baseUrl().toString() + (midBody ? QStringLiteral("/streamed.png") : QStringLiteral("/held.png"));
+        QCoro::Task<QString> first = cache->getSingleFile(url);
+        QCoro::Task<QString> second = cache->getSingleFile(url);
+        ASSERT_TRUE(m_server.waitForRequests(++requests));
+        ServerStream *stream = nullptr;
+        if (midBody) {
+            stream = m_server.waitForStream();
+            ASSERT_NE(stream, nullptr);
+            stream->send("first");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty(); }));
+        }
+
+        cache.reset();
+        // The fetch is let finish: it resumes without its cache.
+        if (midBody) {
+            stream->send("rest");
+            stream->finish();
+        } else {
+            m_server.releaseHeld();
+        }
+        for (QCoro::Task<QString> *task : {&first, &second}) {
+            try {
+                awaitTask(std::move(*task));
+                ADD_FAILURE() << "no failure";
+            } catch (const OwnerGoneError &error) {
+                EXPECT_STREQ(error.what(), "The file cache is gone");
+            }
+        }
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()); // neither the file nor its partial one
+    }
 }
 
 TEST(ProxyImageHosts, WhichAddressesGoThroughTheProxy)

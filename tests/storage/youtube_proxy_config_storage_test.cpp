@@ -1,5 +1,6 @@
 #include "shared/storage/youtube_proxy_config_storage.h"
 
+#include "core/async/lifetime_guard.h"
 #include "core/logging/url_redaction.h"
 #include "storage_test_util.h"
 #include "support/await_task.h"
@@ -151,6 +152,29 @@ TEST_F(YoutubeProxyConfigStorageTest, ProfilesRoundTripWithPasswordsOnlyInTheCre
     EXPECT_TRUE(m_credentials.entries.isEmpty());
     EXPECT_FALSE(m_preferences->containsKey(QStringLiteral("youtube_proxy_host")));
     EXPECT_FALSE(m_storage->getSettings().enabled);
+}
+
+TEST_F(YoutubeProxyConfigStorageTest, AStoreGoneDuringASaveEndsItWithoutTouchingTheStore)
+{
+    const YoutubeProxySettings settings =
+        YoutubeProxySettings().upsertProfile(profile(QStringLiteral("home"), 3128, QStringLiteral("pw")));
+    // The view goes at once, then one of its stores while the save waits for the credential store.
+    for (const bool secretsGo : {false, true}) {
+        SCOPED_TRACE(secretsGo ? "the secret store goes" : "the preferences store goes");
+        restart();
+        QCoro::Task<void> save = m_storage->saveSettings(settings);
+        m_storage.reset();
+        if (secretsGo)
+            m_secrets.reset();
+        else
+            m_preferences.reset();
+        try {
+            awaitTask(std::move(save));
+            ADD_FAILURE() << "no failure";
+        } catch (const OwnerGoneError &error) {
+            EXPECT_STREQ(error.what(), secretsGo ? "The secret store is gone" : "The preferences store is gone");
+        }
+    }
 }
 
 TEST_F(YoutubeProxyConfigStorageTest, OlderPlainPasswordsAreReadAndMovedAtTheNextSave)

@@ -4,37 +4,46 @@
 // in the order they asked for it. The lock counts as held from the moment a caller is queued
 // until the last queued caller has released it.
 //
+//     const LifetimeToken alive = m_lifetime.token();
 //     AsyncMutex::Guard guard = co_await m_lock.lock();
+//     alive.throwIfGone();   // the owner may have gone while the caller waited
 //     ... exclusive work with its own co_await points ...
 //     // released when the guard goes out of scope, also when the work throws
 //
 // The next caller is resumed from the event loop, after the releasing coroutine has gone on, so a
-// caller's own continuation runs before the next caller starts. A waiting coroutine must keep the
-// lock's owner alive (hold a shared pointer to it).
+// caller's own continuation runs before the next caller starts. Guards and waiting callers share
+// the lock's state, so the lock may be destroyed with its owner while they exist: each waiting
+// caller still gets the lock in turn, and checks its owner's guard before touching the owner.
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
 #include <coroutine>
 #include <deque>
+#include <memory>
 #include <utility>
 
 namespace velmo {
 
 class AsyncMutex
 {
+    struct State
+    {
+        bool locked = false;
+        std::deque<std::coroutine_handle<>> waiters;
+    };
+
 public:
     class Guard
     {
     public:
         Guard() = default;
-        explicit Guard(AsyncMutex *mutex) : m_mutex(mutex) {}
-        Guard(Guard &&other) noexcept : m_mutex(std::exchange(other.m_mutex, nullptr)) {}
+        Guard(Guard &&other) noexcept : m_state(std::exchange(other.m_state, nullptr)) {}
         Guard &operator=(Guard &&other) noexcept
         {
             if (this != &other) {
                 unlock();
-                m_mutex = std::exchange(other.m_mutex, nullptr);
+                m_state = std::exchange(other.m_state, nullptr);
             }
             return *this;
         }
@@ -45,30 +54,33 @@ public:
         // Releases the lock now; the next queued caller takes it.
         void unlock()
         {
-            if (AsyncMutex *mutex = std::exchange(m_mutex, nullptr))
-                mutex->release();
+            if (std::shared_ptr<State> state = std::exchange(m_state, nullptr))
+                AsyncMutex::release(state);
         }
 
     private:
-        AsyncMutex *m_mutex = nullptr;
+        friend class AsyncMutex;
+        explicit Guard(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+        std::shared_ptr<State> m_state;
     };
 
     class Awaiter
     {
     public:
-        explicit Awaiter(AsyncMutex &mutex) : m_mutex(mutex) {}
+        explicit Awaiter(std::shared_ptr<State> state) : m_state(std::move(state)) {}
         bool await_ready() noexcept
         {
-            if (m_mutex.m_locked)
+            if (m_state->locked)
                 return false;
-            m_mutex.m_locked = true;
+            m_state->locked = true;
             return true;
         }
-        void await_suspend(std::coroutine_handle<> handle) { m_mutex.m_waiters.push_back(handle); }
-        Guard await_resume() noexcept { return Guard(&m_mutex); }
+        void await_suspend(std::coroutine_handle<> handle) { m_state->waiters.push_back(handle); }
+        Guard await_resume() noexcept { return Guard(m_state); }
 
     private:
-        AsyncMutex &m_mutex;
+        std::shared_ptr<State> m_state;
     };
 
     AsyncMutex() = default;
@@ -76,27 +88,26 @@ public:
     AsyncMutex &operator=(const AsyncMutex &) = delete;
 
     // Completes with a guard once every earlier caller has released the lock.
-    [[nodiscard]] Awaiter lock() { return Awaiter(*this); }
+    [[nodiscard]] Awaiter lock() { return Awaiter(m_state); }
 
-    bool isLocked() const { return m_locked; }
-    int waiting() const { return static_cast<int>(m_waiters.size()); }
+    bool isLocked() const { return m_state->locked; }
+    int waiting() const { return static_cast<int>(m_state->waiters.size()); }
 
 private:
-    void release()
+    static void release(const std::shared_ptr<State> &state)
     {
-        if (m_waiters.empty()) {
-            m_locked = false;
+        if (state->waiters.empty()) {
+            state->locked = false;
             return;
         }
         // The lock passes straight to the first waiter: nobody can take it in between.
-        std::coroutine_handle<> next = m_waiters.front();
-        m_waiters.pop_front();
+        std::coroutine_handle<> next = state->waiters.front();
+        state->waiters.pop_front();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
     }
 
-    bool m_locked = false;
-    std::deque<std::coroutine_handle<>> m_waiters;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 } // namespace velmo

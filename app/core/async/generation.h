@@ -7,6 +7,10 @@
 //     auto result = co_await m_repository.load(id);
 //     if (!token.isCurrent())
 //         co_return;  // superseded, or the owner is gone
+//
+// A Generation held as a member goes with its owner, so its tokens also report the owner gone.
+// To check a generation together with other objects, join it to a lifetime token
+// (LifetimeToken::with, core/async/lifetime_guard.h).
 
 #include <QtGlobal>
 
@@ -28,6 +32,7 @@ public:
 
 private:
     friend class Generation;
+    friend class LifetimeToken;
     GenerationToken(std::weak_ptr<quint64> counter, quint64 value) : m_counter(std::move(counter)), m_value(value) {}
 
     std::weak_ptr<quint64> m_counter;

@@ -25,7 +25,9 @@ QCoro::Task<bool> answersInTime(QCoro::Task<json::Value> request, Clock &clock, 
 
 QCoro::Task<bool> ApiHealthReachability::isReachable()
 {
-    return answersInTime(m_client.getRaw<json::Value>(QStringLiteral("/health"), &keepAnswer), m_client.clock(), m_limit);
+    return m_probes.run(std::monostate(), [this] {
+        return answersInTime(m_client.getRaw<json::Value>(QStringLiteral("/health"), &keepAnswer), m_client.clock(), m_limit);
+    });
 }
 
 } // namespace velmo

@@ -2,10 +2,13 @@
 
 // Whether the application server can be reached at all: GET "/health" answered within the time
 // limit. The request goes on in the background after the limit; its late answer is dropped.
+// Callers asking while a probe runs share its answer.
 
 #include "core/api_client/api_client.h"
+#include "core/async/request_merger.h"
 
 #include <chrono>
+#include <variant>
 
 #include <qcoro/qcorotask.h>
 
@@ -24,6 +27,7 @@ public:
 private:
     ApiClient &m_client;
     std::chrono::milliseconds m_limit;
+    RequestMerger<std::monostate, bool> m_probes;
 };
 
 } // namespace velmo

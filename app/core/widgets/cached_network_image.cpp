@@ -1,7 +1,6 @@
 #include "core/widgets/cached_network_image.h"
 
 #include <QPixmap>
-#include <QPointer>
 
 namespace velmo {
 
@@ -22,12 +21,11 @@ void CachedNetworkImage::setUrl(const QString &url)
         m_generation.invalidate();
         return;
     }
-    load(url, m_generation.next());
+    load(url, m_lifetime.token().with(m_generation.next(), "The image view"));
 }
 
-QCoro::Task<void> CachedNetworkImage::load(QString url, GenerationToken token)
+QCoro::Task<void> CachedNetworkImage::load(QString url, LifetimeToken alive)
 {
-    QPointer<CachedNetworkImage> self(this);
     QString path;
     QString failure;
     try {
@@ -35,7 +33,7 @@ QCoro::Task<void> CachedNetworkImage::load(QString url, GenerationToken token)
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
-    if (!self || !token.isCurrent())
+    if (!alive)
         co_return;
     if (!failure.isEmpty()) {
         showError(failure);

@@ -5,6 +5,7 @@
 // address supersedes a load still running.
 
 #include "core/async/generation.h"
+#include "core/async/lifetime_guard.h"
 #include "core/services/image_source.h"
 
 #include <QLabel>
@@ -30,13 +31,14 @@ Q_SIGNALS:
     void imageFailed(const QString &error);
 
 private:
-    QCoro::Task<void> load(QString url, GenerationToken token);
+    QCoro::Task<void> load(QString url, LifetimeToken alive);
     void showError(const QString &error);
 
     ImageSource &m_source;
     QString m_url;
     Generation m_generation;
     bool m_error = false;
+    LifetimeGuard m_lifetime{"The image view"};
 };
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/services/file_cache.h"
 
+#include "core/async/async_event.h"
 #include "core/json/json.h"
 #include "core/logging/log.h"
 #include "shared/services/services_log.h"
@@ -36,21 +37,34 @@ void logIndexFailure(const QString &path, const QString &error)
                                                  {{QStringLiteral("path"), path}, {QStringLiteral("error"), error}});
 }
 
-// Gives the slot back on every way out of a fetch; waiting fetches go on in a later turn.
-struct FetchSlot
+// The fetches running and the event at which fetches wait for a free slot.
+struct FetchSlots
 {
-    int &running;
-    AsyncEvent &freed;
-    std::shared_ptr<bool> alive;
+    int running = 0;
+    AsyncEvent freed;
+};
+
+// Waiting fetches go on in a later turn.
+void wakeWaiting(const std::shared_ptr<FetchSlots> &slots)
+{
+    QTimer::singleShot(0, [slots] { slots->freed.notifyAll(); });
+}
+
+// Holds a slot for a fetch and gives it back on every way out.
+class FetchSlot
+{
+public:
+    explicit FetchSlot(std::shared_ptr<FetchSlots> slots) : m_slots(std::move(slots)) { ++m_slots->running; }
+    FetchSlot(const FetchSlot &) = delete;
+    FetchSlot &operator=(const FetchSlot &) = delete;
     ~FetchSlot()
     {
-        --running;
-        AsyncEvent *event = &freed;
-        QTimer::singleShot(0, [event, alive = alive] {
-            if (*alive)
-                event->notifyAll();
-        });
+        --m_slots->running;
+        wakeWaiting(m_slots);
     }
+
+private:
+    std::shared_ptr<FetchSlots> m_slots;
 };
 
 } // namespace file_cache_detail
@@ -63,13 +77,21 @@ FileCacheManager::FileCacheManager(FileCacheConfig config, std::unique_ptr<FileS
     , m_fileService(std::move(fileService))
     , m_baseFolder(std::move(baseFolder))
     , m_clock(clock)
+    , m_slots(std::make_shared<FetchSlots>())
 {
     loadIndex();
 }
 
 FileCacheManager::~FileCacheManager()
 {
-    *m_alive = false;
+    // Fetches waiting for a slot wake up, find the cache gone and fail.
+    m_lifetime.release();
+    wakeWaiting(m_slots);
+}
+
+int FileCacheManager::runningFetches() const
+{
+    return m_slots->running;
 }
 
 QString FileCacheManager::folder() const
@@ -160,26 +182,33 @@ QCoro::Task<QString> FileCacheManager::getSingleFile(QString url, StringMap head
             co_return *path;
         }
     }
-    co_return co_await fetch(std::move(url), std::move(headers));
+    QCoro::Task<QString> fetching = m_fetches.run(url, [this, url, headers] { return fetch(url, headers); });
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<QString> FileCacheManager::fetch(QString url, StringMap headers)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    while (m_running >= std::max(1, m_fileService->concurrentFetches())) {
-        co_await m_slotFreed.wait();
-        if (!*alive)
-            throw FileFetchError("The file cache was closed");
+    const LifetimeToken alive = m_lifetime.token();
+    const std::shared_ptr<FetchSlots> slots = m_slots;
+    while (slots->running >= std::max(1, m_fileService->concurrentFetches())) {
+        co_await slots->freed.wait();
+        alive.throwIfGone();
     }
-    ++m_running;
-    FetchSlot slot{m_running, m_slotFreed, alive};
+    const FetchSlot slot(slots);
 
     std::shared_ptr<Entry> earlier = m_entries.value(url);
     const std::optional<QString> earlierPath = getFileFromCache(url);
     if (earlier && earlier->eTag && earlierPath)
         headers.insert(QStringLiteral("If-None-Match"), *earlier->eTag);
 
-    std::unique_ptr<FileServiceResponse> response = co_await m_fileService->get(url, headers);
+    std::unique_ptr<FileServiceResponse> response;
+    try {
+        response = co_await m_fileService->get(url, headers);
+    } catch (...) {
+        alive.throwIfGone(); // the fetcher went with the cache
+        throw;
+    }
+    alive.throwIfGone();
     const qint64 receivedMs = m_clock.now().toMSecsSinceEpoch();
     const std::optional<QString> eTag = response->eTag();
     const qint64 staleMs = receivedMs + qint64(std::chrono::duration_cast<std::chrono::milliseconds>(m_config.stalePeriod).count());
@@ -210,6 +239,7 @@ QCoro::Task<QString> FileCacheManager::fetch(QString url, StringMap headers)
             throw FileFetchError("Cannot write the cached file: " + out.errorString().toStdString());
         try {
             while (std::optional<QByteArray> chunk = co_await response->nextChunk()) {
+                alive.throwIfGone(); // nobody would keep the file: the download stops
                 if (out.write(*chunk) != chunk->size())
                     throw FileFetchError("Cannot write the cached file: " + out.errorString().toStdString());
                 length += chunk->size();
@@ -217,12 +247,12 @@ QCoro::Task<QString> FileCacheManager::fetch(QString url, StringMap headers)
         } catch (...) {
             out.close();
             QFile::remove(partial);
+            alive.throwIfGone();
             throw;
         }
     }
     response.reset();
-    if (!*alive)
-        throw FileFetchError("The file cache was closed");
+    alive.throwIfGone();
     QFile::remove(path);
     if (!QFile::rename(partial, path)) {
         QFile::remove(partial);

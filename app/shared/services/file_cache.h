@@ -4,10 +4,13 @@
 // of a JSON index (the file, its expiry, its entity tag, its last use). A fresh file is served
 // from disk; a stale one is fetched again (conditionally, with its entity tag). The fetcher is an
 // interface, so the transport can be replaced; it also says how many fetches may run at once,
-// and further requests wait for a free slot. When more files than the limit are kept, the least
-// recently used go. Runs on the UI thread's event loop.
+// and further requests wait for a free slot. Requests for an address that is being fetched join
+// that fetch. When more files than the limit are kept, the least recently used go. Runs on the
+// UI thread's event loop.
 
 #include "core/async/async_event.h"
+#include "core/async/lifetime_guard.h"
+#include "core/async/request_merger.h"
 #include "core/services/image_source.h"
 #include "core/time/clock.h"
 #include "core/utils/string_map.h"
@@ -62,6 +65,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+namespace file_cache_detail {
+struct FetchSlots;
+}
+
 struct FileCacheConfig
 {
     // Names the folder of files and the index beside it.
@@ -82,11 +89,14 @@ public:
     const FileCacheConfig &config() const { return m_config; }
     QString folder() const;
     QString indexPath() const;
-    int runningFetches() const { return m_running; }
+    int runningFetches() const;
     int cachedFileCount() const;
 
-    // The path of the file for the address: from disk while fresh, else fetched. Throws
-    // FileFetchError (an answer other than 200 or 304) or what the fetcher throws.
+    // The path of the file for the address: from disk while fresh, else fetched. Callers asking
+    // for an address that is being fetched share that fetch: one download, and its file or its
+    // failure for each of them (the later callers' headers are not sent). Throws FileFetchError
+    // (an answer other than 200 or 304), what the fetcher throws, or OwnerGoneError when the
+    // cache is destroyed meanwhile.
     QCoro::Task<QString> getSingleFile(QString url, StringMap headers = {});
     // The cached file's path whether fresh or not; nothing when none is cached.
     std::optional<QString> getFileFromCache(const QString &url) const;
@@ -105,9 +115,10 @@ private:
     QString m_baseFolder;
     const Clock &m_clock;
     QHash<QString, std::shared_ptr<Entry>> m_entries;
-    int m_running = 0;
-    AsyncEvent m_slotFreed;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Shared with the running fetches, which may outlive the cache.
+    std::shared_ptr<file_cache_detail::FetchSlots> m_slots;
+    RequestMerger<QString, QString> m_fetches;
+    LifetimeGuard m_lifetime{"The file cache"};
 };
 
 // The application's file caches, built on first use and kept for the run.

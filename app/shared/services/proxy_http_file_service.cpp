@@ -9,6 +9,7 @@
 #include <QMimeDatabase>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace velmo {
 
@@ -18,6 +19,15 @@ void logFetchFailure(const QString &url, const QString &error)
 {
     qCWarning(lcFileCache).noquote() << logEvent(QStringLiteral("proxy_image_fetch_failed"),
                                                  {{QStringLiteral("url"), redactUrlUserInfo(url)}, {QStringLiteral("error"), error}});
+}
+
+// The client goes from the event loop: its answer may be the very object whose signal is being
+// delivered right now (a fetch resumes from its answer's "finished"), and deleting it there would
+// leave the signal running over freed memory.
+void closeClient(std::unique_ptr<QNetworkAccessManager> client)
+{
+    if (client)
+        client.release()->deleteLater();
 }
 
 } // namespace proxy_file_service_detail
@@ -34,8 +44,16 @@ ProxyHttpFileService::ProxyHttpFileService(ClientMaker makeClient, const Clock &
     , m_clock(clock)
 {}
 
+ProxyHttpFileService::~ProxyHttpFileService()
+{
+    m_lifetime.release();
+    // Aborted from the event loop, so that no fetch resumes inside this destructor.
+    QTimer::singleShot(0, [shutdown = m_shutdown] { shutdown.cancel(); });
+}
+
 QCoro::Task<std::unique_ptr<FileServiceResponse>> ProxyHttpFileService::get(QString url, StringMap headers)
 {
+    const LifetimeToken alive = m_lifetime.token();
     std::unique_ptr<QNetworkAccessManager> client = m_makeClient();
     std::shared_ptr<HttpExchange> exchange;
     try {
@@ -45,9 +63,10 @@ QCoro::Task<std::unique_ptr<FileServiceResponse>> ProxyHttpFileService::get(QStr
         HttpExchange::Timing timing;
         timing.clock = const_cast<Clock *>(&m_clock);
         timing.connectTimeout = std::chrono::seconds(30);
-        exchange = HttpExchange::start(*client, request, "GET", RequestBody(), timing, {});
+        exchange = HttpExchange::start(*client, request, "GET", RequestBody(), timing, {m_shutdown});
         while (!exchange->hasHeaders() && !exchange->isFinished())
             co_await exchange->changed();
+        alive.throwIfGone();
         if (!exchange->hasHeaders()) {
             TransportError error = exchange->transportError().value_or(TransportError{});
             error.method = "GET";
@@ -57,7 +76,7 @@ QCoro::Task<std::unique_ptr<FileServiceResponse>> ProxyHttpFileService::get(QStr
     } catch (const std::exception &error) {
         logFetchFailure(url, QString::fromUtf8(error.what()));
         exchange.reset();
-        client.reset(); // no client stays open after a failed send
+        closeClient(std::move(client)); // no client stays open after a failed send
         throw;
     }
     co_return std::make_unique<ClosingFileServiceResponse>(std::move(exchange), std::move(client), m_clock.now());
@@ -78,7 +97,7 @@ ClosingFileServiceResponse::~ClosingFileServiceResponse()
 void ClosingFileServiceResponse::close()
 {
     m_exchange.reset();
-    m_client.reset();
+    closeClient(std::move(m_client));
 }
 
 int ClosingFileServiceResponse::statusCode() const
@@ -141,6 +160,7 @@ QCoro::Task<std::optional<QByteArray>> ClosingFileServiceResponse::nextChunk()
 {
     if (!m_exchange)
         co_return std::nullopt;
+    const LifetimeToken alive = m_lifetime.token();
     const std::shared_ptr<HttpExchange> exchange = m_exchange;
     while (true) {
         QByteArray bytes = exchange->readAvailable();
@@ -154,6 +174,7 @@ QCoro::Task<std::optional<QByteArray>> ClosingFileServiceResponse::nextChunk()
             co_return std::nullopt;
         }
         co_await exchange->changed();
+        alive.throwIfGone(); // the reader let go of the answer meanwhile
         if (!m_exchange)
             co_return std::nullopt;
     }

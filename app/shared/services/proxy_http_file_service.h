@@ -3,8 +3,11 @@
 // The fetcher of the proxy image cache: every fetch gets a new HTTP client from the YouTube proxy
 // client factory (the user's proxy when switched on and valid, else the system's settings) and
 // closes it when the body has been read, reading failed, or the reader let go of the answer.
-// At most 10 fetches run at once.
+// At most 10 fetches run at once. Destroying the fetcher aborts its fetches, also the bodies of
+// answers still being read.
 
+#include "core/api_client/cancel_token.h"
+#include "core/async/lifetime_guard.h"
 #include "shared/services/file_cache.h"
 
 #include <QNetworkAccessManager>
@@ -25,6 +28,7 @@ public:
     ProxyHttpFileService(const YoutubeProxyHttpClientFactory &factory, const Clock &clock = Clock::system());
     // With a client maker of the caller's own (the factory's create, observed).
     ProxyHttpFileService(ClientMaker makeClient, const Clock &clock = Clock::system());
+    ~ProxyHttpFileService() override;
 
     // Throws HttpException when the request cannot be sent or no answer arrives; the client is
     // closed first.
@@ -34,6 +38,8 @@ public:
 private:
     ClientMaker m_makeClient;
     const Clock &m_clock;
+    CancelToken m_shutdown;
+    LifetimeGuard m_lifetime{"The file fetcher"};
 };
 
 // An answer holding the client that fetched it; the client is closed when the body ends, when
@@ -60,6 +66,7 @@ private:
     std::shared_ptr<HttpExchange> m_exchange;
     std::unique_ptr<QNetworkAccessManager> m_client;
     QDateTime m_receivedAt;
+    LifetimeGuard m_lifetime{"The answer"};
 };
 
 } // namespace velmo

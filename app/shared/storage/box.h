@@ -9,6 +9,7 @@
 // QByteArray and QStringList, or any type with a registered adapter (type_registry.h). Every
 // record is stored with its type id and read back through it.
 
+#include "core/async/lifetime_guard.h"
 #include "shared/storage/type_registry.h"
 
 #include <QFuture>
@@ -78,6 +79,9 @@ public:
     // Flushes, closes the file and releases the lock. Later writes throw.
     void close();
 
+    // Ends when the box object is destroyed, for coroutines that reach it across waits.
+    LifetimeToken lifetime() const { return m_lifetime.token(); }
+
 Q_SIGNALS:
     void changed(const QString &key);
     void cleared();
@@ -102,6 +106,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     bool m_commitQueued = false;
     bool m_closed = false;
+    LifetimeGuard m_lifetime{"The box"};
 };
 
 // Whether `name` can name a box.

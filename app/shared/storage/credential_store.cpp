@@ -97,11 +97,17 @@ std::pair<QFuture<void>, std::shared_ptr<QPromise<void>>> SecretStore::enqueue()
 
 QCoro::Task<void> SecretStore::load(QString key)
 {
+    const LifetimeToken alive = m_lifetime.token();
     auto [previous, mine] = enqueue();
     FinishOnExit finish{mine};
     co_await previous;
+    if (!alive)
+        co_return;
     try {
-        if (const std::optional<QString> secret = co_await m_backend.read(key))
+        const std::optional<QString> secret = co_await m_backend.read(key);
+        if (!alive)
+            co_return;
+        if (secret)
             m_values.insert(key, *secret);
         else
             m_values.remove(key);
@@ -124,13 +130,16 @@ QCoro::Task<void> SecretStore::write(QString key, QString secret)
     if (earlier == secret)
         co_return;
     m_values.insert(key, secret);
+    const LifetimeToken alive = m_lifetime.token();
     auto [previous, mine] = enqueue();
     FinishOnExit finish{mine};
     co_await previous;
+    alive.throwIfGone();
     try {
         co_await m_backend.write(key, secret);
     } catch (...) {
-        if (value(key) == secret) {
+        // Memory goes back to what it held, unless the store is gone meanwhile.
+        if (alive && value(key) == secret) {
             if (earlier)
                 m_values.insert(key, *earlier);
             else
@@ -143,9 +152,11 @@ QCoro::Task<void> SecretStore::write(QString key, QString secret)
 QCoro::Task<void> SecretStore::remove(QString key)
 {
     m_values.remove(key);
+    const LifetimeToken alive = m_lifetime.token();
     auto [previous, mine] = enqueue();
     FinishOnExit finish{mine};
     co_await previous;
+    alive.throwIfGone();
     co_await m_backend.remove(key);
 }
 

@@ -6,6 +6,8 @@
 // `CredentialStore` is the asynchronous store itself; `SecretStore` keeps the entries the
 // application loaded this run in memory, so that they read synchronously, and writes through.
 
+#include "core/async/lifetime_guard.h"
+
 #include <QFuture>
 #include <QHash>
 #include <QPromise>
@@ -55,7 +57,9 @@ private:
 };
 
 // The credential store's entries loaded this run. Writes change memory at once and then the
-// credential store, one operation after another in call order. Must outlive its operations.
+// credential store, one operation after another in call order. Operations still waiting when the
+// store is destroyed end without touching it: a load quietly, a write or removal with
+// OwnerGoneError. The backend must outlive the store.
 class SecretStore
 {
 public:
@@ -69,6 +73,9 @@ public:
     QCoro::Task<void> write(QString key, QString secret);
     QCoro::Task<void> remove(QString key);
 
+    // Ends when the store is destroyed.
+    LifetimeToken lifetime() const { return m_lifetime.token(); }
+
 private:
     // The previous operation's future and this one's promise.
     std::pair<QFuture<void>, std::shared_ptr<QPromise<void>>> enqueue();
@@ -76,6 +83,7 @@ private:
     CredentialStore &m_backend;
     QHash<QString, QString> m_values;
     QFuture<void> m_tail;
+    LifetimeGuard m_lifetime{"The secret store"};
 };
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/storage/import_source_cache.h"
 
+#include "core/async/await_commit.h"
 #include "core/json/json.h"
 #include "shared/storage/ready_future.h"
 #include "core/logging/log.h"
@@ -193,7 +194,7 @@ QCoro::Task<QString> ImportSourceCache::adopt(QString path)
     const QFileInfo info(path);
     if (!info.exists() || info.size() == 0)
         throw FileSystemException(QStringLiteral("Import source is missing or empty"), path);
-    co_await record(info.fileName(), {nowMs(), true});
+    co_await awaitCommit(record(info.fileName(), {nowMs(), true}));
     co_return path;
 }
 
@@ -227,7 +228,10 @@ QFuture<void> ImportSourceCache::markEvictable(const QString &path)
 
 QCoro::Task<void> ImportSourceCache::releaseAndTrim(QString path)
 {
-    co_await markEvictable(path);
+    const LifetimeToken alive = lifetime();
+    co_await awaitCommit(markEvictable(path));
+    if (!alive)
+        co_return;
     co_await enforceCap();
 }
 
@@ -257,7 +261,10 @@ QCoro::Task<void> ImportSourceCache::reconcile(QStringList pathsInUse, qint64 cu
         if (it->isProtected && !inUse.contains(it.key()) && it->lastAccessMs < cutoffMs)
             it->isProtected = false;
     }
-    co_await writeIndex(index);
+    const LifetimeToken alive = lifetime();
+    co_await awaitCommit(writeIndex(index));
+    if (!alive)
+        co_return;
     co_await enforceCap();
 }
 
@@ -266,10 +273,10 @@ QCoro::Task<void> ImportSourceCache::enforceCap()
     if (!m_enabled)
         co_return;
     const QString folder = m_folder;
-    const std::shared_ptr<bool> alive = m_alive;
+    const LifetimeToken alive = lifetime();
     QFuture<std::optional<std::vector<ListedFile>>> listing = QtConcurrent::run(listFiles, folder);
     const std::optional<std::vector<ListedFile>> files = co_await listing;
-    if (!*alive || !files)
+    if (!alive || !files)
         co_return;
 
     // From here on everything runs in one step, so the index read is the one written back.
@@ -312,7 +319,7 @@ QCoro::Task<void> ImportSourceCache::enforceCap()
             kept.remove(file->name);
         }
     }
-    co_await writeIndex(kept);
+    co_await awaitCommit(writeIndex(kept));
 }
 
 } // namespace velmo

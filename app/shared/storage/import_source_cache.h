@@ -12,6 +12,7 @@
 // worker thread. When the folder cannot be created the cache is disabled (logged once): files are
 // allocated in the system's temporary folder and every other operation does nothing.
 
+#include "core/async/lifetime_guard.h"
 #include "core/time/clock.h"
 #include "shared/storage/preferences_store.h"
 
@@ -66,7 +67,6 @@ public:
     static std::unique_ptr<ImportSourceCache> open(PreferencesStore &preferences, const Clock &clock = Clock::system());
     // Over `filesDir`/import_source, created when missing.
     ImportSourceCache(const QString &filesDir, PreferencesStore &preferences, const Clock &clock = Clock::system());
-    ~ImportSourceCache() { *m_alive = false; }
     ImportSourceCache(const ImportSourceCache &) = delete;
     ImportSourceCache &operator=(const ImportSourceCache &) = delete;
 
@@ -95,6 +95,9 @@ public:
     // The stored index; empty when absent or damaged.
     Index readIndex() const;
 
+    // Ends when the cache or the preferences store it writes to goes.
+    LifetimeToken lifetime() const { return m_lifetime.token().with(m_preferences.lifetime()); }
+
 private:
     QString indexKey(const QString &path) const;
     QFuture<void> writeIndex(const Index &index);
@@ -107,8 +110,8 @@ private:
     bool m_enabled = true;
     int m_counter = 0;
     int m_identity = 0;
-    // Cleared when the object goes, so a trim still listing the folder ends without effect.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Ends when the object goes, so a trim still listing the folder ends without effect.
+    LifetimeGuard m_lifetime{"The import source cache"};
 };
 
 } // namespace velmo

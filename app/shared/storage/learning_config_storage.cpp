@@ -1,12 +1,12 @@
 #include "shared/storage/learning_config_storage.h"
 
+#include "core/async/await_commit.h"
+#include "core/async/lifetime_guard.h"
 #include "core/json/json.h"
 #include "shared/storage/ready_future.h"
 
 #include <QRegularExpression>
 #include <QUrl>
-
-#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cmath>
@@ -331,8 +331,9 @@ std::pair<QStringList, bool> LearningConfigStorage::getExpressionVisibility() co
 
 QCoro::Task<void> LearningConfigStorage::saveExpressionVisibility(QStringList disabledTypes, bool showExpression)
 {
-    co_await m_preferences.setBool(prefKey(kShowExpression), showExpression);
-    co_await m_preferences.setStringList(prefKey(kDisabledExpressionTypes), disabledTypes);
+    const GuardedRef preferences(m_preferences);
+    co_await awaitCommit(preferences->setBool(prefKey(kShowExpression), showExpression));
+    co_await awaitCommit(preferences->setStringList(prefKey(kDisabledExpressionTypes), disabledTypes));
 }
 
 // Speech evaluation and generated content.
@@ -414,14 +415,15 @@ QCoro::Task<void> LearningConfigStorage::clearAllTranscriptDisplayOverrides()
 
 QCoro::Task<void> LearningConfigStorage::removeAllWithPrefix(QString prefix)
 {
+    const GuardedRef preferences(m_preferences);
     // A copy of the keys as they are now: keys written meanwhile are left alone.
     QStringList matching;
-    for (const QString &name : m_preferences.keys()) {
+    for (const QString &name : preferences->keys()) {
         if (name.startsWith(prefix))
             matching.append(name);
     }
     for (const QString &name : matching)
-        co_await m_preferences.remove(name);
+        co_await awaitCommit(preferences->remove(name));
 }
 
 // Full-screen subtitle positions.

@@ -7,8 +7,12 @@
 // Each write returns a future that finishes once the file holding it is written, or holds a
 // PreferencesError.
 //
+// Coroutines that reach the store across waits check lifetime() (GuardedRef) after every wait.
+//
 // Values keep their kind: a getter of one kind gives nothing for a value of another kind (an
 // integer read as text, a real read as an integer).
+
+#include "core/async/lifetime_guard.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -90,6 +94,9 @@ public:
     // Writes every change made so far, now, on the calling thread. False when writing failed.
     bool flush();
 
+    // Ends when the store is destroyed.
+    LifetimeToken lifetime() const { return m_lifetime.token(); }
+
 private:
     PreferencesStore(QString filePath, QMap<QString, PreferenceValue> values);
 
@@ -114,6 +121,7 @@ private:
     std::shared_ptr<PreferencesWriter> m_writer;
     std::vector<PreferenceChange> m_turnChanges;
     std::shared_ptr<QPromise<void>> m_turnDone;
+    LifetimeGuard m_lifetime{"The preferences store"};
 };
 
 // Opens the preferences file in the application support folder. When it cannot be read, it is

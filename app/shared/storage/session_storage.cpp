@@ -1,10 +1,10 @@
 #include "shared/storage/session_storage.h"
 
+#include "core/async/await_commit.h"
+#include "core/async/lifetime_guard.h"
 #include "core/json/json_reader.h"
 #include "core/logging/log.h"
 #include "shared/storage/storage_log.h"
-
-#include <qcoro/qcorofuture.h>
 
 namespace velmo {
 
@@ -72,19 +72,22 @@ QString SessionStorage::tokenKey(const QString &sessionId)
 
 QCoro::Task<void> SessionStorage::prepare()
 {
-    std::optional<json::Object> object = storedObject(m_preferences);
-    const std::optional<QString> id = storedSessionId(m_preferences);
+    // The stores are reached through guarded references only: this view may be gone after a wait.
+    const GuardedRef preferences(m_preferences);
+    const GuardedRef secrets(m_secrets);
+    std::optional<json::Object> object = storedObject(*preferences);
+    const std::optional<QString> id = storedSessionId(*preferences);
     if (!object || !id)
         co_return;
     const json::Value *plainToken = object->if_contains("sessionToken");
     if (!plainToken || !plainToken->is_string()) {
-        co_await m_secrets.load(tokenKey(*id));
+        co_await secrets->load(tokenKey(*id));
         co_return;
     }
     try {
-        co_await m_secrets.write(tokenKey(*id), json::toQString(plainToken->get_string()));
+        co_await secrets->write(tokenKey(*id), json::toQString(plainToken->get_string()));
         object->erase("sessionToken");
-        co_await m_preferences.setString(kSessionKeyText, QString::fromUtf8(json::toText(json::Value(std::move(*object)))));
+        co_await awaitCommit(preferences->setString(kSessionKeyText, QString::fromUtf8(json::toText(json::Value(std::move(*object))))));
         logTokenMove(nullptr);
     } catch (const std::exception &error) {
         // The plain preference stays and keeps the user signed in; a later start tries again.
@@ -126,23 +129,27 @@ bool SessionStorage::hasValidSession() const
 
 QCoro::Task<void> SessionStorage::saveSession(Session session)
 {
-    const std::optional<QString> earlierId = storedSessionId(m_preferences);
+    const GuardedRef preferences(m_preferences);
+    const GuardedRef secrets(m_secrets);
+    const std::optional<QString> earlierId = storedSessionId(*preferences);
     // Both change memory at once; then both are awaited.
-    QCoro::Task<void> token = m_secrets.write(tokenKey(session.id), session.sessionToken);
-    QFuture<void> preference = m_preferences.setString(kSessionKeyText, preferenceText(session));
+    QCoro::Task<void> token = secrets->write(tokenKey(session.id), session.sessionToken);
+    QCoro::Task<void> preference = awaitCommit(preferences->setString(kSessionKeyText, preferenceText(session)));
     co_await std::move(token);
-    co_await preference;
+    co_await std::move(preference);
     if (earlierId && *earlierId != session.id)
-        co_await m_secrets.remove(tokenKey(*earlierId));
+        co_await secrets->remove(tokenKey(*earlierId));
 }
 
 QCoro::Task<void> SessionStorage::clearSession()
 {
-    const std::optional<QString> id = storedSessionId(m_preferences);
-    QFuture<void> preference = m_preferences.remove(kSessionKeyText);
+    const GuardedRef preferences(m_preferences);
+    const GuardedRef secrets(m_secrets);
+    const std::optional<QString> id = storedSessionId(*preferences);
+    QCoro::Task<void> preference = awaitCommit(preferences->remove(kSessionKeyText));
     if (id)
-        co_await m_secrets.remove(tokenKey(*id));
-    co_await preference;
+        co_await secrets->remove(tokenKey(*id));
+    co_await std::move(preference);
 }
 
 QCoro::Task<bool> SessionStorage::renewExpiresAt(DateTime expiry)

@@ -1,8 +1,8 @@
 #include "shared/storage/small_preference_stores.h"
 
+#include "core/async/await_commit.h"
+#include "core/async/lifetime_guard.h"
 #include "shared/storage/ready_future.h"
-
-#include <qcoro/qcorofuture.h>
 
 namespace velmo {
 
@@ -42,15 +42,19 @@ QFuture<void> ReviewPromptStorage::markImported()
 
 QCoro::Task<void> ReviewPromptStorage::recordPrompted(qint64 shownAtMs, QString version)
 {
-    co_await m_preferences.setInt(storeKey(kLastShownKey), shownAtMs);
-    co_await m_preferences.setString(storeKey(kPromptedVersionKey), version);
-    co_await m_preferences.setInt(storeKey(kCountKey), promptCount() + 1);
+    const GuardedRef preferences(m_preferences);
+    co_await awaitCommit(preferences->setInt(storeKey(kLastShownKey), shownAtMs));
+    co_await awaitCommit(preferences->setString(storeKey(kPromptedVersionKey), version));
+    // Counted over the store again, not through this view, which may be gone by now.
+    const qint64 count = ReviewPromptStorage(*preferences).promptCount();
+    co_await awaitCommit(preferences->setInt(storeKey(kCountKey), count + 1));
 }
 
 QCoro::Task<void> ReviewPromptStorage::clearAccountEligibility()
 {
-    co_await m_preferences.remove(storeKey(kStudyActionsKey));
-    co_await m_preferences.remove(storeKey(kHasImportedKey));
+    const GuardedRef preferences(m_preferences);
+    co_await awaitCommit(preferences->remove(storeKey(kStudyActionsKey)));
+    co_await awaitCommit(preferences->remove(storeKey(kHasImportedKey)));
 }
 
 // Changelog.
@@ -111,7 +115,7 @@ QCoro::Task<QRgb> SubtitleExportColorStorage::colorOf(QString name, QRgb fallbac
 QCoro::Task<void> SubtitleExportColorStorage::save(QString name, QRgb color)
 {
     PreferencesStore *preferences = co_await m_preferences();
-    co_await preferences->setInt(name, qint64(color));
+    co_await awaitCommit(preferences->setInt(name, qint64(color)));
 }
 
 QCoro::Task<QRgb> SubtitleExportColorStorage::getOriginalColor() const { return colorOf(storeKey(kOriginalColorKey), kDefaultOriginalColor); }
@@ -131,11 +135,12 @@ std::optional<qint64> VideoStorage::getLastPosition(const QString &mediaId) cons
 
 QCoro::Task<bool> VideoStorage::addLastPosition(QString mediaId, qint64 positionSeconds)
 {
-    QFuture<void> written = m_preferences.setInt(storeKey(kLastPositionPrefix) + mediaId, positionSeconds);
-    co_await written;
+    QCoro::Task<void> written = awaitCommit(m_preferences.setInt(storeKey(kLastPositionPrefix) + mediaId, positionSeconds));
     try {
-        written.waitForFinished(); // rethrows the store's failure
+        co_await std::move(written);
     } catch (const PreferencesError &) {
+        co_return false;
+    } catch (const CommitDroppedError &) {
         co_return false;
     }
     co_return true;

@@ -1,10 +1,10 @@
 #include "shared/storage/web_article_overview_storage.h"
 
+#include "core/async/await_commit.h"
+#include "core/async/lifetime_guard.h"
 #include "core/json/json_reader.h"
 #include "core/logging/log.h"
 #include "shared/storage/storage_log.h"
-
-#include <qcoro/qcorofuture.h>
 
 namespace velmo {
 
@@ -74,7 +74,7 @@ QCoro::Task<void> WebArticleOverviewStorage::save(QString userId, qint64 transcr
     if (!isOwnedWebArticle(overview, userId, transcriptId))
         co_return;
     try {
-        co_await m_preferences.setString(keyOf(userId, transcriptId), overviewText(overview));
+        co_await awaitCommit(m_preferences.setString(keyOf(userId, transcriptId), overviewText(overview)));
     } catch (const std::exception &error) {
         logOverviewFailure(QStringLiteral("web_article_overview_save_failed"), error);
     }
@@ -82,9 +82,7 @@ QCoro::Task<void> WebArticleOverviewStorage::save(QString userId, qint64 transcr
 
 QCoro::Task<void> WebArticleOverviewStorage::remove(QString userId, qint64 transcriptId)
 {
-    QFuture<void> removed = m_preferences.remove(keyOf(userId, transcriptId));
-    co_await removed;
-    removed.waitForFinished(); // passes the store's failure on
+    co_await awaitCommit(m_preferences.remove(keyOf(userId, transcriptId)));
 }
 
 QStringList WebArticleOverviewStorage::keysOfTranscript(qint64 transcriptId) const
@@ -101,12 +99,10 @@ QStringList WebArticleOverviewStorage::keysOfTranscript(qint64 transcriptId) con
 
 QCoro::Task<void> WebArticleOverviewStorage::removeTranscript(qint64 transcriptId)
 {
+    const GuardedRef preferences(m_preferences);
     try {
-        for (const QString &name : keysOfTranscript(transcriptId)) {
-            QFuture<void> removed = m_preferences.remove(name);
-            co_await removed;
-            removed.waitForFinished();
-        }
+        for (const QString &name : keysOfTranscript(transcriptId))
+            co_await awaitCommit(preferences->remove(name));
     } catch (const std::exception &error) {
         logOverviewFailure(QStringLiteral("web_article_overview_remove_failed"), error);
     }
@@ -114,18 +110,20 @@ QCoro::Task<void> WebArticleOverviewStorage::removeTranscript(qint64 transcriptI
 
 QCoro::Task<void> WebArticleOverviewStorage::updateProgress(QString userId, qint64 transcriptId, json::Object progress)
 {
+    const GuardedRef preferences(m_preferences);
     std::optional<json::Object> overview = co_await read(userId, transcriptId);
     if (!overview)
         co_return;
     (*overview)["progress"] = std::move(progress);
-    co_await m_preferences.setString(keyOf(userId, transcriptId), overviewText(*overview));
+    co_await awaitCommit(preferences->setString(keyOf(userId, transcriptId), overviewText(*overview)));
 }
 
 QCoro::Task<void> WebArticleOverviewStorage::updateLanguage(qint64 transcriptId, QString language)
 {
+    const GuardedRef preferences(m_preferences);
     try {
         for (const QString &name : keysOfTranscript(transcriptId)) {
-            std::optional<json::Object> overview = decodeOverview(m_preferences.getString(name));
+            std::optional<json::Object> overview = decodeOverview(preferences->getString(name));
             if (!overview)
                 continue;
             const json::Value *transcript = overview->if_contains("transcript");
@@ -139,9 +137,7 @@ QCoro::Task<void> WebArticleOverviewStorage::updateLanguage(qint64 transcriptId,
             hints.push_back(json::Value(json::fromQString(language)));
             (*overview)["transcript"].get_object()["languageHints"] = std::move(hints);
             (*overview)["book"].get_object()["language"] = json::fromQString(language);
-            QFuture<void> written = m_preferences.setString(name, overviewText(*overview));
-            co_await written;
-            written.waitForFinished();
+            co_await awaitCommit(preferences->setString(name, overviewText(*overview)));
         }
     } catch (const std::exception &error) {
         logOverviewFailure(QStringLiteral("web_article_overview_language_failed"), error);

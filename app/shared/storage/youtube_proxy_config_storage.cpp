@@ -1,5 +1,7 @@
 #include "shared/storage/youtube_proxy_config_storage.h"
 
+#include "core/async/await_commit.h"
+#include "core/async/lifetime_guard.h"
 #include "core/json/json_reader.h"
 #include "core/logging/log.h"
 #include "shared/storage/storage_log.h"
@@ -7,8 +9,6 @@
 
 #include <QSet>
 #include <QUrl>
-
-#include <qcoro/qcorofuture.h>
 
 #include <limits>
 
@@ -268,8 +268,12 @@ QCoro::Task<void> YoutubeProxyConfigStorage::prepare()
     } catch (const std::exception &) {
         // No readable profiles: only the older single proxy's password may be stored.
     }
-    for (const QString &id : ids)
-        co_await m_secrets.load(passwordKey(id));
+    const GuardedRef secrets(m_secrets);
+    for (const QString &id : ids) {
+        if (!secrets.isAlive())
+            co_return;
+        co_await secrets->load(passwordKey(id));
+    }
 }
 
 YoutubeProxySettings YoutubeProxyConfigStorage::getSettings() const
@@ -303,6 +307,9 @@ YoutubeProxySettings YoutubeProxyConfigStorage::getSettings() const
 QCoro::Task<void> YoutubeProxyConfigStorage::saveSettings(YoutubeProxySettings settings)
 {
     settings = settings.normalized();
+    // The stores are reached through guarded references only: this view may be gone after a wait.
+    const GuardedRef preferences(m_preferences);
+    const GuardedRef secrets(m_secrets);
 
     // Passwords first, so that the plain copies of older versions go only once they are safe.
     QSet<QString> earlierIds{proxyKey(kLegacyProfileId)};
@@ -312,33 +319,34 @@ QCoro::Task<void> YoutubeProxyConfigStorage::saveSettings(YoutubeProxySettings s
     for (const YoutubeProxyProfile &profile : settings.profiles) {
         keptIds.insert(profile.id);
         if (profile.config.password.isEmpty())
-            co_await m_secrets.remove(passwordKey(profile.id));
+            co_await secrets->remove(passwordKey(profile.id));
         else
-            co_await m_secrets.write(passwordKey(profile.id), profile.config.password);
+            co_await secrets->write(passwordKey(profile.id), profile.config.password);
     }
     for (const QString &id : earlierIds) {
         if (!keptIds.contains(id))
-            co_await m_secrets.remove(passwordKey(id));
+            co_await secrets->remove(passwordKey(id));
     }
 
     json::Array profiles;
     for (const YoutubeProxyProfile &profile : settings.profiles)
         profiles.push_back(profile.toJson());
-    co_await m_preferences.setBool(proxyKey(kEnabledKey), settings.enabled);
-    co_await m_preferences.setString(proxyKey(kSelectedProfileIdKey), settings.selectedProfileId);
-    co_await m_preferences.setString(proxyKey(kProfilesKey), QString::fromUtf8(json::toText(json::Value(std::move(profiles)))));
+    co_await awaitCommit(preferences->setBool(proxyKey(kEnabledKey), settings.enabled));
+    co_await awaitCommit(preferences->setString(proxyKey(kSelectedProfileIdKey), settings.selectedProfileId));
+    co_await awaitCommit(
+        preferences->setString(proxyKey(kProfilesKey), QString::fromUtf8(json::toText(json::Value(std::move(profiles))))));
 
     const YoutubeProxyConfig active = settings.activeConfig();
     if (active.isValid()) {
-        co_await m_preferences.setString(proxyKey(kLegacyHostKey), active.host.trimmed());
-        co_await m_preferences.setInt(proxyKey(kLegacyPortKey), active.port);
-        co_await m_preferences.setString(proxyKey(kLegacyUsernameKey), active.username.trimmed());
+        co_await awaitCommit(preferences->setString(proxyKey(kLegacyHostKey), active.host.trimmed()));
+        co_await awaitCommit(preferences->setInt(proxyKey(kLegacyPortKey), active.port));
+        co_await awaitCommit(preferences->setString(proxyKey(kLegacyUsernameKey), active.username.trimmed()));
     } else {
-        co_await m_preferences.remove(proxyKey(kLegacyHostKey));
-        co_await m_preferences.remove(proxyKey(kLegacyPortKey));
-        co_await m_preferences.remove(proxyKey(kLegacyUsernameKey));
+        co_await awaitCommit(preferences->remove(proxyKey(kLegacyHostKey)));
+        co_await awaitCommit(preferences->remove(proxyKey(kLegacyPortKey)));
+        co_await awaitCommit(preferences->remove(proxyKey(kLegacyUsernameKey)));
     }
-    co_await m_preferences.remove(proxyKey(kLegacyPasswordKey));
+    co_await awaitCommit(preferences->remove(proxyKey(kLegacyPasswordKey)));
     logSaved(settings.enabled, active);
 }
 

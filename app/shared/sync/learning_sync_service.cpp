@@ -43,51 +43,59 @@ ApiClient &LearningSyncService::client() const
 
 QCoro::Task<bool> LearningSyncService::enqueue(OutboxRecord record)
 {
-    if (m_disposed)
+    if (isDisposed())
         co_return false;
-    auto self = shared_from_this();
+    const auto self = shared_from_this();
+    const LifetimeToken alive = m_lifetime.token().with(m_store->lifetime());
     if (record.semantics == OutboxSemantics::lastWriteWins)
         co_await m_store->upsertByDedupKey(std::move(record));
     else
         co_await m_store->write(std::move(record));
+    if (!alive)
+        co_return false;
     if (m_flushLock.isLocked())
         m_arrived = true;
-    co_return !m_disposed;
+    co_return true;
 }
 
 QCoro::Task<LearningSyncFlushResult> LearningSyncService::flush()
 {
-    if (m_disposed)
+    if (isDisposed())
         return []() -> QCoro::Task<LearningSyncFlushResult> { co_return LearningSyncFlushResult{}; }();
     return runFlush(shared_from_this());
 }
 
 QCoro::Task<LearningSyncFlushResult> LearningSyncService::runFlush(std::shared_ptr<LearningSyncService> self)
 {
+    const LifetimeToken storeAlive = self->m_store->lifetime();
+    const LifetimeToken alive = self->m_lifetime.token().with(storeAlive);
     const AsyncMutex::Guard guard = co_await self->m_flushLock.lock();
-    while (!self->m_disposed) {
+    while (alive) {
         self->m_arrived = false;
         const bool wentThrough = co_await drain(self);
         if (!wentThrough || !self->m_arrived)
             break;
     }
-    co_return LearningSyncFlushResult{self->m_store->pendingSorted().size()};
+    co_return LearningSyncFlushResult{storeAlive ? self->m_store->pendingSorted().size() : 0};
 }
 
 QCoro::Task<bool> LearningSyncService::drain(std::shared_ptr<LearningSyncService> self)
 {
     OutboxStore &store = *self->m_store;
+    const LifetimeToken alive = self->m_lifetime.token().with(store.lifetime());
     co_await store.purgeExpired(DateTime::fromQDateTime(self->m_environment.clock->now()));
+    if (!alive)
+        co_return false;
     const QList<OutboxRecord> pending = store.pendingSorted();
     for (OutboxRecord record : pending) {
-        if (self->m_disposed)
+        if (!alive)
             co_return false;
         if (!self->isForSessionAccount(record)) {
             logHeldRecord(record);
             continue;
         }
         SendResult result = co_await self->send(record);
-        if (self->m_disposed)
+        if (!alive)
             co_return false;
         switch (result.outcome) {
         case SendOutcome::ok:

@@ -13,6 +13,7 @@
 
 #include "core/api_client/api_client.h"
 #include "core/async/async_mutex.h"
+#include "core/async/lifetime_guard.h"
 #include "core/time/clock.h"
 #include "shared/sync/outbox_store.h"
 
@@ -56,7 +57,7 @@ public:
     LearningSyncService(std::shared_ptr<OutboxStore> store, LearningSyncEnvironment environment);
 
     OutboxStore &store() const { return *m_store; }
-    bool isDisposed() const { return m_disposed; }
+    bool isDisposed() const { return m_lifetime.isReleased(); }
 
     // Stores the record (lastWriteWins ones by their dedup key); true unless disposed before or
     // meanwhile. Does not wait for a running flush, which drains once more for it.
@@ -67,7 +68,7 @@ public:
     // Removes and gives the server's answer kept for that operation.
     std::optional<json::Value> takeAcknowledgement(const QString &opId);
     // Stops the service: its drain ends before the next record; the records stay stored.
-    void dispose() { m_disposed = true; }
+    void dispose() { m_lifetime.release(); }
 
 private:
     enum class SendOutcome { ok, networkUnreachable, serverError, unauthorized, serverRejected };
@@ -89,8 +90,10 @@ private:
     LearningSyncEnvironment m_environment;
     AsyncMutex m_flushLock;
     QList<std::pair<QString, json::Value>> m_acknowledgements;
-    bool m_disposed = false;
     bool m_arrived = false;
+    // Released by dispose(). Running work keeps the service alive through a shared pointer and
+    // checks this guard (with the store's) after every wait.
+    LifetimeGuard m_lifetime{"The learning sync service"};
 };
 
 } // namespace velmo

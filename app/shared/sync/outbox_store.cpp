@@ -1,11 +1,8 @@
 #include "shared/sync/outbox_store.h"
 
+#include "core/async/await_commit.h"
 #include "core/logging/log.h"
 #include "shared/sync/sync_log.h"
-
-#include <QFuture>
-
-#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -66,9 +63,7 @@ QCoro::Task<std::shared_ptr<OutboxStore>> OutboxStore::openForUser(BoxStore &box
 
 QCoro::Task<void> OutboxStore::write(OutboxRecord record)
 {
-    QFuture<void> committed = m_box.put(record.opId, encode(record));
-    co_await committed;
-    committed.waitForFinished(); // rethrows a failed commit
+    co_await awaitCommit(m_box.put(record.opId, encode(record)));
 }
 
 QCoro::Task<void> OutboxStore::remove(QString opId)
@@ -82,7 +77,9 @@ QCoro::Task<void> OutboxStore::remove(QString opId)
 
 QCoro::Task<void> OutboxStore::upsertByDedupKey(OutboxRecord record)
 {
+    const LifetimeToken alive = lifetime();
     const AsyncMutex::Guard guard = co_await m_lock.lock();
+    alive.throwIfGone();
     if (!record.dedupKey) {
         co_await write(std::move(record));
         co_return;
@@ -99,6 +96,7 @@ QCoro::Task<void> OutboxStore::upsertByDedupKey(OutboxRecord record)
     const QString opId = record.opId;
     co_await write(std::move(record));
     for (const OutboxRecord &stored : sameKey) {
+        alive.throwIfGone();
         if (stored.opId != opId)
             co_await remove(stored.opId);
     }
@@ -176,7 +174,10 @@ QCoro::Task<void> OutboxStore::markDead(QString opId)
 
 QCoro::Task<void> OutboxStore::purgeExpired(DateTime now)
 {
+    const LifetimeToken alive = lifetime();
     for (const OutboxRecord &record : readAll()) {
+        if (!alive)
+            co_return;
         if (isExpired(record, now))
             co_await remove(record.opId);
     }

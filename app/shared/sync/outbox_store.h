@@ -6,9 +6,12 @@
 // a stored value that cannot be read is skipped and logged each time, and stays in the box.
 //
 // Writes complete once committed to the box file, so a record acknowledged as stored survives a
-// crash; deletions take effect at once and are committed with the turn's transaction. Upserts are serialised by the store's own lock; the other updates do not take it.
+// crash; deletions take effect at once and are committed with the turn's transaction. Upserts
+// are serialised by the store's own lock; the other updates do not take it. An update whose store
+// or box goes while it waits throws OwnerGoneError; a purge stops quietly.
 
 #include "core/async/async_mutex.h"
+#include "core/async/lifetime_guard.h"
 #include "shared/storage/box_store.h"
 #include "shared/sync/outbox_record.h"
 
@@ -42,6 +45,8 @@ public:
     explicit OutboxStore(Box &box) : m_box(box) {}
 
     Box &box() const { return m_box; }
+    // Ends when the store or its box goes.
+    LifetimeToken lifetime() const { return m_lifetime.token().with(m_box.lifetime()); }
 
     // Puts the record's JSON under its opId, replacing what is stored there.
     QCoro::Task<void> write(OutboxRecord record);
@@ -80,6 +85,7 @@ private:
     Box &m_box;
     AsyncMutex m_lock;
     mutable QHash<QString, Decoded> m_decoded;
+    LifetimeGuard m_lifetime{"The outbox store"};
 };
 
 } // namespace velmo
