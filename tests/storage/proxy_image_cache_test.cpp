@@ -92,7 +92,7 @@ TEST_F(ProxyImageCacheTest, FetchesThroughTheActiveProxyAndServesFromDiskWhileFr
 {
     m_server.setFallback(proxyAnswer);
     const YoutubeProxyHttpClientFactory factory([this] { return proxyConfig(); });
-    FileCacheService service(factory, m_dir.path(), m_clock);
+    FileCacheService service(factory, m_clock, m_dir.path());
     FileCacheManager &cache = service.proxyImageCacheManager();
     EXPECT_EQ(&cache, &service.proxyImageCacheManager());
     const QString url = QStringLiteral("http://i.ytimg.com/vi/abcdefghijk/mqdefault.jpg");
@@ -112,7 +112,7 @@ TEST_F(ProxyImageCacheTest, FetchesThroughTheActiveProxyAndServesFromDiskWhileFr
     EXPECT_EQ(m_server.requests().size(), afterFirst);
 
     // A new run finds the file through its index.
-    FileCacheService nextRun(factory, m_dir.path(), m_clock);
+    FileCacheService nextRun(factory, m_clock, m_dir.path());
     EXPECT_EQ(nextRun.proxyImageCacheManager().getFileFromCache(url), path);
 
     m_clock.jumpWallClock(std::chrono::hours(24 * 2)); // cached 31 days ago
@@ -124,7 +124,7 @@ TEST_F(ProxyImageCacheTest, RunsAtMostTenFetchesAtOnce)
 {
     m_server.setFallback([](const RecordedRequest &) { return ServerResponse::held(ServerResponse::text(200, kPng, "image/png")); });
     const YoutubeProxyHttpClientFactory factory([this] { return YoutubeProxyConfig{true, QStringLiteral("127.0.0.1"), int(m_server.port()), {}, {}}; });
-    FileCacheService service(factory, m_dir.path(), m_clock);
+    FileCacheService service(factory, m_clock, m_dir.path());
     FileCacheManager &cache = service.proxyImageCacheManager();
 
     int finished = 0;
@@ -137,13 +137,13 @@ TEST_F(ProxyImageCacheTest, RunsAtMostTenFetchesAtOnce)
         tasks.push_back(fetchOne(QStringLiteral("http://i.ytimg.com/vi/%1/default.jpg").arg(i)));
 
     ASSERT_TRUE(m_server.waitForRequests(10));
-    EXPECT_FALSE(QTest::qWaitFor([&] { return m_server.requests().size() > 10; }, 200));
+    EXPECT_FALSE(velmo::testing::waitUntil([&] { return m_server.requests().size() > 10; }, 200));
     EXPECT_EQ(cache.runningFetches(), 10);
 
     EXPECT_EQ(m_server.releaseHeld(), 10);
     ASSERT_TRUE(m_server.waitForRequests(15));
     EXPECT_LE(cache.runningFetches(), 10);
-    EXPECT_TRUE(QTest::qWaitFor([&] { m_server.releaseHeld(); return finished == 15; }, 5000));
+    EXPECT_TRUE(velmo::testing::waitUntil([&] { m_server.releaseHeld(); return finished == 15; }, 5000));
     EXPECT_EQ(cache.cachedFileCount(), 15);
 }
 
@@ -229,7 +229,7 @@ TEST_F(ProxyImageCacheTest, ImageViewShowsTheCachedImageOrItsErrorLook)
     m_server.on("GET", "/cover.png", {ServerResponse::text(200, png, "image/png")});
     m_server.on("GET", "/missing.png", {ServerResponse::text(404, "no")});
     const YoutubeProxyHttpClientFactory factory([] { return YoutubeProxyConfig(); });
-    FileCacheService service(factory, m_dir.path(), m_clock);
+    FileCacheService service(factory, m_clock, m_dir.path());
 
     CachedNetworkImage view(service.proxyImageCacheManager());
     QSignalSpy loaded(&view, &CachedNetworkImage::imageLoaded);

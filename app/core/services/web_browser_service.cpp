@@ -17,21 +17,6 @@ bool isWebAddress(const QUrl &url)
     return scheme == QStringLiteral("http") || scheme == QStringLiteral("https");
 }
 
-class SystemAddressLauncher final : public AddressLauncher
-{
-public:
-    QCoro::Task<bool> canLaunch(QUrl url) override { co_return url.isValid() && !url.scheme().isEmpty(); }
-
-    QCoro::Task<void> launchInAppBrowserView(QUrl url) override
-    {
-        if (!isWebAddress(url))
-            throw std::invalid_argument("The in-app browser view opens only http and https addresses");
-        if (!QDesktopServices::openUrl(url))
-            throw std::runtime_error("The address could not be opened");
-        co_return;
-    }
-};
-
 void logOpenFailure(const QString &text, const QString &failure)
 {
     qCWarning(lcWebBrowserService).noquote()
@@ -40,10 +25,18 @@ void logOpenFailure(const QString &text, const QString &failure)
 
 } // namespace
 
-AddressLauncher &systemAddressLauncher()
+QCoro::Task<bool> SystemAddressLauncher::canLaunch(QUrl url)
 {
-    static SystemAddressLauncher launcher;
-    return launcher;
+    co_return url.isValid() && !url.scheme().isEmpty();
+}
+
+QCoro::Task<void> SystemAddressLauncher::launchInAppBrowserView(QUrl url)
+{
+    if (!isWebAddress(url))
+        throw std::invalid_argument("The in-app browser view opens only http and https addresses");
+    if (!QDesktopServices::openUrl(url))
+        throw std::runtime_error("The address could not be opened");
+    co_return;
 }
 
 QCoro::Task<void> openWebBrowser(QString text, AddressLauncher &launcher)

@@ -21,10 +21,16 @@ public:
     virtual QCoro::Task<void> launchInAppBrowserView(QUrl url) = 0;
 };
 
-// The system's own launcher (the default web browser), used until the platform plugin provides one.
-AddressLauncher &systemAddressLauncher();
+// The system's own launcher (the default web browser), which the application root uses until the
+// platform plugin provides one.
+class SystemAddressLauncher final : public AddressLauncher
+{
+public:
+    QCoro::Task<bool> canLaunch(QUrl url) override;
+    QCoro::Task<void> launchInAppBrowserView(QUrl url) override;
+};
 
 // Opens the address, or does nothing; never fails.
-QCoro::Task<void> openWebBrowser(QString text, AddressLauncher &launcher = systemAddressLauncher());
+QCoro::Task<void> openWebBrowser(QString text, AddressLauncher &launcher);
 
 } // namespace velmo
