@@ -12,6 +12,9 @@ namespace velmo {
 
 AppRoot::InstalledEnvironment::InstalledEnvironment(Environment environment)
 {
+    // One root at a time: a second one fails here, before it touches anything of the first.
+    if (EnvironmentStore::isInitialized())
+        throw std::logic_error("the environment values are installed already: another application root lives");
     EnvironmentStore::install(std::move(environment));
 }
 
@@ -45,15 +48,14 @@ QCoro::Task<void> AppRoot::start(std::shared_ptr<AppRoot> root, StoresOpener ope
 {
     // Held here, the root outlives every wait of start-up; when only start-up holds it after a
     // wait, its owner has let go and it goes with this frame.
-    const auto abandoned = [&root] { return root.use_count() == 1; };
     root->openStores(openStores);
     co_await root->prepareSecrets();
-    if (abandoned())
+    if (root.use_count() == 1)
         co_return;
     root->createApiClient(std::move(clientSettings));
     root->createLearningSync();
     co_await LearningSync::bindUser(UserStorage(root->stores().preferences()).getUserId());
-    if (abandoned())
+    if (root.use_count() == 1)
         co_return;
     // Left running: the root page does not wait for the first flush.
     LearningSync::flush();

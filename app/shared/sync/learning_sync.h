@@ -27,8 +27,6 @@
 
 namespace velmo {
 
-class LearningSyncHub;
-
 namespace learning_sync_detail {
 struct SyncState;
 std::shared_ptr<SyncState> state();
