@@ -80,8 +80,6 @@ protected:
     void SetUp() override { journal.clear(); }
 };
 
-} // namespace
-
 TEST_F(ProviderScopeTest, EagerEntriesAreBuiltInListOrderAndPullOnlyWhatTheyUse)
 {
     Root root;
@@ -198,3 +196,5 @@ TEST(RootBinding, AStaticEntryReachesTheBoundObjectOnlyWhileItIsBound)
         EXPECT_NE(std::string(error.what()).find("Client::instance()"), std::string::npos) << error.what();
     }
 }
+
+} // namespace
