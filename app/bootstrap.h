@@ -6,7 +6,10 @@ class AppContext;
 
 namespace velmo {
 
-// The start-up sequence: readies the application's services and shows its root view.
-void bootstrap(engine::AppContext &context);
+class Environment;
+
+// The start-up sequence: builds the application root over the loaded environment file, runs its
+// start-up steps and shows the root view. The engine's release tears the root down.
+void bootstrap(engine::AppContext &context, Environment environment);
 
 } // namespace velmo

@@ -7,6 +7,8 @@
 
 #include "velmo_engine/app_context.h"
 
+#include <optional>
+
 namespace velmo {
 
 QString environmentFilePath(const QString &assetsDir)
@@ -16,14 +18,15 @@ QString environmentFilePath(const QString &assetsDir)
 
 bool mainProduction(engine::AppContext &context)
 {
+    std::optional<Environment> environment;
     try {
-        EnvironmentStore::install(Environment::load(environmentFilePath(context.assetsDir())));
+        environment = Environment::load(environmentFilePath(context.assetsDir()));
     } catch (const EnvironmentError &error) {
         // Nothing starts without the environment: no crash reporting, no screen.
         qCCritical(lcBootstrap).noquote() << "Cannot start Velmorakinto:" << error.what();
         return false;
     }
-    bootstrap(context);
+    bootstrap(context, std::move(*environment));
     return true;
 }
 

@@ -96,8 +96,10 @@ void BM_DecodeTenMegabyteEnvelopeOffTheUiThread(benchmark::State &state)
     }
     const QByteArray body = json::toText(json::Object{{"success", true}, {"data", words}});
     server->on("GET", "/catalog", {testing::ServerResponse::text(200, body, "application/json")});
+    SystemClock clock;
     ApiClientSettings settings;
     settings.baseUrl = server->baseUrl();
+    settings.clock = &clock;
     server->moveToThread(&serverThread);
     QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
     serverThread.start();

@@ -9,23 +9,39 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
 
 namespace {
 
+// Ends its wait at the root view's first paint, so the measurement holds no polling naps.
 class FirstPaintWatcher : public QObject
 {
 public:
     bool painted = false;
 
+    bool waitForPaint(int timeoutMs)
+    {
+        if (!painted) {
+            QTimer::singleShot(timeoutMs, &m_loop, &QEventLoop::quit);
+            m_loop.exec();
+        }
+        return painted;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && watched->objectName() == QStringLiteral("PlaceholderPage"))
+        if (event->type() == QEvent::Paint && watched->objectName() == QStringLiteral("PlaceholderPage")) {
             painted = true;
+            m_loop.quit();
+        }
         return false;
     }
+
+private:
+    QEventLoop m_loop;
 };
 
 void BM_HostStartToFirstFrame(benchmark::State &state)
@@ -40,7 +56,7 @@ void BM_HostStartToFirstFrame(benchmark::State &state)
             state.SkipWithError("the window could not be opened");
             break;
         }
-        if (!QTest::qWaitFor([&] { return watcher.painted; }, 30000)) {
+        if (!watcher.waitForPaint(30000)) {
             state.SkipWithError("no first frame");
             break;
         }

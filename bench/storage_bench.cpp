@@ -86,7 +86,9 @@ QString persistedStateWith20MB()
 void BM_PersistedStateOpen20MB(benchmark::State &state)
 {
     const QString folder = persistedStateWith20MB();
-    velmo::PersistedStateDiagnostics diagnostics([](velmo::PersistedStateMetrics) -> QCoro::Task<void> { co_return; });
+    velmo::SystemClock clock;
+    velmo::PersistedStateDiagnostics diagnostics([](velmo::PersistedStateMetrics) -> QCoro::Task<void> { co_return; },
+                                                  clock);
     for (auto _ : state) {
         auto store = diagnostics.build(folder);
         benchmark::DoNotOptimize(store->entryCount());

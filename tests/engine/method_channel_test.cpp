@@ -1,9 +1,10 @@
 #include "velmo_engine/method_channel.h"
 
+#include "support/wait_until.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTest>
 
 #include <qcoro/qcorotask.h>
 
@@ -31,7 +32,7 @@ TEST(MethodChannel, RepliesArriveLaterWithSuccessErrorOrNotImplemented)
     unknown.invokeMethod(QStringLiteral("x"), {}, [&](MethodResponse r) { replies << r; });
     EXPECT_TRUE(replies.isEmpty()); // never answered inside the call
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return replies.size() == 4; }, 1000));
+    ASSERT_TRUE(velmo::testing::waitUntil([&] { return replies.size() == 4; }, 1000));
     EXPECT_EQ(replies[0], MethodResponse::success(42));
     EXPECT_EQ(replies[1].error(), (MethodError{QStringLiteral("not_started"), QStringLiteral("nothing to stop"), 3}));
     EXPECT_EQ(replies[2].kind(), MethodResponse::Kind::NotImplemented);
@@ -57,7 +58,7 @@ TEST(MethodChannel, NativeSideCallsBackIntoTheAppAndCoroutinesAwaitReplies)
     });
 
     auto task = callAndAwait(native);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 1000));
+    ASSERT_TRUE(velmo::testing::waitUntil([&] { return task.isReady(); }, 1000));
     EXPECT_EQ(received, QStringList{QStringLiteral("ping")});
     EXPECT_EQ(QCoro::waitFor(std::move(task)), MethodResponse::success(QStringLiteral("pong")));
 
@@ -68,7 +69,7 @@ TEST(MethodChannel, NativeSideCallsBackIntoTheAppAndCoroutinesAwaitReplies)
         reply(MethodResponse::success());
     });
     app.invokeMethod(QStringLiteral("twice"), {}, [&](MethodResponse) { ++count; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count == 1; }, 1000));
+    ASSERT_TRUE(velmo::testing::waitUntil([&] { return count == 1; }, 1000));
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(count, 1);

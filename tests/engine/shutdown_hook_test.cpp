@@ -1,11 +1,12 @@
 #include "velmo_engine/engine_project.h"
 
+#include "support/wait_until.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QWidget>
 
 // Releasing the view controller (the window is being destroyed) runs the application's shutdown
@@ -28,7 +29,7 @@ TEST(EngineShutdown, ReleasingTheViewControllerRunsTheApplicationsHooks)
     VelmoViewControllerRef controller = VelmoViewControllerCreate(320, 240, &properties);
     ASSERT_NE(VelmoViewControllerGetEngine(controller), nullptr);
     auto *view = static_cast<QWidget *>(VelmoViewGetNativeWindow(VelmoViewControllerGetView(controller)));
-    ASSERT_TRUE(QTest::qWaitFor([view] { return view->findChild<QWidget *>(QStringLiteral("probeRoot")) != nullptr; }, 5000));
+    ASSERT_TRUE(velmo::testing::waitUntil([view] { return view->findChild<QWidget *>(QStringLiteral("probeRoot")) != nullptr; }, 5000));
     EXPECT_FALSE(QFile::exists(record));
 
     VelmoViewControllerDestroy(controller);

@@ -3,6 +3,8 @@
 
 #include "linux/linux_host_platform.h"
 
+#include "support/wait_until.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 
 namespace {
 
@@ -69,7 +70,7 @@ protected:
 
     static bool waitForOutput(QProcess *process, QByteArray &collected, const QByteArray &text)
     {
-        return QTest::qWaitFor(
+        return velmo::testing::waitUntil(
             [&] {
                 collected += process->readAllStandardError();
                 return collected.contains(text) || process->state() == QProcess::NotRunning;

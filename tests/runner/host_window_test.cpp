@@ -3,10 +3,11 @@
 
 #include "linux/host_window.h"
 
+#include "support/wait_until.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTest>
 
 using namespace velmo::runner;
 
@@ -22,14 +23,14 @@ TEST(HostWindow, OpensAtTheFirstFrameShowsTheApplicationAndReleasesTheEngineOnCl
     EXPECT_EQ(topLevel->geometry(), QRect(10, 10, 1280, 720));
 
     QPointer<QWidget> placeholder;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(velmo::testing::waitUntil(
         [&] {
             placeholder = topLevel->findChild<QWidget *>(QStringLiteral("PlaceholderPage"));
             return placeholder != nullptr;
         },
         10000));
     // The engine's view fills the client area and carries the application's root view.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return placeholder->isVisible(); }, 2000));
+    ASSERT_TRUE(velmo::testing::waitUntil([&] { return placeholder->isVisible(); }, 2000));
     QWidget *view = placeholder->parentWidget();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->geometry(), topLevel->rect());

@@ -1,13 +1,19 @@
 #pragma once
 
 // Runs a coroutine to its end in a nested event loop and gives its result, or rethrows what it
-// threw; fails the test when it does not finish in time. Works for values without a default
-// constructor, and for tasks that throw (QCoro::waitFor of this QCoro version waits forever on
-// those).
+// threw; fails the test when it does not finish in time. The loop sleeps until the next event and
+// ends the moment the task finishes; the time limit is only a safety net. Works for values
+// without a default constructor, and for tasks that throw (QCoro::waitFor of this QCoro version
+// waits forever on those).
+
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
-#include <QTest>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -26,6 +32,15 @@ struct Settled
     std::optional<T> value;
     std::exception_ptr error;
     bool done = false;
+    // The loop waiting for the task, ended when it finishes.
+    QPointer<QEventLoop> waiting;
+
+    void finish()
+    {
+        done = true;
+        if (waiting)
+            waiting->quit();
+    }
 };
 
 template<typename T>
@@ -36,7 +51,37 @@ QCoro::Task<void> settleInto(QCoro::Task<T> task, std::shared_ptr<Settled<T>> se
     } catch (...) {
         settled->error = std::current_exception();
     }
-    settled->done = true;
+    settled->finish();
+}
+
+inline QCoro::Task<void> settleInto(QCoro::Task<void> task, std::shared_ptr<Settled<bool>> settled)
+{
+    try {
+        co_await std::move(task);
+        settled->value = true;
+    } catch (...) {
+        settled->error = std::current_exception();
+    }
+    settled->finish();
+}
+
+// Runs the event loop until the task settled or the time is up; true when it settled.
+template<typename T>
+bool waitForSettled(Settled<T> &settled, int timeoutMs)
+{
+    if (settled.done)
+        return true;
+    QEventLoop loop;
+    settled.waiting = &loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(timeoutMs);
+    loop.exec();
+    settled.waiting = nullptr;
+    // What the task's end left for deletion goes now, as after a turn of the outer loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return settled.done;
 }
 } // namespace detail
 
@@ -47,7 +92,7 @@ T awaitTask(QCoro::Task<T> &&task, int timeoutMs = 10000)
 {
     auto settled = std::make_shared<detail::Settled<T>>();
     detail::settleInto<T>(std::move(task), settled);
-    if (!QTest::qWaitFor([&] { return settled->done; }, timeoutMs)) {
+    if (!detail::waitForSettled(*settled, timeoutMs)) {
         ADD_FAILURE() << "the task did not finish";
         throw std::runtime_error("the task did not finish");
     }
@@ -59,16 +104,8 @@ T awaitTask(QCoro::Task<T> &&task, int timeoutMs = 10000)
 inline void awaitTask(QCoro::Task<void> &&task, int timeoutMs = 10000)
 {
     auto settled = std::make_shared<detail::Settled<bool>>();
-    [](QCoro::Task<void> running, std::shared_ptr<detail::Settled<bool>> out) -> QCoro::Task<void> {
-        try {
-            co_await std::move(running);
-            out->value = true;
-        } catch (...) {
-            out->error = std::current_exception();
-        }
-        out->done = true;
-    }(std::move(task), settled);
-    if (!QTest::qWaitFor([&] { return settled->done; }, timeoutMs)) {
+    detail::settleInto(std::move(task), settled);
+    if (!detail::waitForSettled(*settled, timeoutMs)) {
         ADD_FAILURE() << "the task did not finish";
         throw std::runtime_error("the task did not finish");
     }

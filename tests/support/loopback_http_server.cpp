@@ -1,9 +1,10 @@
 #include "support/loopback_http_server.h"
 
+#include "support/wait_until.h"
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTest>
 
 namespace velmo::testing {
 
@@ -404,12 +405,12 @@ QList<RecordedRequest> LoopbackHttpServer::requestsTo(QByteArrayView path) const
 
 bool LoopbackHttpServer::waitForRequests(int count, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return m_requests.size() >= count; }, timeoutMs);
+    return velmo::testing::waitUntil([&] { return m_requests.size() >= count; }, timeoutMs);
 }
 
 ServerStream *LoopbackHttpServer::waitForStream(int index, int timeoutMs)
 {
-    if (!QTest::qWaitFor([&] { return m_streams.size() > index; }, timeoutMs))
+    if (!velmo::testing::waitUntil([&] { return m_streams.size() > index; }, timeoutMs))
         return nullptr;
     return m_streams[index];
 }

@@ -1,5 +1,7 @@
 #include "support/private_keyring.h"
 
+#include "support/wait_until.h"
+
 #include <QDir>
 #include <QStandardPaths>
 #include <QTest>
@@ -61,7 +63,7 @@ bool PrivateKeyring::start(QString *error)
     m_bus->setProcessEnvironment(m_environment);
     m_bus->start(busProgram, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     QByteArray printed;
-    const bool addressed = QTest::qWaitFor(
+    const bool addressed = waitUntil(
         [&] {
             printed += m_bus->readAllStandardOutput();
             return printed.contains('\n') || m_bus->state() == QProcess::NotRunning;
@@ -85,6 +87,7 @@ bool PrivateKeyring::start(QString *error)
     // The throwaway password creates and unlocks the login keyring.
     m_keyring->write("throwaway-test-password");
     m_keyring->closeWriteChannel();
+    // Nothing announces the Secret Service: the bus is asked again after each short pause.
     if (!QTest::qWaitFor([this] { return secretServiceIsUp() || m_keyring->state() == QProcess::NotRunning; },
                          kStartTimeoutMs) ||
         m_keyring->state() == QProcess::NotRunning) {

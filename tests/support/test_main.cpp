@@ -1,22 +1,29 @@
-// Every test binary runs inside a QApplication on the offscreen platform.
+// Every test binary runs inside a QApplication on the offscreen platform, torn down normally
+// when the tests are done: each test builds and destroys the objects it uses, so nothing of the
+// application outlives the QApplication.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
-#include <cstdio>
-#include <cstdlib>
+namespace {
+
+// Objects a test handed to deleteLater() (network managers, timers) go when the test ends, as
+// after a turn of the event loop, so that none outlives the application or leaks into the next
+// test.
+class DeferredDeletes final : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo &) override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    // Like the host program, the process ends at once: the application object and process-wide
-    // objects (the API client's instance, network threads) are never torn down.
-    new QApplication(argc, argv);
-    const int result = RUN_ALL_TESTS();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(result);
+    QApplication application(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DeferredDeletes);
+    return RUN_ALL_TESTS();
 }

@@ -2,9 +2,9 @@
 
 #include "core/api_client/error_body.h"
 #include "core/config/constant.h"
+#include "core/scope/root_binding.h"
 #include "core/logging/log.h"
 #include "core/api_client/api_client_log.h"
-#include "core/time/server_clock.h"
 
 namespace velmo {
 
@@ -147,16 +147,6 @@ QCoro::Task<EnvelopeOutcome> fetchEnvelope(std::shared_ptr<ApiHttpClient> http, 
 
 } // namespace api_client_detail
 
-namespace {
-
-std::optional<ApiClientSettings> &configuredSettings()
-{
-    static std::optional<ApiClientSettings> settings;
-    return settings;
-}
-
-} // namespace
-
 ApiClientSettings ApiClientSettings::fromConstants()
 {
     ApiClientSettings settings;
@@ -166,7 +156,6 @@ ApiClientSettings ApiClientSettings::fromConstants()
     } catch (const std::exception &) {
         // The environment file is not loaded yet: the version's default stands.
     }
-    settings.serverClock = &velmo::serverClock();
     return settings;
 }
 
@@ -181,14 +170,7 @@ ApiClient::~ApiClient()
 
 ApiClient &ApiClient::instance()
 {
-    static ApiClient *client =
-        new ApiClient(configuredSettings() ? *configuredSettings() : ApiClientSettings::fromConstants());
-    return *client;
-}
-
-void ApiClient::configureInstance(ApiClientSettings settings)
-{
-    configuredSettings() = std::move(settings);
+    return RootBinding<ApiClient>::get("ApiClient::instance()");
 }
 
 HttpRequest ApiClient::makeRequest(QByteArray method, const QString &path, QueryParameters query,

@@ -163,11 +163,10 @@ public:
     ApiClient(const ApiClient &) = delete;
     ApiClient &operator=(const ApiClient &) = delete;
 
-    // The application's one client, built on first use from the settings given to
-    // configureInstance(), else from ApiClientSettings::fromConstants().
+    // The application's one client, the one the application root built. Throws
+    // RootNotReadyError (after a critical log line) while no root exists. Code that is handed a
+    // client takes that one instead.
     static ApiClient &instance();
-    // Fixes the settings of instance(); call before its first use.
-    static void configureInstance(ApiClientSettings settings);
 
     // The HTTP layer, for requests the operations below cannot express.
     ApiHttpClient &httpClient() const { return *m_http; }

@@ -3,8 +3,10 @@
 // Everything the API client takes from the rest of the application, fixed when it is built.
 
 #include "core/api_client/api_session.h"
+#include "core/api_client/network_status.h"
 #include "core/time/clock.h"
 
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -36,10 +38,14 @@ struct ApiClientSettings
     std::function<bool()> isOffline;
     // The stored session; without one every request carries the bare cookie "session=".
     std::shared_ptr<ApiSessionSource> session;
-    // Runs the time-outs and the waits between retries.
-    Clock *clock = &Clock::system();
+    // Runs the time-outs and the waits between retries. Required: the client refuses to be built
+    // without one.
+    Clock *clock = nullptr;
     // Takes the date header of every answer; none to skip it.
     ServerClock *serverClock = nullptr;
+    // Told of every attempt that failed with a connection error or a connection time-out; none
+    // to tell nobody.
+    QPointer<NetworkStatus> networkStatus;
 
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds receiveTimeout{30000};
@@ -47,8 +53,8 @@ struct ApiClientSettings
     std::vector<std::chrono::milliseconds> retryDelays{std::chrono::seconds(1), std::chrono::seconds(3),
                                                        std::chrono::seconds(5)};
 
-    // The settings of the application's own client: the built-in server address and version,
-    // the application's server clock and the system clock.
+    // The application's own server address and the version of the environment file; the
+    // application root adds the clocks, the session and the unreachable signal.
     static ApiClientSettings fromConstants();
 };
 

@@ -10,6 +10,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
+#include <stdexcept>
+
 namespace velmo {
 
 namespace {
@@ -171,6 +173,8 @@ QCoro::Task<QByteArray> HttpBodyStream::readAll()
 
 std::shared_ptr<ApiHttpClient> ApiHttpClient::create(ApiClientSettings settings)
 {
+    if (!settings.clock)
+        throw std::invalid_argument("ApiClientSettings.clock is required");
     return std::shared_ptr<ApiHttpClient>(new ApiHttpClient(std::move(settings)));
 }
 
@@ -179,8 +183,6 @@ ApiHttpClient::ApiHttpClient(ApiClientSettings settings)
     , m_ordinary(new QNetworkAccessManager)
     , m_streaming(new QNetworkAccessManager)
 {
-    if (!m_settings.clock)
-        m_settings.clock = &Clock::system();
     // Redirects are followed here, so that the cookie never follows one to another origin, and
     // no cookie jar adds or keeps cookies behind the client's back.
     for (QNetworkAccessManager *manager : {m_ordinary, m_streaming}) {
@@ -391,7 +393,8 @@ QCoro::Task<std::shared_ptr<HttpExchange>> ApiHttpClient::runChain(std::shared_p
         }
         if (failure->kind == TransportErrorKind::connectionError ||
             failure->kind == TransportErrorKind::connectionTimeout)
-            NetworkStatus::reportApiUnreachable();
+            if (NetworkStatus *status = self->m_settings.networkStatus)
+                status->reportApiUnreachable();
         if (retries < self->m_settings.retryDelays.size() && self->shouldRetry(request, *failure)) {
             const bool cancelled = co_await waitUnlessCancelled(*self->m_settings.clock,
                                                                 self->m_settings.retryDelays[retries],

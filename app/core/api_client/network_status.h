@@ -3,7 +3,8 @@
 // The signal that the application server is unreachable: the API client reports every request
 // that failed with a connection error or a connection time-out, and the application
 // configuration holder listens and verifies. A report reaches the listeners connected at that
-// moment; one made without listeners is lost.
+// moment; one made without listeners is lost. The application root owns the one instance and
+// hands it to the client and to the listeners.
 
 #include <QObject>
 
@@ -14,15 +15,12 @@ class NetworkStatus : public QObject
     Q_OBJECT
 
 public:
-    // The one instance, created on first use and kept for the process.
-    static NetworkStatus &instance();
-    static void reportApiUnreachable();
+    NetworkStatus() = default;
+
+    void reportApiUnreachable() { Q_EMIT apiUnreachable(); }
 
 Q_SIGNALS:
     void apiUnreachable();
-
-private:
-    NetworkStatus() = default;
 };
 
 } // namespace velmo

@@ -1,12 +1,12 @@
 #pragma once
 
-// What every repository shares: the one API client, its path prefix, the parse shapes, the
-// failure actions and the cancellation rule.
+// What every repository shares: the API client its creator hands it, its path prefix, the parse
+// shapes, the failure actions and the cancellation rule.
 //
 //     class ConfigRepository : public Repository
 //     {
 //     public:
-//         ConfigRepository() : Repository(QStringLiteral("/config")) {}
+//         explicit ConfigRepository(ApiClient &client) : Repository(QStringLiteral("/config"), client) {}
 //         QCoro::Task<Foo> foo()
 //         {
 //             auto result = co_await client().get<Foo>(path(u"/foo"), parse::record<Foo>());
@@ -30,7 +30,7 @@ class Repository
 {
 public:
     // A prefix begins with "/" and has no trailing slash.
-    explicit Repository(QString prefix, ApiClient &client = ApiClient::instance())
+    Repository(QString prefix, ApiClient &client)
         : m_client(&client), m_prefix(std::move(prefix))
     {}
 

@@ -33,33 +33,27 @@ private:
     QTimer *m_timer;
 };
 
-class SystemClock final : public Clock
-{
-public:
-    SystemClock() { m_monotonic.start(); }
-
-    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
-    std::chrono::nanoseconds monotonic() const override { return std::chrono::nanoseconds(m_monotonic.nsecsElapsed()); }
-    std::unique_ptr<ScheduledTimer> schedule(std::chrono::milliseconds delay, std::function<void()> callback) override
-    {
-        return std::make_unique<QtScheduledTimer>(delay, false, std::move(callback));
-    }
-    std::unique_ptr<ScheduledTimer> schedulePeriodic(std::chrono::milliseconds interval,
-                                                     std::function<void()> callback) override
-    {
-        return std::make_unique<QtScheduledTimer>(interval, true, std::move(callback));
-    }
-
-private:
-    QElapsedTimer m_monotonic;
-};
-
 } // namespace
 
-Clock &Clock::system()
+QDateTime SystemClock::now() const
 {
-    static SystemClock clock;
-    return clock;
+    return QDateTime::currentDateTimeUtc();
+}
+
+std::chrono::nanoseconds SystemClock::monotonic() const
+{
+    return std::chrono::nanoseconds(m_monotonic.nsecsElapsed());
+}
+
+std::unique_ptr<ScheduledTimer> SystemClock::schedule(std::chrono::milliseconds delay, std::function<void()> callback)
+{
+    return std::make_unique<QtScheduledTimer>(delay, false, std::move(callback));
+}
+
+std::unique_ptr<ScheduledTimer> SystemClock::schedulePeriodic(std::chrono::milliseconds interval,
+                                                              std::function<void()> callback)
+{
+    return std::make_unique<QtScheduledTimer>(interval, true, std::move(callback));
 }
 
 } // namespace velmo

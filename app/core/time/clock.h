@@ -5,6 +5,7 @@
 // virtual time (tests/support/fake_clock.h).
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <chrono>
 #include <coroutine>
@@ -36,9 +37,24 @@ public:
     // Runs `callback` every `interval` until the timer is cancelled or destroyed.
     virtual std::unique_ptr<ScheduledTimer> schedulePeriodic(std::chrono::milliseconds interval,
                                                              std::function<void()> callback) = 0;
+};
 
-    // The process's system clock.
-    static Clock &system();
+// The computer's clock: the system time, a monotonic reading from the moment it was made, and
+// Qt timers on the calling thread. The application root makes the application's one; a program
+// or test that wants real time makes its own.
+class SystemClock final : public Clock
+{
+public:
+    SystemClock() { m_monotonic.start(); }
+
+    QDateTime now() const override;
+    std::chrono::nanoseconds monotonic() const override;
+    std::unique_ptr<ScheduledTimer> schedule(std::chrono::milliseconds delay, std::function<void()> callback) override;
+    std::unique_ptr<ScheduledTimer> schedulePeriodic(std::chrono::milliseconds interval,
+                                                     std::function<void()> callback) override;
+
+private:
+    QElapsedTimer m_monotonic;
 };
 
 // Stopwatch over a clock's monotonic reading.

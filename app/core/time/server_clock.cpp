@@ -1,5 +1,7 @@
 #include "core/time/server_clock.h"
 
+#include "core/scope/root_binding.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -86,8 +88,7 @@ bool ServerClock::needsRecalibration() const
 
 ServerClock &serverClock()
 {
-    static ServerClock clock;
-    return clock;
+    return RootBinding<ServerClock>::get("serverClock()");
 }
 
 } // namespace velmo

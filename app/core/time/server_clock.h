@@ -16,7 +16,7 @@ namespace velmo {
 class ServerClock
 {
 public:
-    explicit ServerClock(Clock &clock = Clock::system());
+    explicit ServerClock(Clock &clock);
 
     // Takes the date header of a server answer; a missing or unreadable header changes nothing.
     void observe(const std::optional<QString> &dateHeader);
@@ -36,7 +36,8 @@ private:
     Stopwatch m_stopwatch;
 };
 
-// The application's one server clock, built on first use.
+// The application's one server clock, the application root's. Throws RootNotReadyError (after a
+// critical log line) while no root exists.
 ServerClock &serverClock();
 
 } // namespace velmo

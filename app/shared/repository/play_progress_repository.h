@@ -41,7 +41,7 @@ struct PlaySessionStats
 class PlayProgressRepository
 {
 public:
-    explicit PlayProgressRepository(ApiClient &client = ApiClient::instance()) : m_client(&client) {}
+    explicit PlayProgressRepository(ApiClient &client) : m_client(&client) {}
 
     // True when sent, or deferred to the outbox after a network failure or server error; false
     // after a logged rejection.

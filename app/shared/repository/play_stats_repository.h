@@ -26,8 +26,7 @@ struct PlayedSentence
 class PlaySentenceRepository : public Repository
 {
 public:
-    explicit PlaySentenceRepository(QString prefix = QStringLiteral("/play-sentence"),
-                                    ApiClient &client = ApiClient::instance())
+    explicit PlaySentenceRepository(ApiClient &client, QString prefix = QStringLiteral("/play-sentence"))
         : Repository(std::move(prefix), client)
     {}
 
@@ -39,7 +38,7 @@ public:
 class PlayStatsRepository : public Repository
 {
 public:
-    explicit PlayStatsRepository(QString prefix = QStringLiteral("/play-stats"), ApiClient &client = ApiClient::instance())
+    explicit PlayStatsRepository(ApiClient &client, QString prefix = QStringLiteral("/play-stats"))
         : Repository(std::move(prefix), client)
     {}
 

@@ -288,7 +288,7 @@ void FileCacheManager::evictOverflow(const QString &keep)
     }
 }
 
-FileCacheService::FileCacheService(const YoutubeProxyHttpClientFactory &factory, QString baseFolder, const Clock &clock)
+FileCacheService::FileCacheService(const YoutubeProxyHttpClientFactory &factory, const Clock &clock, QString baseFolder)
     : m_factory(factory)
     , m_baseFolder(baseFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) : std::move(baseFolder))
     , m_clock(clock)

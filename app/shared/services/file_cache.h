@@ -83,7 +83,7 @@ class FileCacheManager : public ImageSource
 public:
     // Files under `baseFolder`/<cacheKey>/, the index in `baseFolder`/<cacheKey>.json.
     FileCacheManager(FileCacheConfig config, std::unique_ptr<FileService> fileService, QString baseFolder,
-                     const Clock &clock = Clock::system());
+                     const Clock &clock);
     ~FileCacheManager() override;
 
     const FileCacheConfig &config() const { return m_config; }
@@ -128,7 +128,7 @@ public:
     static constexpr char kProxyImageCacheKey[] = "youtubeProxyImageCache";
 
     // `baseFolder` empty: the system's cache folder.
-    FileCacheService(const YoutubeProxyHttpClientFactory &factory, QString baseFolder = {}, const Clock &clock = Clock::system());
+    FileCacheService(const YoutubeProxyHttpClientFactory &factory, const Clock &clock, QString baseFolder = {});
     ~FileCacheService();
 
     // Images that must come through the user's YouTube proxy: 30 days, 300 files, 10 fetches at once.

@@ -25,9 +25,9 @@ public:
     static constexpr int kConcurrentFetches = 10;
     using ClientMaker = std::function<std::unique_ptr<QNetworkAccessManager>()>;
 
-    ProxyHttpFileService(const YoutubeProxyHttpClientFactory &factory, const Clock &clock = Clock::system());
+    ProxyHttpFileService(const YoutubeProxyHttpClientFactory &factory, const Clock &clock);
     // With a client maker of the caller's own (the factory's create, observed).
-    ProxyHttpFileService(ClientMaker makeClient, const Clock &clock = Clock::system());
+    ProxyHttpFileService(ClientMaker makeClient, const Clock &clock);
     ~ProxyHttpFileService() override;
 
     // Throws HttpException when the request cannot be sent or no answer arrives; the client is

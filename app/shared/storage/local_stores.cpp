@@ -3,7 +3,8 @@
 #include "core/logging/log.h"
 #include "shared/storage/storage_log.h"
 #include "shared/storage/app_storage_dir.h"
-#include "shared/storage/persisted_state_diagnostics.h"
+
+#include <stdexcept>
 
 namespace velmo {
 
@@ -13,9 +14,22 @@ std::unique_ptr<LocalStores> LocalStores::open()
     qCInfo(lcStorageStartup).noquote() << logEvent(QStringLiteral("storage_ready"), {{QStringLiteral("path"), storageDir}});
     std::unique_ptr<BoxStore> boxes = initBoxStoreResilient(storageDir);
     std::unique_ptr<PreferencesStore> preferences = openSharedPreferencesResilient();
-    std::unique_ptr<PersistedStateStore> persistedState = PersistedStateDiagnostics::instance().build(storageDir);
     return std::make_unique<LocalStores>(storageDir, std::move(boxes), std::move(preferences),
-                                         std::make_unique<KeychainCredentialStore>(), std::move(persistedState));
+                                         std::make_unique<KeychainCredentialStore>(), nullptr);
+}
+
+void LocalStores::openPersistedState(PersistedStateDiagnostics &diagnostics)
+{
+    if (m_persistedState)
+        throw std::logic_error("the persisted-state store is open already");
+    m_persistedState = diagnostics.build(m_storageDir);
+}
+
+PersistedStateStore &LocalStores::persistedState()
+{
+    if (!m_persistedState)
+        throw std::logic_error("the persisted-state store is not open yet");
+    return *m_persistedState;
 }
 
 LocalStores::LocalStores(QString storageDir, std::unique_ptr<BoxStore> boxes, std::unique_ptr<PreferencesStore> preferences,
@@ -37,7 +51,8 @@ bool LocalStores::flush()
 {
     bool ok = m_preferences->flush();
     ok = m_boxes->flush() && ok;
-    ok = m_persistedState->flush() && ok;
+    if (m_persistedState)
+        ok = m_persistedState->flush() && ok;
     if (!ok)
         qCWarning(lcStorage).noquote() << logEvent(QStringLiteral("flush_failed"));
     return ok;

@@ -1,6 +1,7 @@
 #include "shared/storage/persisted_state_diagnostics.h"
 
 #include "core/logging/log.h"
+#include "core/scope/root_binding.h"
 #include "shared/storage/storage_log.h"
 #include "shared/storage/box_files.h"
 
@@ -44,8 +45,12 @@ PersistedStateDiagnostics::PersistedStateDiagnostics(Reporter reporter, const Cl
 
 PersistedStateDiagnostics &PersistedStateDiagnostics::instance()
 {
-    static PersistedStateDiagnostics diagnostics(&logToDeveloperLog);
-    return diagnostics;
+    return RootBinding<PersistedStateDiagnostics>::get("PersistedStateDiagnostics::instance()");
+}
+
+PersistedStateDiagnostics::Reporter PersistedStateDiagnostics::developerLogReporter()
+{
+    return &logToDeveloperLog;
 }
 
 QString PersistedStateDiagnostics::groupOf(const QString &key)

@@ -43,11 +43,14 @@ class PersistedStateDiagnostics
 public:
     using Reporter = std::function<QCoro::Task<void>(PersistedStateMetrics)>;
 
-    explicit PersistedStateDiagnostics(Reporter reporter, const Clock &clock = Clock::system());
+    PersistedStateDiagnostics(Reporter reporter, const Clock &clock);
 
-    // The process's instance. Until the crash-reporting client installs its reporter with
-    // setReporter, the record goes to the developer log only.
+    // The application's instance, the application root's; throws RootNotReadyError (after a
+    // critical log line) while no root exists.
     static PersistedStateDiagnostics &instance();
+    // The reporter the application starts with: the record goes to the developer log only, until
+    // the crash-reporting client installs its own with setReporter.
+    static Reporter developerLogReporter();
     void setReporter(Reporter reporter) { m_reporter = std::move(reporter); }
 
     // Opens the persisted-state store in `storageFolder` (empty: a store without a folder) and

@@ -29,7 +29,7 @@ class SessionStorage
 public:
     static constexpr char kSessionKey[] = "session";
 
-    SessionStorage(PreferencesStore &preferences, SecretStore &secrets, const Clock &clock = Clock::system());
+    SessionStorage(PreferencesStore &preferences, SecretStore &secrets, const Clock &clock);
 
     // Runs once at start-up before the first read: loads the stored session's token from the
     // credential store, or moves a token found in the plain preference there. Never throws;

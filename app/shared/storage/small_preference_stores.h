@@ -141,7 +141,7 @@ private:
 class ListenListStorage
 {
 public:
-    explicit ListenListStorage(PreferencesStore &preferences, const Clock &clock = Clock::system())
+    ListenListStorage(PreferencesStore &preferences, const Clock &clock)
         : m_preferences(preferences)
         , m_clock(clock)
     {}

@@ -5,10 +5,16 @@
 // that should send them (start-up, account binding, resume, the server's return, sentence-snip
 // changes) calls flush(). Without a bound account nothing is queued and flush() ends at once.
 //
-//     LearningSync::configure({&stores.boxes(), nullptr, &Clock::system(), sessionUserId});
+// The entry reaches the LearningSyncHub of the application root, bound to it for the root's
+// life; used while no hub is bound, every operation throws RootNotReadyError (after a critical
+// log line).
+//
+//     LearningSyncHub hub({&stores.boxes(), &client, &clock, sessionUserId});   // in the root
+//     RootBinding<LearningSyncHub> binding(hub);
 //     co_await LearningSync::bindUser(userStorage.getUserId());
 //     LearningSync::flush();   // not awaited at start-up
 
+#include "core/scope/root_binding.h"
 #include "shared/sync/learning_sync_service.h"
 
 #include <QList>
@@ -21,14 +27,31 @@
 
 namespace velmo {
 
+namespace learning_sync_detail {
+struct SyncState;
+std::shared_ptr<SyncState> state();
+} // namespace learning_sync_detail
+
+// Where the outboxes live and how they are sent, with the account bound now. Destroying it
+// disposes the bound service; its records stay stored.
+class LearningSyncHub
+{
+public:
+    // Throws std::invalid_argument without boxes, a client or a clock.
+    explicit LearningSyncHub(LearningSyncEnvironment environment);
+    ~LearningSyncHub();
+    LearningSyncHub(const LearningSyncHub &) = delete;
+    LearningSyncHub &operator=(const LearningSyncHub &) = delete;
+
+private:
+    friend std::shared_ptr<learning_sync_detail::SyncState> learning_sync_detail::state();
+    std::shared_ptr<learning_sync_detail::SyncState> m_state;
+};
+
 class LearningSync
 {
 public:
     LearningSync() = delete;
-
-    // Sets where the outboxes live and how they are sent; unbinds any account. Call once at
-    // start-up, before the first binding.
-    static void configure(LearningSyncEnvironment environment);
 
     // Binds the outbox of that account (an empty id or none unbinds); bindings run one at a time.
     // Binding the bound account again does nothing; another account disposes the bound service.

@@ -3,6 +3,8 @@
 #include "core/logging/log.h"
 #include "shared/sync/sync_log.h"
 
+#include <stdexcept>
+
 namespace velmo {
 
 namespace {
@@ -34,11 +36,14 @@ bool keepsAcknowledgement(const QString &kind)
 LearningSyncService::LearningSyncService(std::shared_ptr<OutboxStore> store, LearningSyncEnvironment environment)
     : m_store(std::move(store))
     , m_environment(std::move(environment))
-{}
+{
+    if (!m_environment.client || !m_environment.clock)
+        throw std::invalid_argument("the learning outbox needs a client and a clock");
+}
 
 ApiClient &LearningSyncService::client() const
 {
-    return m_environment.client ? *m_environment.client : ApiClient::instance();
+    return *m_environment.client;
 }
 
 QCoro::Task<bool> LearningSyncService::enqueue(OutboxRecord record)

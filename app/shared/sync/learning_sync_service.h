@@ -36,14 +36,15 @@ struct LearningSyncFlushResult
     qsizetype pendingCount = 0;
 };
 
+// What the outbox is built from; the first three are required.
 struct LearningSyncEnvironment
 {
     // Where the accounts' outbox boxes live.
     BoxStore *boxes = nullptr;
-    // Null: the application's client, taken at first use.
+    // Sends the records.
     ApiClient *client = nullptr;
     // The purge age is measured on it.
-    Clock *clock = &Clock::system();
+    Clock *clock = nullptr;
     // The account of the session requests are sent with; nothing while nobody is signed in.
     std::function<std::optional<QString>()> sessionUserId;
 };
@@ -54,6 +55,7 @@ public:
     static constexpr int kMaxAttempts = 12;
     static constexpr int kMaxAcknowledgements = 256;
 
+    // Throws std::invalid_argument without a client or a clock.
     LearningSyncService(std::shared_ptr<OutboxStore> store, LearningSyncEnvironment environment);
 
     OutboxStore &store() const { return *m_store; }

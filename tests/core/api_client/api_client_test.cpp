@@ -261,7 +261,7 @@ TEST_F(ApiClientTest, RetriesABadGatewayAfterOneThreeAndFiveSeconds)
 
     auto task = client->get<json::Value>(QStringLiteral("/flaky"), asJson());
     ASSERT_TRUE(server.waitForRequests(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextTimerDueIn() == 1000ms; }));
+    ASSERT_TRUE(velmo::testing::waitUntil([&] { return clock.nextTimerDueIn() == 1000ms; }));
     // Nothing is sent again before the wait is over.
     clock.advance(999ms);
     EXPECT_EQ(clock.nextTimerDueIn(), 1ms);
@@ -307,7 +307,7 @@ TEST_F(ApiClientTest, ARefusedConnectionIsRetriedAndReportedAsUnreachable)
     ApiClientSettings refused = settings();
     refused.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(LoopbackHttpServer::unusedPort()));
     ApiClient unreachable(refused);
-    QSignalSpy reports(&NetworkStatus::instance(), &NetworkStatus::apiUnreachable);
+    QSignalSpy reports(&networkStatus, &NetworkStatus::apiUnreachable);
 
     auto task = unreachable.get<json::Value>(QStringLiteral("/x"), asJson());
     advanceThroughRetries();
@@ -323,7 +323,7 @@ TEST_F(ApiClientTest, WhileOfflineNothingIsRetriedButTheFailureIsStillReported)
     refused.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(LoopbackHttpServer::unusedPort()));
     ApiClient unreachable(refused);
     offline = true;
-    QSignalSpy reports(&NetworkStatus::instance(), &NetworkStatus::apiUnreachable);
+    QSignalSpy reports(&networkStatus, &NetworkStatus::apiUnreachable);
 
     const auto result = awaitTask(unreachable.get<json::Value>(QStringLiteral("/x"), asJson()));
 
@@ -371,7 +371,7 @@ TEST_F(ApiClientTest, ACancellationDuringTheWaitStopsRetrying)
     CancelToken token;
 
     auto task = client->get<json::Value>(QStringLiteral("/busy"), asJson(), {.cancelToken = token});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextTimerDueIn() == 1000ms; }));
+    ASSERT_TRUE(velmo::testing::waitUntil([&] { return clock.nextTimerDueIn() == 1000ms; }));
     token.cancel();
 
     EXPECT_EQ(awaitTask(std::move(task)),
@@ -383,7 +383,7 @@ TEST_F(ApiClientTest, ACancellationDuringTheWaitStopsRetrying)
 TEST_F(ApiClientTest, AServerThatStaysSilentEndsInAReceiveTimeOut)
 {
     server.on("GET", "/stall", {ServerResponse::held()});
-    QSignalSpy reports(&NetworkStatus::instance(), &NetworkStatus::apiUnreachable);
+    QSignalSpy reports(&networkStatus, &NetworkStatus::apiUnreachable);
 
     auto task = client->get<json::Value>(QStringLiteral("/stall"), asJson());
     for (const auto wait : {1000ms, 3000ms, 5000ms}) {
@@ -406,7 +406,7 @@ TEST_F(ApiClientTest, AConnectionThatNeverStandsEndsInAConnectTimeOut)
     secure.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(server.port()));
     ApiClient stalled(secure);
     offline = true;
-    QSignalSpy reports(&NetworkStatus::instance(), &NetworkStatus::apiUnreachable);
+    QSignalSpy reports(&networkStatus, &NetworkStatus::apiUnreachable);
 
     auto task = stalled.get<json::Value>(QStringLiteral("/x"), asJson());
     advanceWhenDueIn(10000ms);

@@ -8,10 +8,10 @@
 #include "support/await_task.h"
 #include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
-#include <QTest>
 
 #include <qcoro/qcorotask.h>
 
@@ -49,13 +49,14 @@ protected:
         settings.session = session;
         settings.clock = &clock;
         settings.serverClock = &serverClockInstance;
+        settings.networkStatus = &networkStatus;
         return settings;
     }
 
     // Waits until the next timer of the fake clock is due in exactly `delay`, then runs it.
     void advanceWhenDueIn(std::chrono::milliseconds delay)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextTimerDueIn() == delay; }, 5000))
+        ASSERT_TRUE(velmo::testing::waitUntil([&] { return clock.nextTimerDueIn() == delay; }, 5000))
             << "next timer due in " << (clock.nextTimerDueIn() ? clock.nextTimerDueIn()->count() : -1) << " ms";
         clock.advance(delay);
     }
@@ -70,6 +71,7 @@ protected:
 
     FakeClock clock;
     ServerClock serverClockInstance{clock};
+    NetworkStatus networkStatus;
     LoopbackHttpServer server;
     std::shared_ptr<RecordingSession> session = std::make_shared<RecordingSession>();
     std::optional<QString> timezone = QStringLiteral("Asia/Shanghai");

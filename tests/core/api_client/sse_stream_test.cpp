@@ -142,7 +142,7 @@ TEST_F(SseStreamTest, ACancellationEndsTheStreamNormally)
     ASSERT_NE(body, nullptr);
     open.cancel();
     EXPECT_EQ(awaitTask(std::move(pending)), std::nullopt);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !body->isOpen(); }, 5000));
+    EXPECT_TRUE(velmo::testing::waitUntil([&] { return !body->isOpen(); }, 5000));
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
 

@@ -232,7 +232,7 @@ TEST_F(BoxStoreTest, AProcessKilledInABurstOfWritesKeepsEveryCommittedRecord)
     ASSERT_TRUE(child.waitForStarted(10000));
     // The child prints the highest index of every committed batch and keeps writing.
     QByteArray output;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(velmo::testing::waitUntil(
         [&] {
             output += child.readAllStandardOutput();
             return output.count('\n') >= 20 || child.state() == QProcess::NotRunning;

@@ -38,6 +38,7 @@ TEST(Keychain, SecretsAndTheSessionTokenLiveInTheSystemStore)
     EXPECT_NO_THROW(awaitTask(store.remove(key)));
 
     // A session saved in one run is whole in the next, and its token is not in the file.
+    SystemClock clock;
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath(QStringLiteral("preferences.json"));
     const Session session{QStringLiteral("s-1"),
@@ -49,12 +50,12 @@ TEST(Keychain, SecretsAndTheSessionTokenLiveInTheSystemStore)
     {
         auto preferences = PreferencesStore::open(file);
         SecretStore secrets(store);
-        awaitTask(SessionStorage(*preferences, secrets).saveSession(session));
+        awaitTask(SessionStorage(*preferences, secrets, clock).saveSession(session));
     }
     EXPECT_FALSE(velmo::testing::readBytes(file).contains("real-token-7c1e"));
     auto preferences = PreferencesStore::open(file);
     SecretStore secrets(store);
-    SessionStorage storage(*preferences, secrets);
+    SessionStorage storage(*preferences, secrets, clock);
     awaitTask(storage.prepare());
     EXPECT_EQ(storage.getSession(), session);
     awaitTask(storage.clearSession());

@@ -28,7 +28,8 @@ QCoro::Task<void> noReport(PersistedStateMetrics)
 TEST(PersistedStateDiagnostics, MeasuresTheStoreByGroup)
 {
     QTemporaryDir folder;
-    PersistedStateDiagnostics diagnostics(&noReport);
+    SystemClock clock;
+    PersistedStateDiagnostics diagnostics(&noReport, clock);
     {
         // First start: no file yet.
         auto store = diagnostics.build(folder.path());
@@ -68,7 +69,8 @@ TEST(PersistedStateDiagnostics, MeasuresTheStoreByGroup)
 
 TEST(PersistedStateDiagnostics, StoreWithoutFolderAndUnreadableStore)
 {
-    PersistedStateDiagnostics diagnostics(&noReport);
+    SystemClock clock;
+    PersistedStateDiagnostics diagnostics(&noReport, clock);
     auto memory = diagnostics.build(QString());
     EXPECT_FALSE(diagnostics.pendingMetrics()->contains(QStringLiteral("file_bytes")));
     EXPECT_TRUE(finishes(memory->write(QStringLiteral("k"), "{}")));
@@ -83,12 +85,15 @@ TEST(PersistedStateDiagnostics, ReportsOnceAfterConsentAndIgnoresReporterFailure
 {
     QList<PersistedStateMetrics> reports;
     bool failing = true;
-    PersistedStateDiagnostics diagnostics([&](PersistedStateMetrics metrics) -> QCoro::Task<void> {
-        reports.append(metrics);
-        if (failing)
-            throw std::runtime_error("offline");
-        co_return;
-    });
+    SystemClock clock;
+    PersistedStateDiagnostics diagnostics(
+        [&](PersistedStateMetrics metrics) -> QCoro::Task<void> {
+            reports.append(metrics);
+            if (failing)
+                throw std::runtime_error("offline");
+            co_return;
+        },
+        clock);
     diagnostics.build(QString());
     awaitTask(diagnostics.flush(false));
     EXPECT_TRUE(reports.isEmpty());

@@ -8,6 +8,7 @@
 #include "storage_test_util.h"
 #include "support/await_task.h"
 #include "support/fake_clock.h"
+#include "support/wait_until.h"
 #include "support/loopback_http_server.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ TEST_F(ProxyImageCacheTest, FetchesThroughTheActiveProxyAndServesFromDiskWhileFr
 {
     m_server.setFallback(proxyAnswer);
     const YoutubeProxyHttpClientFactory factory([this] { return proxyConfig(); });
-    FileCacheService service(factory, m_dir.path(), m_clock);
+    FileCacheService service(factory, m_clock, m_dir.path());
     FileCacheManager &cache = service.proxyImageCacheManager();
     EXPECT_EQ(&cache, &service.proxyImageCacheManager());
     const QString url = QStringLiteral("http://i.ytimg.com/vi/abcdefghijk/mqdefault.jpg");
@@ -114,7 +115,7 @@ TEST_F(ProxyImageCacheTest, FetchesThroughTheActiveProxyAndServesFromDiskWhileFr
     EXPECT_EQ(m_server.requests().size(), afterFirst);
 
     // A new run finds the file through its index.
-    FileCacheService nextRun(factory, m_dir.path(), m_clock);
+    FileCacheService nextRun(factory, m_clock, m_dir.path());
     EXPECT_EQ(nextRun.proxyImageCacheManager().getFileFromCache(url), path);
 
     m_clock.jumpWallClock(std::chrono::hours(24 * 2)); // cached 31 days ago
@@ -126,7 +127,7 @@ TEST_F(ProxyImageCacheTest, RunsAtMostTenFetchesAtOnce)
 {
     m_server.setFallback([](const RecordedRequest &) { return ServerResponse::held(ServerResponse::text(200, kPng, "image/png")); });
     const YoutubeProxyHttpClientFactory factory([this] { return YoutubeProxyConfig{true, QStringLiteral("127.0.0.1"), int(m_server.port()), {}, {}}; });
-    FileCacheService service(factory, m_dir.path(), m_clock);
+    FileCacheService service(factory, m_clock, m_dir.path());
     FileCacheManager &cache = service.proxyImageCacheManager();
 
     int finished = 0;
@@ -139,13 +140,13 @@ TEST_F(ProxyImageCacheTest, RunsAtMostTenFetchesAtOnce)
         tasks.push_back(fetchOne(QStringLiteral("http://i.ytimg.com/vi/%1/default.jpg").arg(i)));
 
     ASSERT_TRUE(m_server.waitForRequests(10));
-    EXPECT_FALSE(QTest::qWaitFor([&] { return m_server.requests().size() > 10; }, 200));
+    EXPECT_FALSE(velmo::testing::waitUntil([&] { return m_server.requests().size() > 10; }, 200));
     EXPECT_EQ(cache.runningFetches(), 10);
 
     EXPECT_EQ(m_server.releaseHeld(), 10);
     ASSERT_TRUE(m_server.waitForRequests(15));
     EXPECT_LE(cache.runningFetches(), 10);
-    EXPECT_TRUE(QTest::qWaitFor([&] { m_server.releaseHeld(); return finished == 15; }, 5000));
+    EXPECT_TRUE(velmo::testing::waitUntil([&] { m_server.releaseHeld(); return finished == 15; }, 5000));
     EXPECT_EQ(cache.cachedFileCount(), 15);
 }
 
@@ -165,7 +166,7 @@ TEST_F(ProxyImageCacheTest, ClosesTheClientAfterAFailedSendAndWhenTheReaderStops
     EXPECT_THROW(awaitTask(fetcher.get(unreachable, {})), HttpException);
     ASSERT_EQ(clients.size(), 1);
     // Clients go from the event loop, never inside their own answer's signal.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clients.first().isNull(); }));
+    EXPECT_TRUE(velmo::testing::waitUntil([&] { return clients.first().isNull(); }));
 
     m_server.on("GET", "/stream.png", {ServerResponse::stream("image/png")});
     std::unique_ptr<FileServiceResponse> response = awaitTask(fetcher.get(m_server.baseUrl().toString() + QStringLiteral("/stream.png"), {}));
@@ -173,7 +174,7 @@ TEST_F(ProxyImageCacheTest, ClosesTheClientAfterAFailedSendAndWhenTheReaderStops
     EXPECT_EQ(awaitTask(response->nextChunk()), QByteArray("first"));
     EXPECT_FALSE(clients.last().isNull());
     response.reset(); // the reader stops after the first chunk
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clients.last().isNull(); }));
+    EXPECT_TRUE(velmo::testing::waitUntil([&] { return clients.last().isNull(); }));
 
     // The body ends: the client closes with it.
     m_server.on("GET", "/whole.png", {ServerResponse::text(200, kPng, "image/png")});
@@ -182,7 +183,7 @@ TEST_F(ProxyImageCacheTest, ClosesTheClientAfterAFailedSendAndWhenTheReaderStops
     while (std::optional<QByteArray> chunk = awaitTask(response->nextChunk()))
         body += *chunk;
     EXPECT_EQ(body, kPng);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clients.last().isNull(); }));
+    EXPECT_TRUE(velmo::testing::waitUntil([&] { return clients.last().isNull(); }));
 }
 
 TEST_F(ProxyImageCacheTest, KeepsAtMostThreeHundredFiles)
@@ -205,7 +206,7 @@ TEST_F(ProxyImageCacheTest, CallersOfOneAddressShareOneDownloadAndItsOutcome)
     m_server.on("GET", "/shared.png", {ServerResponse::held(ServerResponse::text(200, kPng, "image/png"))});
     m_server.on("GET", "/missing.png", {ServerResponse::held(ServerResponse::text(404, "no"))});
     const YoutubeProxyHttpClientFactory factory([] { return YoutubeProxyConfig(); });
-    FileCacheService service(factory, m_dir.path(), m_clock);
+    FileCacheService service(factory, m_clock, m_dir.path());
     FileCacheManager &cache = service.proxyImageCacheManager();
     const QString shared = m_server.baseUrl().toString() + QStringLiteral("/shared.png");
     const QString missing = m_server.baseUrl().toString() + QStringLiteral("/missing.png");
@@ -256,7 +257,7 @@ TEST_F(ProxyImageCacheTest, DestroyingTheCacheWithAFetchInFlightFailsItsCallers)
             stream = m_server.waitForStream();
             ASSERT_NE(stream, nullptr);
             stream->send("first");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty(); }));
+            ASSERT_TRUE(velmo::testing::waitUntil([&] { return !QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty(); }));
         }
 
         cache.reset();
@@ -311,7 +312,7 @@ TEST_F(ProxyImageCacheTest, ImageViewShowsTheCachedImageOrItsErrorLook)
     m_server.on("GET", "/cover.png", {ServerResponse::text(200, png, "image/png")});
     m_server.on("GET", "/missing.png", {ServerResponse::text(404, "no")});
     const YoutubeProxyHttpClientFactory factory([] { return YoutubeProxyConfig(); });
-    FileCacheService service(factory, m_dir.path(), m_clock);
+    FileCacheService service(factory, m_clock, m_dir.path());
 
     CachedNetworkImage view(service.proxyImageCacheManager());
     QSignalSpy loaded(&view, &CachedNetworkImage::imageLoaded);

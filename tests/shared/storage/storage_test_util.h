@@ -2,14 +2,16 @@
 
 // Small file helpers of the storage tests.
 
+#include "support/wait_until.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QString>
-#include <QTest>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -40,11 +42,14 @@ inline QStringList entriesOf(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// Waits (briefly) for the event loop and the storage thread to finish `future`.
+// Waits (briefly) for the event loop and the storage thread to finish `future`; the watcher
+// wakes the wait when the storage thread finishes it.
 template<typename T>
 bool finishes(const QFuture<T> &future)
 {
-    return QTest::qWaitFor([&] { return future.isFinished(); }, 5000);
+    QFutureWatcher<T> watcher;
+    watcher.setFuture(future);
+    return waitUntil([&] { return future.isFinished(); }, 5000);
 }
 
 // A task that completes with the future, for awaitTask.

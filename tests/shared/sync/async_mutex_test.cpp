@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
-#include <QTest>
 
 #include <stdexcept>
 
@@ -33,7 +32,7 @@ TEST(AsyncMutexTest, CallersHoldTheLockOneAfterAnotherInCallOrder)
     EXPECT_TRUE(mutex.isLocked());
     EXPECT_EQ(mutex.waiting(), 2);
 
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(velmo::testing::waitUntil(
         [&] {
             gate.notifyAll();
             return !mutex.isLocked();
@@ -59,7 +58,7 @@ TEST(AsyncMutexTest, AHolderThatThrowsReleasesTheLockForTheNext)
     EXPECT_TRUE(trace.isEmpty());
     gate.notifyAll();
     EXPECT_THROW(testing::awaitTask(std::move(first)), std::runtime_error);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.hasWaiters(); }, 5000));
+    ASSERT_TRUE(velmo::testing::waitUntil([&] { return gate.hasWaiters(); }, 5000));
     EXPECT_EQ(trace, QStringList{QStringLiteral("next start")});
     gate.notifyAll();
     EXPECT_FALSE(mutex.isLocked());

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QTest>
 
 namespace velmo {
 namespace {
@@ -147,7 +146,7 @@ TEST_F(LearningSyncTest, RecordsQueuedDuringADrainAreSentByASecondDrainOfTheSame
               {ServerResponse::held(ServerResponse::envelope(accepted())), ServerResponse::envelope(accepted())});
     ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("first"), now(-10))));
     QCoro::Task<LearningSyncFlushResult> running = LearningSync::flush();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }, 5000));
+    ASSERT_TRUE(velmo::testing::waitUntil([&] { return server.heldCount() == 1; }, 5000));
 
     ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("arrived"), now())));
     server.releaseHeld();
@@ -172,7 +171,7 @@ TEST_F(LearningSyncTest, TwoFlushesAtOnceRunOneAfterTheOther)
     };
     QCoro::Task<void> first = tracked(QStringLiteral("first"));
     QCoro::Task<void> second = tracked(QStringLiteral("second"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }, 5000));
+    ASSERT_TRUE(velmo::testing::waitUntil([&] { return server.heldCount() == 1; }, 5000));
     EXPECT_TRUE(LearningSync::boundService() != nullptr);
     server.releaseHeld();
     awaitTask(std::move(first));
@@ -301,7 +300,7 @@ TEST_F(LearningSyncTest, RebindingStopsTheRunningDrainAfterItsSend)
     ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("A"), now(-2))));
     ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("B"), now(-1))));
     QCoro::Task<LearningSyncFlushResult> running = LearningSync::flush();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }, 5000));
+    ASSERT_TRUE(velmo::testing::waitUntil([&] { return server.heldCount() == 1; }, 5000));
     const auto firstService = LearningSync::boundService();
     bind(QStringLiteral("u2"));
     server.releaseHeld();
@@ -323,7 +322,7 @@ TEST_F(LearningSyncTest, NoRecordIsLostAcrossAReopen)
 {
     server.on("POST", "/play-progress", {ServerResponse::envelope(accepted())});
     ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("before-close"), now())));
-    LearningSync::configure({});
+    closeSync();
     boxes.reset();
     openBoxes();
     configureSync();
@@ -334,14 +333,14 @@ TEST_F(LearningSyncTest, NoRecordIsLostAcrossAReopen)
 
 TEST_F(LearningSyncTest, ARecordAcknowledgedBeforeTheProcessWasKilledIsSentAfterRestart)
 {
-    LearningSync::configure({});
+    closeSync();
     boxes.reset();
     const QString childFolder = folder.filePath(QStringLiteral("child"));
     QProcess child;
     child.start(QStringLiteral(VELMO_OUTBOX_ENQUEUE_CHILD), {childFolder});
     ASSERT_TRUE(child.waitForStarted(10000));
     QByteArray output;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(velmo::testing::waitUntil(
         [&] {
             output += child.readAllStandardOutput();
             return output.contains('\n') || child.state() == QProcess::NotRunning;

@@ -1,6 +1,7 @@
 // Queues one learning record for account "u1" in the given storage folder, prints "queued" once
 // the outbox acknowledged it, and keeps running until it is killed.
 
+#include "core/api_client/api_client.h"
 #include "shared/storage/box_store.h"
 #include "shared/sync/learning_sync.h"
 
@@ -11,9 +12,8 @@
 
 namespace {
 
-QCoro::Task<void> queueOne(velmo::BoxStore &boxes)
+QCoro::Task<void> queueOne()
 {
-    velmo::LearningSync::configure({&boxes, nullptr, &velmo::Clock::system(), {}});
     co_await velmo::LearningSync::bindUser(QStringLiteral("u1"));
     velmo::OutboxRecord record;
     record.opId = QStringLiteral("op-crash");
@@ -36,7 +36,15 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     if (argc < 2)
         return 2;
+    // A small root of its own: nothing is ever sent, so the client points nowhere.
+    velmo::SystemClock clock;
     velmo::BoxStore boxes(QString::fromLocal8Bit(argv[1]), std::make_shared<velmo::TypeRegistry>());
-    QTimer::singleShot(0, [&boxes] { queueOne(boxes); });
+    velmo::ApiClientSettings settings;
+    settings.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+    settings.clock = &clock;
+    velmo::ApiClient client(settings);
+    velmo::LearningSyncHub hub({&boxes, &client, &clock, {}});
+    velmo::RootBinding<velmo::LearningSyncHub> binding(hub);
+    QTimer::singleShot(0, [] { queueOne(); });
     return application.exec();
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTimeZone>
 
 namespace velmo {
@@ -176,7 +177,7 @@ TEST_F(PlayRepositoryTest, WithoutABoundAccountADeferredReportIsDroppedButStillC
 
 TEST_F(PlayRepositoryTest, PlayedSentencesGoInOneBatchAndNothingIsSentForNone)
 {
-    PlaySentenceRepository sentences(QStringLiteral("/play-sentence"), *client);
+    PlaySentenceRepository sentences(*client);
     awaitTask(sentences.addPlaySentenceBatch({}));
     EXPECT_TRUE(server.requests().isEmpty());
 
@@ -196,7 +197,7 @@ TEST_F(PlayRepositoryTest, PlayedSentencesGoInOneBatchAndNothingIsSentForNone)
 
 TEST_F(PlayRepositoryTest, StatisticsReadTheMonthAndMakeUpASignIn)
 {
-    PlayStatsRepository stats(QStringLiteral("/play-stats"), *client);
+    PlayStatsRepository stats(*client);
     server.on("GET", "/play-stats/overview", {ServerResponse::envelope(json::Value(nullptr))});
     EXPECT_TRUE(awaitTask(stats.fetchOverview()).empty());
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The learning outbox tests' fixture: a box store in a temporary folder, a client wired to the
-// loopback server on a fake clock (no retry waits), and LearningSync configured over both, with a
-// session account the test can change.
+// The learning outbox tests' fixture, a small application root: a box store in a temporary
+// folder, a client wired to the loopback server on a fake clock (no retry waits), and a
+// LearningSyncHub over both bound to the LearningSync entry, with a session account the test can
+// change.
 
 #include "core/api_client/api_client.h"
 #include "shared/storage/box_store.h"
@@ -52,13 +53,22 @@ protected:
         configureSync();
     }
 
-    void TearDown() override { LearningSync::configure({}); }
+    void TearDown() override { closeSync(); }
 
     void openBoxes() { boxes = std::make_unique<BoxStore>(folder.path(), std::make_shared<TypeRegistry>()); }
 
+    // A new hub over the current boxes, bound to the entry in place of the last one.
     void configureSync()
     {
-        LearningSync::configure({boxes.get(), client.get(), &clock, [this] { return sessionUser; }});
+        closeSync();
+        hub = std::make_unique<LearningSyncHub>(
+            LearningSyncEnvironment{boxes.get(), client.get(), &clock, [this] { return sessionUser; }});
+        binding = std::make_unique<RootBinding<LearningSyncHub>>(*hub);
+    }
+    void closeSync()
+    {
+        binding.reset();
+        hub.reset();
     }
 
     // The clock's local time, as callers stamp records.
@@ -84,6 +94,8 @@ protected:
     LoopbackHttpServer server;
     std::unique_ptr<BoxStore> boxes;
     std::unique_ptr<ApiClient> client;
+    std::unique_ptr<LearningSyncHub> hub;
+    std::unique_ptr<RootBinding<LearningSyncHub>> binding;
     std::optional<QString> sessionUser = QStringLiteral("u1");
 };
 

@@ -1,0 +1,137 @@
+#include "app_root.h"
+
+#include "core/logging/log.h"
+#include "core/scope/scope_log.h"
+#include "shared/storage/import_source_cache.h"
+#include "shared/storage/session_storage.h"
+#include "shared/storage/youtube_proxy_config_storage.h"
+
+#include <stdexcept>
+
+namespace velmo {
+
+AppRoot::InstalledEnvironment::InstalledEnvironment(Environment environment)
+{
+    // One root at a time: a second one fails here, before it touches anything of the first.
+    if (EnvironmentStore::isInitialized())
+        throw std::logic_error("the environment values are installed already: another application root lives");
+    EnvironmentStore::install(std::move(environment));
+}
+
+AppRoot::InstalledEnvironment::~InstalledEnvironment()
+{
+    EnvironmentStore::clear();
+}
+
+AppRoot::AppRoot(Environment environment)
+    : m_environment(std::move(environment))
+{
+    ImportSourceCache::setSessionStartMs(m_clock.now().toMSecsSinceEpoch());
+}
+
+AppRoot::~AppRoot()
+{
+    // The members would go in this order too; spelled out, each step's facades are unbound
+    // before the object they reach goes.
+    m_holders.close();
+    m_repositories.close();
+    m_learningSyncBinding.reset();
+    m_learningSync.reset();
+    m_apiClientBinding.reset();
+    m_apiClient.reset();
+    m_session.reset();
+    m_stores.reset();
+    qCInfo(lcAppRoot).noquote() << logEvent(QStringLiteral("app_root_closed"));
+}
+
+QCoro::Task<void> AppRoot::start(std::shared_ptr<AppRoot> root, StoresOpener openStores, ApiClientSettings clientSettings)
+{
+    // Held here, the root outlives every wait of start-up; when only start-up holds it after a
+    // wait, its owner has let go and it goes with this frame.
+    root->openStores(openStores);
+    co_await root->prepareSecrets();
+    if (root.use_count() == 1)
+        co_return;
+    root->createApiClient(std::move(clientSettings));
+    root->createLearningSync();
+    co_await LearningSync::bindUser(UserStorage(root->stores().preferences()).getUserId());
+    if (root.use_count() == 1)
+        co_return;
+    // Left running: the root page does not wait for the first flush.
+    LearningSync::flush();
+    root->openPersistedState();
+    root->createProviders();
+}
+
+void AppRoot::openStores(const StoresOpener &openStores)
+{
+    if (m_stores)
+        throw std::logic_error("the local stores are open already");
+    m_stores = openStores();
+    if (!m_stores)
+        throw std::runtime_error("the local stores could not be opened");
+}
+
+QCoro::Task<void> AppRoot::prepareSecrets()
+{
+    // start() keeps the root alive across these waits.
+    co_await SessionStorage(m_stores->preferences(), m_stores->secrets(), m_clock).prepare();
+    co_await YoutubeProxyConfigStorage(m_stores->preferences(), m_stores->secrets()).prepare();
+}
+
+void AppRoot::createApiClient(ApiClientSettings settings)
+{
+    // Requests carry the stored session; every answer's date sets the server clock.
+    m_session = std::make_shared<SessionApiSource>(SessionStorage(m_stores->preferences(), m_stores->secrets(), m_clock));
+    settings.session = m_session;
+    settings.clock = &m_clock;
+    settings.serverClock = &m_serverClock;
+    settings.networkStatus = &m_networkStatus;
+    m_apiClient = std::make_unique<ApiClient>(std::move(settings));
+    m_apiClientBinding = std::make_unique<RootBinding<ApiClient>>(*m_apiClient);
+}
+
+void AppRoot::createLearningSync()
+{
+    // The outbox follows the signed-in user and sends for the session's account only.
+    std::shared_ptr<SessionApiSource> session = m_session;
+    m_learningSync = std::make_unique<LearningSyncHub>(LearningSyncEnvironment{
+        &m_stores->boxes(), m_apiClient.get(), &m_clock, [session] { return session->validSessionUserId(); }});
+    m_learningSyncBinding = std::make_unique<RootBinding<LearningSyncHub>>(*m_learningSync);
+}
+
+void AppRoot::openPersistedState()
+{
+    m_stores->openPersistedState(m_diagnostics);
+}
+
+void AppRoot::createProviders()
+{
+    // The repositories (all lazy, each over the API client and its prefix) and then the app-wide
+    // holders are listed here in their order; start() builds the eager holders, which pull the
+    // repositories they are built from.
+    m_holders.start();
+}
+
+LocalStores &AppRoot::stores()
+{
+    if (!m_stores)
+        throw std::logic_error("the local stores are not open yet");
+    return *m_stores;
+}
+
+ApiClient &AppRoot::apiClient()
+{
+    if (!m_apiClient)
+        throw std::logic_error("the API client is not built yet");
+    return *m_apiClient;
+}
+
+LearningSyncHub &AppRoot::learningSync()
+{
+    if (!m_learningSync)
+        throw std::logic_error("the learning outbox is not built yet");
+    return *m_learningSync;
+}
+
+} // namespace velmo

@@ -1,0 +1,141 @@
+// The application root over stores in a temporary folder and the loopback server: start-up wires
+// each object to the ones it needs, the static entries reach the root's objects only while it
+// lives, and the root's end writes the stores out.
+
+#include "app_root.h"
+
+#include "core/config/constant.h"
+#include "shared/storage/import_source_cache.h"
+#include "shared/storage/session_storage.h"
+#include "shared/sync/outbox_store.h"
+#include "support/recording_credential_store.h"
+#include "sync_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace velmo {
+namespace {
+
+using testing::awaitTask;
+using testing::LoopbackHttpServer;
+using testing::ServerResponse;
+
+class AppRootTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        // What an earlier run left: the signed-in user, a valid session and one queued record.
+        stores = std::make_unique<LocalStores>(
+            storageDir(), initBoxStoreResilient(storageDir(), std::make_shared<TypeRegistry>()),
+            PreferencesStore::open(preferencesFile()), std::make_unique<testing::RecordingCredentialStore>(), nullptr);
+        awaitTask(SessionStorage(stores->preferences(), stores->secrets(), earlierRunClock)
+                      .saveSession(Session{QStringLiteral("s-1"), DateTime::parse(QStringLiteral("2026-01-01T08:00:00Z")),
+                                           DateTime::parse(QStringLiteral("2026-01-01T08:00:00Z")),
+                                           DateTime::parse(QStringLiteral("2099-01-01T08:00:00Z")), QStringLiteral("u1"),
+                                           QStringLiteral("token-u1")}));
+        awaitTask(done(UserStorage(stores->preferences()).saveUserId(QStringLiteral("u1"))));
+        std::shared_ptr<OutboxStore> outbox = awaitTask(OutboxStore::openForUser(stores->boxes(), QStringLiteral("u1")));
+        awaitTask(outbox->write(testing::outboxRecord(
+            QStringLiteral("op-1"), DateTime::fromQDateTime(QDateTime::currentDateTime().addSecs(-60)))));
+    }
+
+    QString storageDir() const { return folder.filePath(QStringLiteral("storage")); }
+    QString preferencesFile() const { return folder.filePath(QStringLiteral("support/preferences.json")); }
+
+    // The root's start-up over these stores and the loopback server.
+    QCoro::Task<void> start(std::shared_ptr<AppRoot> root)
+    {
+        ApiClientSettings settings = ApiClientSettings::fromConstants();
+        settings.baseUrl = server.baseUrl();
+        settings.retryDelays.clear();
+        return AppRoot::start(std::move(root), [this] { return std::move(stores); }, std::move(settings));
+    }
+
+    static QCoro::Task<void> done(QFuture<void> future) { co_await future; }
+
+    QTemporaryDir folder;
+    testing::FakeClock earlierRunClock;
+    LoopbackHttpServer server;
+    std::unique_ptr<LocalStores> stores;
+};
+
+// Each static entry, as a check that throws RootNotReadyError while no root is there.
+const std::pair<const char *, std::function<void()>> kEntries[] = {
+    {"ApiClient::instance()", [] { ApiClient::instance(); }},
+    {"serverClock()", [] { serverClock(); }},
+    {"PersistedStateDiagnostics::instance()", [] { PersistedStateDiagnostics::instance(); }},
+    {"LearningSync", [] { (void)LearningSync::flush(); }},
+    {"LearningSync", [] { (void)LearningSync::bindUser(QStringLiteral("u1")); }},
+    {"LearningSync", [] { LearningSync::records(QStringLiteral("playProgress")); }},
+};
+
+void expectEntriesFail(const char *when)
+{
+    for (const auto &[entry, use] : kEntries) {
+        try {
+            use();
+            ADD_FAILURE() << entry << " worked " << when;
+        } catch (const RootNotReadyError &error) {
+            EXPECT_NE(std::string(error.what()).find(entry), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_THROW(Constant::env(), EnvironmentNotInitializedError) << when;
+}
+
+TEST_F(AppRootTest, StartUpWiresTheRootsObjectsAndTheStaticEntriesLiveExactlyAsLongAsTheRoot)
+{
+    expectEntriesFail("before the root");
+    // The server's clock is two hours ahead of this computer's.
+    const QDateTime serverNow = QDateTime::currentDateTimeUtc().addSecs(2 * 3600);
+    server.on("POST", "/play-progress",
+              {ServerResponse::envelope(json::Object{{"ok", true}})
+                   .withHeader("date", QLocale::c().toString(serverNow, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1())});
+
+    auto root = std::make_shared<AppRoot>(Environment::parse("ENV=test\nVERSION=9.9.9\n"));
+    EXPECT_EQ(Constant::version(), QStringLiteral("9.9.9"));
+    EXPECT_LE(std::abs(ImportSourceCache::sessionStartMs() - QDateTime::currentMSecsSinceEpoch()), 60000);
+    EXPECT_EQ(&serverClock(), &root->serverClock());
+    EXPECT_EQ(&PersistedStateDiagnostics::instance(), &root->persistedStateDiagnostics());
+    EXPECT_THROW(ApiClient::instance(), RootNotReadyError) << "the client comes after the stores";
+
+    awaitTask(start(root));
+
+    EXPECT_EQ(&ApiClient::instance(), &root->apiClient());
+    EXPECT_EQ(LearningSync::boundUserId(), QStringLiteral("u1"));
+    EXPECT_NO_THROW(root->stores().persistedState());
+    EXPECT_TRUE(root->persistedStateDiagnostics().pendingMetrics().has_value());
+    // Start-up's flush sends the record left by the earlier run, with the stored session and the
+    // environment's version; the answer's date corrects the root's server clock.
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.requests()[0].path(), QByteArray("/play-progress"));
+    EXPECT_EQ(server.requests()[0].header("cookie"), QByteArray("session=token-u1"));
+    EXPECT_EQ(server.requests()[0].header("x-app-version"), QByteArray("9.9.9"));
+    ASSERT_TRUE(testing::waitUntil([] { return LearningSync::records(QStringLiteral("playProgress")).isEmpty(); }));
+    EXPECT_NEAR(double(serverClock().offset().count()), 2 * 3600 * 1000.0, 5000.0);
+
+    // What the root's objects were given lands on disk when the root goes.
+    UserStorage(root->stores().preferences()).saveUserId(QStringLiteral("u2"));
+    root.reset();
+    expectEntriesFail("after the root");
+    QFile written(preferencesFile());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("\"userId\":\"u2\""));
+}
+
+TEST_F(AppRootTest, StartUpStopsQuietlyWhenTheRootGoesWhileItWaits)
+{
+    auto root = std::make_shared<AppRoot>(Environment::parse("ENV=test\n"));
+    QCoro::Task<void> starting = start(root);
+    root.reset();
+    EXPECT_NO_THROW(awaitTask(std::move(starting)));
+    expectEntriesFail("after the root");
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+} // namespace
+} // namespace velmo
