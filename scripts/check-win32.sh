@@ -18,5 +18,14 @@ for source in "${sources[@]}"; do
     "$cxx" -std=c++20 -municode -mwindows -DUNICODE -D_UNICODE -DNOMINMAX -Wall -Wextra -Werror \
         -Wno-unused-parameter -Wno-cast-function-type "${includes[@]}" -c "$source" -o "$out/$name.o"
 done
-(cd "$root/runner/win32" && "$windres" -I. Runner.rc -O coff -o "$out/Runner.res.o")
-echo "win32 host: ${#sources[@]} sources and the resources compile"
+# The version resource takes the application's version as the build gives it.
+project_version="$(sed -n 's/^project(Velmorakinto VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+cmake -DPROJECT_VERSION="$project_version" -DVELMO_VERSION_HEADER="$out/velmo_version.h" \
+    -P "$root/cmake/VelmoEnvironment.cmake"
+(cd "$root/runner/win32" && "$windres" -I. -I"$out" Runner.rc -O coff -o "$out/Runner.res.o")
+version_text="$(sed -n 's/^#define VELMO_VERSION_TEXT "\(.*\)"$/\1/p' "$out/velmo_version.h")"
+if ! strings -el "$out/Runner.res.o" | grep -qxF "$version_text"; then
+    echo "win32 host: the version resource does not hold the version $version_text" >&2
+    exit 1
+fi
+echo "win32 host: ${#sources[@]} sources and the resources (version $version_text) compile"

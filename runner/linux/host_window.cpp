@@ -1,6 +1,7 @@
 #include "host_window.h"
 
 #include "common/plugin_registrant.h"
+#include "common/window_frame.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -47,19 +48,21 @@ bool HostWindow::Open(const std::string &title, const Point &origin, const Size 
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return false;
-    const double scale = VelmoDesktopGetDpiForMonitor(screen) / 96.0;
-    m_physicalFrame = QRect(ScaleToDpi(origin.x, scale), ScaleToDpi(origin.y, scale), ScaleToDpi(size.width, scale),
-                            ScaleToDpi(size.height, scale));
-
-    m_window = new HostTopLevelWidget(this);
-    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_window->setWindowTitle(QString::fromStdString(title));
-    // The toolkit places windows in device-independent pixels.
-    const qreal ratio = screen->devicePixelRatio();
-    m_window->setGeometry(qRound(m_physicalFrame.x() / ratio), qRound(m_physicalFrame.y() / ratio),
-                          qRound(m_physicalFrame.width() / ratio), qRound(m_physicalFrame.height() / ratio));
-    m_window->show();
-    return CreateContent();
+    // The host's toolkit exists here already: the screen at the origin tells its DPI.
+    const auto screenDpi = [screen](Point) { return VelmoDesktopGetDpiForMonitor(screen); };
+    const bool created = OpenAtScaledFrame(origin, size, screenDpi, [&](const WindowFrame &frame) {
+        m_physicalFrame = QRect(frame.origin.x, frame.origin.y, frame.size.width, frame.size.height);
+        m_window = new HostTopLevelWidget(this);
+        m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_window->setWindowTitle(QString::fromStdString(title));
+        // The toolkit places windows in device-independent pixels.
+        const qreal ratio = screen->devicePixelRatio();
+        m_window->setGeometry(qRound(m_physicalFrame.x() / ratio), qRound(m_physicalFrame.y() / ratio),
+                              qRound(m_physicalFrame.width() / ratio), qRound(m_physicalFrame.height() / ratio));
+        m_window->show();
+        return true;
+    });
+    return created && CreateContent();
 }
 
 void HostWindow::TearDown()

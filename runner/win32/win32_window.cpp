@@ -3,7 +3,7 @@
 #include "resource.h"
 #include "utils.h"
 
-#include "velmo_engine/velmo_engine.h"
+#include "common/window_frame.h"
 
 #include <memory>
 
@@ -27,6 +27,36 @@ void ApplyNonClientDpiScaling(HWND window)
     if (enable)
         enable(window);
     ::FreeLibrary(user32);
+}
+
+using GetDpiForMonitorFn = HRESULT __stdcall(HMONITOR, int, UINT *, UINT *);
+// MDT_EFFECTIVE_DPI: the DPI the user's scaling setting gives the monitor.
+constexpr int kEffectiveDpi = 0;
+
+// The DPI of the monitor nearest to the point, asked of the system: the process is per-monitor
+// DPI aware (manifest), so it is that monitor's own DPI. 0 when the system cannot tell.
+unsigned int SystemMonitorDpiAt(Point point)
+{
+    const POINT target{static_cast<LONG>(point.x), static_cast<LONG>(point.y)};
+    HMONITOR monitor = ::MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST);
+    // Windows 8.1 and later know the DPI of each monitor.
+    if (HMODULE shcore = ::LoadLibraryW(L"Shcore.dll")) {
+        auto *getDpiForMonitor = reinterpret_cast<GetDpiForMonitorFn *>(
+            reinterpret_cast<void *>(::GetProcAddress(shcore, "GetDpiForMonitor")));
+        UINT dpiX = 0;
+        UINT dpiY = 0;
+        const bool known = getDpiForMonitor && SUCCEEDED(getDpiForMonitor(monitor, kEffectiveDpi, &dpiX, &dpiY));
+        ::FreeLibrary(shcore);
+        if (known)
+            return dpiX;
+    }
+    // Earlier systems have one DPI for all monitors.
+    HDC screen = ::GetDC(nullptr);
+    if (!screen)
+        return 0;
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+    ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<unsigned int>(dpi) : 0;
 }
 
 } // namespace
@@ -91,16 +121,13 @@ bool Win32Window::Open(const std::wstring &title, const Point &origin, const Siz
 
     const wchar_t *windowClass = WindowClassRegistrar::Instance()->RegisterRunnerWindowClass();
 
-    const POINT target{static_cast<LONG>(origin.x), static_cast<LONG>(origin.y)};
-    HMONITOR monitor = ::MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST);
-    const UINT dpi = VelmoDesktopGetDpiForMonitor(monitor);
-    const double scale = dpi / 96.0;
-
-    HWND window = ::CreateWindowExW(0, windowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                    ScaleToDpi(origin.x, scale), ScaleToDpi(origin.y, scale),
-                                    ScaleToDpi(size.width, scale), ScaleToDpi(size.height, scale), nullptr,
-                                    nullptr, ::GetModuleHandleW(nullptr), this);
-    if (!window)
+    // The engine's toolkit does not exist yet: the monitor's DPI comes from the system.
+    const bool created = OpenAtScaledFrame(origin, size, &SystemMonitorDpiAt, [&](const WindowFrame &frame) {
+        return ::CreateWindowExW(0, windowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, frame.origin.x,
+                                 frame.origin.y, frame.size.width, frame.size.height, nullptr, nullptr,
+                                 ::GetModuleHandleW(nullptr), this) != nullptr;
+    });
+    if (!created)
         return false;
     return CreateContent();
 }

@@ -1,4 +1,5 @@
 #include "common/host_constants.h"
+#include "common/window_frame.h"
 #include "linux/utils.h"
 
 #include <gtest/gtest.h>
@@ -39,23 +40,41 @@ TEST(HostUtils, CommandLineArgumentsDropTheProgramNameAndKeepTheirCount)
     EXPECT_EQ(CommandLineArgumentsUtf8(4, bad), (std::vector<std::string>{"a", "", "b c"}));
 }
 
-TEST(HostUtils, ScaleToDpiTruncatesTheFirstFrame)
+TEST(HostUtils, TheFirstWindowAsksTheMonitorDpiBeforeItIsCreatedAndIsScaledByIt)
 {
     const struct
     {
-        int dpi;
-        Point origin;
-        Size size;
+        unsigned int dpi;
+        WindowFrame frame;
     } cases[] = {
-        {96, {10, 10}, {1280, 720}},
-        {120, {12, 12}, {1600, 900}},
-        {144, {15, 15}, {1920, 1080}},
-        {168, {17, 17}, {2240, 1260}},
-        {100, {10, 10}, {1333, 750}},
+        {96, {{10, 10}, {1280, 720}}},
+        {120, {{12, 12}, {1600, 900}}},
+        {144, {{15, 15}, {1920, 1080}}}, // 150 %
+        {168, {{17, 17}, {2240, 1260}}},
+        {100, {{10, 10}, {1333, 750}}}, // truncated toward zero
+        {0, {{10, 10}, {1280, 720}}},   // unknown: 100 %
     };
     for (const auto &c : cases) {
-        const double scale = c.dpi / 96.0;
-        EXPECT_EQ((Point{ScaleToDpi(kInitialOrigin.x, scale), ScaleToDpi(kInitialOrigin.y, scale)}), c.origin) << c.dpi;
-        EXPECT_EQ((Size{ScaleToDpi(kInitialSize.width, scale), ScaleToDpi(kInitialSize.height, scale)}), c.size) << c.dpi;
+        SCOPED_TRACE(c.dpi);
+        std::vector<std::string> steps;
+        const bool opened = OpenAtScaledFrame(
+            kInitialOrigin, kInitialSize,
+            [&](Point at) {
+                steps.push_back("dpi at " + std::to_string(at.x) + "," + std::to_string(at.y));
+                return c.dpi;
+            },
+            [&](const WindowFrame &frame) {
+                steps.push_back("create");
+                EXPECT_EQ(frame, c.frame);
+                return true;
+            });
+        EXPECT_TRUE(opened);
+        // The DPI is asked for the unscaled origin before the window (and the toolkit) exists.
+        EXPECT_EQ(steps, (std::vector<std::string>{"dpi at 10,10", "create"}));
+        EXPECT_EQ(ScaledWindowFrame(kInitialOrigin, kInitialSize, c.dpi), c.frame);
     }
+
+    // A window that cannot be created fails the opening.
+    EXPECT_FALSE(OpenAtScaledFrame(
+        kInitialOrigin, kInitialSize, [](Point) { return 96u; }, [](const WindowFrame &) { return false; }));
 }

@@ -8,9 +8,11 @@
 #include "shared/storage/storage_writer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QPromise>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtEndian>
 
 #include <cstring>
@@ -130,6 +132,48 @@ QVariant decode(int typeId, const QByteArray &bytes, const TypeRegistry &registr
     return adapter->read(bytes);
 }
 
+// How long a lock whose content cannot be read gets to show its owner before it counts as stale:
+// an owner writes its lock right after creating it.
+constexpr int kUnreadableLockGraceMs = 100;
+
+void logStaleLockTakenOver(const QString &box, const QString &lockPath, const QString &reason, const QString &owner)
+{
+    qCWarning(lcStorage).noquote() << logEvent(QStringLiteral("box_stale_lock_taken_over"),
+                                               {{QStringLiteral("box"), box},
+                                                {QStringLiteral("lock"), lockPath},
+                                                {QStringLiteral("reason"), reason},
+                                                {QStringLiteral("owner"), owner}});
+}
+
+// Takes the lock of box `name`. A lock whose owner process is gone, or whose content cannot be
+// read (a process killed between creating its lock and writing it leaves it empty), is stale and
+// is taken over with one log line; the lock of a live owner is kept however old it is.
+std::unique_ptr<QLockFile> takeBoxLock(const QString &name, const QString &folder, const QString &lockPath)
+{
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    // A box stays open for as long as its owner runs, so the lock's age says nothing.
+    lock->setStaleLockTime(0);
+    qint64 earlierOwner = 0;
+    const bool heldBefore = lock->getLockInfo(&earlierOwner, nullptr, nullptr);
+    if (lock->tryLock(0)) {
+        // The lock file was there: its owner is gone and QLockFile removed it.
+        if (heldBefore)
+            logStaleLockTakenOver(name, lockPath, QStringLiteral("owner_gone"), QString::number(earlierOwner));
+        return lock;
+    }
+    if (lock->error() != QLockFile::LockFailedError)
+        throw BoxError(QStringLiteral("Box \"%1\": cannot create its lock file in %2").arg(name, folder));
+    if (!lock->getLockInfo(nullptr, nullptr, nullptr)) {
+        QThread::msleep(kUnreadableLockGraceMs);
+        // Removing fails while a live owner holds the file open (Windows) or locked (elsewhere).
+        if (!lock->getLockInfo(nullptr, nullptr, nullptr) && lock->removeStaleLockFile() && lock->tryLock(0)) {
+            logStaleLockTakenOver(name, lockPath, QStringLiteral("unreadable"), QStringLiteral("unknown"));
+            return lock;
+        }
+    }
+    throw BoxError(QStringLiteral("Box \"%1\" is already open: its lock file %2 is held.").arg(name, lockPath));
+}
+
 } // namespace
 
 // What the storage thread shares with the box: the file and the changes not yet committed.
@@ -217,14 +261,10 @@ std::unique_ptr<Box> Box::open(const QString &folder, const QString &name, std::
     if (!QDir().mkpath(folder))
         throw BoxError(QStringLiteral("Box \"%1\": cannot create the folder %2").arg(name, folder));
     const QString lockPath = QDir(folder).filePath(name + QLatin1String(kBoxLockExtension));
-    auto lock = std::make_unique<QLockFile>(lockPath);
-    // A lock left by a process that is gone is taken over; a live holder keeps it.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError)
-            throw BoxError(QStringLiteral("Box \"%1\" is already open: its lock file %2 is held.").arg(name, lockPath));
-        throw BoxError(QStringLiteral("Box \"%1\": cannot create its lock file in %2").arg(name, folder));
-    }
+    std::unique_ptr<QLockFile> lock = takeBoxLock(name, folder, lockPath);
+    // Under the lock: a new box's file appears whole, so a file that is there holds a box.
+    if (!QFileInfo::exists(dataPath))
+        BoxDatabase::create(dataPath, name);
     auto database = std::make_unique<BoxDatabase>(dataPath, name);
     for (BoxDatabase::Row &row : database->readAll()) {
         Entry entry;

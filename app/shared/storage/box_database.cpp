@@ -1,6 +1,10 @@
 #include "shared/storage/box_database.h"
 
+#include "shared/storage/file_utils.h"
 #include "shared/storage/type_registry.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -39,34 +43,65 @@ int queryInt(sqlite3 *db, const char *sql, bool *ok)
 
 } // namespace
 
+void BoxDatabase::create(const QString &path, const QString &boxName)
+{
+    // The caller holds the box's lock, so a file of this name is the remains of an earlier
+    // creation that did not finish.
+    const QString temporary = path + QStringLiteral(".creating");
+    const QString temporaryJournal = temporary + QStringLiteral("-journal");
+    for (const QString &leftover : {temporary, temporaryJournal}) {
+        if (QFileInfo::exists(leftover) && !QFile::remove(leftover))
+            throw BoxError(QStringLiteral("Box \"%1\" (%2): cannot remove the unfinished file %3")
+                               .arg(boxName, path, leftover));
+    }
+    try {
+        BoxDatabase database(temporary, boxName, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
+        database.exec("BEGIN IMMEDIATE", "cannot create the box");
+        const QByteArray markAsBox = "PRAGMA application_id=" + QByteArray::number(kBoxApplicationId);
+        database.exec(markAsBox.constData(), "cannot create the box");
+        database.exec("CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type_id INTEGER NOT NULL, value BLOB NOT NULL)",
+                      "cannot create the box");
+        database.exec("COMMIT", "cannot create the box");
+    } catch (...) {
+        QFile::remove(temporary);
+        QFile::remove(temporaryJournal);
+        throw;
+    }
+    if (!QFile::rename(temporary, path)) {
+        QFile::remove(temporary);
+        throw BoxError(QStringLiteral("Box \"%1\" (%2): cannot create the box: the new file cannot be moved into place")
+                           .arg(boxName, path));
+    }
+    // The new name is part of the box: make it last like the records do.
+    storage::syncFolder(QFileInfo(path).absolutePath());
+}
+
 BoxDatabase::BoxDatabase(const QString &path, const QString &boxName)
+    : BoxDatabase(path, boxName, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX)
+{
+    // Constructed by now: a throw from here on closes the database in the destructor.
+    bool ok = false;
+    const int applicationId = queryInt(m_db, "PRAGMA application_id", &ok);
+    if (!ok)
+        fail(QStringLiteral("cannot read the file"));
+    if (applicationId != kBoxApplicationId) {
+        if (QFileInfo(path).size() == 0)
+            failWithoutReason(QStringLiteral("the file is empty, it holds no box"));
+        failWithoutReason(QStringLiteral("the file is not a box"));
+    }
+}
+
+BoxDatabase::BoxDatabase(const QString &path, const QString &boxName, int openFlags)
     : m_path(path)
     , m_boxName(boxName)
 {
     try {
-        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, openFlags, nullptr) != SQLITE_OK)
             fail(QStringLiteral("cannot open the file"));
         sqlite3_busy_timeout(m_db, 2000);
         // The journal exists only while a transaction runs; every commit is synced.
         exec("PRAGMA journal_mode=DELETE", "cannot read the file");
         exec("PRAGMA synchronous=FULL", "cannot read the file");
-        bool ok = false;
-        const int applicationId = queryInt(m_db, "PRAGMA application_id", &ok);
-        if (!ok)
-            fail(QStringLiteral("cannot read the file"));
-        const int tables = queryInt(m_db, "SELECT count(*) FROM sqlite_master", &ok);
-        if (!ok)
-            fail(QStringLiteral("cannot read the file"));
-        if (applicationId == 0 && tables == 0) {
-            exec("BEGIN IMMEDIATE", "cannot create the box");
-            exec("PRAGMA application_id=1447186264", "cannot create the box");
-            exec("CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type_id INTEGER NOT NULL, value BLOB NOT NULL)",
-                 "cannot create the box");
-            exec("COMMIT", "cannot create the box");
-        } else if (applicationId != kBoxApplicationId) {
-            fail(QStringLiteral("the file is not a box"));
-        }
     } catch (...) {
         sqlite3_close_v2(m_db);
         throw;
@@ -82,6 +117,11 @@ void BoxDatabase::fail(const QString &what) const
 {
     const QString reason = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
     throw BoxError(QStringLiteral("Box \"%1\" (%2): %3: %4").arg(m_boxName, m_path, what, reason));
+}
+
+void BoxDatabase::failWithoutReason(const QString &what) const
+{
+    throw BoxError(QStringLiteral("Box \"%1\" (%2): %3").arg(m_boxName, m_path, what));
 }
 
 void BoxDatabase::exec(const char *sql, const char *what)

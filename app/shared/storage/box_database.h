@@ -32,7 +32,13 @@ public:
         QByteArray bytes;
     };
 
-    // Opens or creates the file. Throws BoxError naming the box and the reason.
+    // Creates the file of a new, empty box: built under a temporary name beside it and renamed
+    // into place once whole, so a box file never exists half made. `path` must not exist.
+    // Throws BoxError naming the box and the reason.
+    static void create(const QString &path, const QString &boxName);
+
+    // Opens an existing box file. A file that holds no box (empty, not a database, or another
+    // database) is refused and left as it is. Throws BoxError naming the box and the reason.
     BoxDatabase(const QString &path, const QString &boxName);
     ~BoxDatabase();
     BoxDatabase(const BoxDatabase &) = delete;
@@ -43,7 +49,9 @@ public:
     void apply(const std::vector<Change> &changes);
 
 private:
+    BoxDatabase(const QString &path, const QString &boxName, int openFlags);
     [[noreturn]] void fail(const QString &what) const;
+    [[noreturn]] void failWithoutReason(const QString &what) const;
     void exec(const char *sql, const char *what);
 
     sqlite3 *m_db = nullptr;

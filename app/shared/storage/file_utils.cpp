@@ -11,6 +11,7 @@
 #if defined(Q_OS_WIN)
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -36,6 +37,21 @@ void syncToDisk(QFile &file)
 #endif
     if (result != 0)
         fail(QStringLiteral("Cannot sync"), file.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+bool syncFolder(const QString &folder)
+{
+#if defined(Q_OS_WIN)
+    Q_UNUSED(folder);
+    return true;
+#else
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    const bool synced = ::fsync(handle) == 0;
+    ::close(handle);
+    return synced;
+#endif
 }
 
 void copyFileSynced(const QString &source, const QString &destination)

@@ -11,6 +11,10 @@ namespace velmo::storage {
 // Pushes what was written to `file` down to the disk. Throws std::runtime_error.
 void syncToDisk(QFile &file);
 
+// Pushes the folder's entries (a file created or renamed in it) down to the disk, where the
+// system allows it; false when that failed. Windows keeps them with the file system's journal.
+bool syncFolder(const QString &folder);
+
 // Copies `source` to the new file `destination` (which must not exist) and syncs the copy.
 // Throws std::runtime_error with the system's error text.
 void copyFileSynced(const QString &source, const QString &destination);

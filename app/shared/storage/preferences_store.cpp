@@ -88,6 +88,8 @@ QByteArray serialise(const QMap<QString, PreferenceValue> &values)
 struct PreferencesWriter
 {
     QString path;
+    // Set for a store that saves nothing: why every write fails.
+    QString refusal;
     std::mutex writeMutex; // held while the file is written; guards `values`
     QMap<QString, PreferenceValue> values;
     std::mutex pendingMutex;
@@ -133,7 +135,14 @@ struct PreferencesWriter
         }
         bool ok = true;
         try {
+            if (!refusal.isEmpty())
+                throw PreferencesError(refusal);
             storage::writeFileAtomically(path, serialise(values));
+        } catch (const PreferencesError &error) {
+            ok = false;
+            const auto failure = std::make_exception_ptr(error);
+            for (const auto &promise : done)
+                promise->setException(failure);
         } catch (const std::exception &error) {
             ok = false;
             qCWarning(lcStorage).noquote() << logEvent(QStringLiteral("preferences_write_failed"),
@@ -172,6 +181,13 @@ std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString &filePath
         }
     }
     return std::unique_ptr<PreferencesStore>(new PreferencesStore(filePath, std::move(values)));
+}
+
+std::unique_ptr<PreferencesStore> PreferencesStore::unsaved(const QString &filePath, const QString &reason)
+{
+    std::unique_ptr<PreferencesStore> store(new PreferencesStore(filePath, {}));
+    store->m_writer->refusal = reason;
+    return store;
 }
 
 PreferencesStore::PreferencesStore(QString filePath, QMap<QString, PreferenceValue> values)
@@ -274,10 +290,23 @@ std::unique_ptr<PreferencesStore> openSharedPreferencesResilient(const std::func
     try {
         const QString path = filePath();
         if (QFileInfo::exists(path)) {
-            // A copy for inspection; an earlier one is replaced and a failing copy is ignored.
+            // A copy for inspection, replacing an earlier one. The file goes only once its copy
+            // is safe: a file that could not be read for a moment is not lost with it.
             const QString corrupt = path + QStringLiteral(".corrupt");
-            QFile::remove(corrupt);
-            QFile::copy(path, corrupt);
+            try {
+                if (QFileInfo::exists(corrupt) && !QFile::remove(corrupt))
+                    throw std::runtime_error(
+                        QString(QStringLiteral("cannot replace the earlier copy ") + corrupt).toStdString());
+                storage::copyFileSynced(path, corrupt);
+            } catch (const std::exception &error) {
+                const QString reason = QString::fromUtf8(error.what());
+                qCWarning(lcStorageStartup).noquote()
+                    << QStringLiteral("Kept corrupt prefs file, it could not be copied aside: ") + reason +
+                           QStringLiteral("; preferences are not saved until a start can set it aside");
+                return PreferencesStore::unsaved(
+                    path, QStringLiteral("The preferences are not saved: the unreadable file %1 could not be set aside: %2")
+                              .arg(path, reason));
+            }
             QFile file(path);
             if (!file.remove())
                 throw std::runtime_error(

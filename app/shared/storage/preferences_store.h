@@ -67,6 +67,9 @@ public:
     // A missing file gives an empty store. Throws PreferencesError when the file cannot be read
     // or is not a preferences file.
     static std::unique_ptr<PreferencesStore> open(const QString &filePath);
+    // An empty store kept in memory only, that leaves the file at `filePath` as it is: every
+    // write changes memory and its future fails with `reason`.
+    static std::unique_ptr<PreferencesStore> unsaved(const QString &filePath, const QString &reason);
     // Writes what is still pending.
     ~PreferencesStore() override;
 
@@ -125,8 +128,9 @@ private:
 };
 
 // Opens the preferences file in the application support folder. When it cannot be read, it is
-// copied to the same name + ".corrupt", deleted, and the store opens again, empty. A second
-// failure is thrown to the caller.
+// copied to the same name + ".corrupt", deleted, and the store opens again, empty; a second
+// failure is thrown to the caller. When the copy fails the file is kept for the next start to
+// try again, and this run gets an empty store that saves nothing (PreferencesStore::unsaved).
 std::unique_ptr<PreferencesStore> openSharedPreferencesResilient(const std::function<QString()> &applicationSupportFolder);
 std::unique_ptr<PreferencesStore> openSharedPreferencesResilient();
 

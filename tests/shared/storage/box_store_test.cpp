@@ -1,18 +1,28 @@
 #include "shared/storage/box_store.h"
 
 #include "storage_test_util.h"
+#include "support/wait_until.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTime>
+
+#if defined(Q_OS_UNIX)
+#include <signal.h>
+#endif
 
 using namespace velmo;
 using velmo::testing::entriesOf;
 using velmo::testing::finishes;
+using velmo::testing::LogCapture;
+using velmo::testing::readBytes;
 using velmo::testing::writeBytes;
 
 namespace {
@@ -167,25 +177,170 @@ TEST_F(BoxStoreTest, ATakenTypeIdIsRefusedAndTheStoreKeepsAnEarlierAdapter)
     EXPECT_NE(custom->adapterFor(201), nullptr);
 }
 
-TEST_F(BoxStoreTest, AnUnreadableBoxFailsClearlyWhileOthersOpen)
+TEST_F(BoxStoreTest, AFileThatHoldsNoBoxFailsWithTheBoxNameAndIsKept)
 {
-    writeBytes(QDir(folder()).filePath(QStringLiteral("downloads_u1.box")), QByteArray(4096, '\x5a'));
-    auto store = initBoxStoreResilient(folder(), std::make_shared<TypeRegistry>());
-    try {
-        store->openBox(QStringLiteral("downloads_u1"));
-        ADD_FAILURE() << "a corrupt box opened";
-    } catch (const BoxError &error) {
-        const QString text = QString::fromUtf8(error.what());
-        EXPECT_TRUE(text.contains(QStringLiteral("Box \"downloads_u1\""))) << error.what();
-        EXPECT_TRUE(text.contains(QStringLiteral("not a database"))) << error.what();
+    const QString path = QDir(folder()).filePath(QStringLiteral("downloads_u1.box"));
+    const struct
+    {
+        const char *label;
+        QByteArray bytes;
+        const char *reason;
+    } cases[] = {
+        {"not a database", QByteArray(4096, '\x5a'), "not a database"},
+        {"emptied", QByteArray(), "the file is empty"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        writeBytes(path, c.bytes);
+        auto store = initBoxStoreResilient(folder(), std::make_shared<TypeRegistry>());
+        try {
+            store->openBox(QStringLiteral("downloads_u1"));
+            ADD_FAILURE() << "a file without a box opened";
+        } catch (const BoxError &error) {
+            const QString text = QString::fromUtf8(error.what());
+            EXPECT_TRUE(text.contains(QStringLiteral("Box \"downloads_u1\" (") + path + QLatin1Char(')'))) << error.what();
+            EXPECT_TRUE(text.contains(QLatin1String(c.reason))) << error.what();
+        }
+        EXPECT_FALSE(store->isBoxOpen(QStringLiteral("downloads_u1")));
+        EXPECT_EQ(readBytes(path), c.bytes);
+        EXPECT_TRUE(QFileInfo::exists(path));
+        Box &healthy = store->openBox(QStringLiteral("offline_transcripts_u1"));
+        EXPECT_TRUE(finishes(healthy.put(QStringLiteral("k"), 1)));
+        // The failed box's lock was released with it.
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("downloads_u1.lock"))));
     }
-    EXPECT_FALSE(store->isBoxOpen(QStringLiteral("downloads_u1")));
-    Box &healthy = store->openBox(QStringLiteral("offline_transcripts_u1"));
-    EXPECT_TRUE(finishes(healthy.put(QStringLiteral("k"), 1)));
-    // The failed box's lock was released with it.
-    EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("downloads_u1.lock"))));
 
+    auto store = initBoxStoreResilient(folder(), std::make_shared<TypeRegistry>());
     EXPECT_THROW(store->openBox(QStringLiteral("../escape")), BoxError);
+}
+
+TEST_F(BoxStoreTest, AStaleLockIsTakenOverOnceAndALiveOwnerKeepsItsLock)
+{
+    const QString lockPath = QDir(folder()).filePath(QStringLiteral("learning_outbox_u1.lock"));
+    auto takeovers = [](const LogCapture &log) {
+        return log.lines().filter(QStringLiteral("box_stale_lock_taken_over box=learning_outbox_u1"));
+    };
+
+    QProcess owner;
+    owner.start(QStringLiteral(VELMO_BOX_WRITER_CHILD), {folder(), QStringLiteral("hold")});
+    ASSERT_TRUE(owner.waitForStarted(10000));
+    ASSERT_TRUE(velmo::testing::waitUntil([&] { return owner.canReadLine() || owner.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_EQ(owner.readLine(), QByteArray("open\n")) << owner.readAllStandardError().toStdString();
+    const QByteArray ownersLock = readBytes(lockPath);
+    ASSERT_FALSE(ownersLock.isEmpty());
+    {
+        // A live owner keeps the box, whatever the age of its lock.
+        LogCapture log;
+        BoxStore store(folder(), std::make_shared<TypeRegistry>());
+        try {
+            store.openBox(QStringLiteral("learning_outbox_u1"));
+            ADD_FAILURE() << "a box held by a live process opened";
+        } catch (const BoxError &error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("is already open"))) << error.what();
+        }
+        EXPECT_EQ(readBytes(lockPath), ownersLock);
+        EXPECT_TRUE(takeovers(log).isEmpty());
+    }
+
+    // Killed, the owner leaves its lock naming a process that is gone.
+    const qint64 ownerPid = owner.processId();
+    owner.kill();
+    ASSERT_TRUE(owner.waitForFinished(10000));
+    ASSERT_EQ(readBytes(lockPath), ownersLock);
+    {
+        LogCapture log;
+        BoxStore store(folder(), std::make_shared<TypeRegistry>());
+        EXPECT_NO_THROW(store.openBox(QStringLiteral("learning_outbox_u1")));
+        const QStringList lines = takeovers(log);
+        ASSERT_EQ(lines.size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("reason=owner_gone owner=%1").arg(ownerPid))) << lines[0].toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(lockPath));
+
+    // A lock that cannot be read: a process killed between creating its lock and writing it
+    // leaves it empty.
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("not a lock\n\n\n")}) {
+        SCOPED_TRACE(bytes.toStdString());
+        writeBytes(lockPath, bytes);
+        LogCapture log;
+        BoxStore store(folder(), std::make_shared<TypeRegistry>());
+        EXPECT_NO_THROW(store.openBox(QStringLiteral("learning_outbox_u1")));
+        const QStringList lines = takeovers(log);
+        ASSERT_EQ(lines.size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("reason=unreadable"))) << lines[0].toStdString();
+        EXPECT_NE(readBytes(lockPath), bytes); // now this process's own lock
+    }
+}
+
+#if defined(Q_OS_UNIX)
+namespace {
+
+// Waits until the process has stopped on SIGSTOP, where the system tells (Linux).
+void waitUntilStopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (!stat.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray line = stat.readAll();
+        stat.close();
+        const qsizetype end = line.lastIndexOf(") ");
+        if (end < 0 || line.mid(end + 2, 1) == "T")
+            return;
+        QThread::usleep(200);
+    }
+}
+
+} // namespace
+#endif
+
+TEST_F(BoxStoreTest, AKillWhileBoxesAreCreatedLeavesNoEmptyBoxFileAndEveryBoxOpens)
+{
+#if !defined(Q_OS_UNIX)
+    GTEST_SKIP() << "stops the child with SIGSTOP";
+#else
+    auto emptyBoxFiles = [this] {
+        QStringList empty;
+        for (const QFileInfo &file : QDir(folder()).entryInfoList({QStringLiteral("*.box")}, QDir::Files)) {
+            if (file.size() == 0)
+                empty.append(file.fileName());
+        }
+        return empty;
+    };
+
+    QProcess child;
+    child.start(QStringLiteral(VELMO_BOX_WRITER_CHILD), {folder(), QStringLiteral("create")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(velmo::testing::waitUntil([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
+
+    // The folder as a kill at that moment would leave it, at many moments of the creations.
+    const auto pid = static_cast<pid_t>(child.processId());
+    for (int sample = 0; sample < 60; ++sample) {
+        QThread::usleep(500 + QRandomGenerator::global()->bounded(4000));
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        waitUntilStopped(pid);
+        const QStringList empty = emptyBoxFiles();
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        ASSERT_TRUE(empty.isEmpty()) << "sample " << sample << ": " << empty.join(QLatin1Char(' ')).toStdString();
+    }
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_TRUE(emptyBoxFiles().isEmpty());
+
+    qint64 created = -1;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            created = std::max(created, line.toLongLong());
+    }
+    ASSERT_GE(created, 0);
+    // Every box opens, the one the kill interrupted too (its lock is taken over, an unfinished
+    // file is dropped).
+    BoxStore store(folder(), std::make_shared<TypeRegistry>());
+    for (qint64 number = 0; number <= created + 1; ++number)
+        EXPECT_NO_THROW(store.openBox(QStringLiteral("created_%1").arg(number))) << number;
+    EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.creating*")}, QDir::Files).isEmpty());
+#endif
 }
 
 TEST_F(BoxStoreTest, ChangesAreReadAtOnceAnnouncedAndCommittedTogether)

@@ -119,6 +119,41 @@ TEST_F(PreferencesTest, AnUnreadableFileIsSetAsideAndTheStoreStartsEmpty)
     }
 }
 
+TEST_F(PreferencesTest, AnUnreadableFileThatCannotBeCopiedAsideIsKeptAndNothingIsReportedSaved)
+{
+    const QByteArray bytes("\xff\xfe{\"session\":", 12);
+    writeBytes(file(), bytes);
+    // A folder where the copy should go: the copy fails.
+    const QString corrupt = file() + QStringLiteral(".corrupt");
+    writeBytes(QDir(corrupt).filePath(QStringLiteral("inside")), "in the way");
+    {
+        LogCapture log;
+        auto store = openResilient();
+        EXPECT_TRUE(store->keys().isEmpty());
+        EXPECT_TRUE(log.contains(QStringLiteral("bootstrap: Kept corrupt prefs file"))) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("Deleted corrupt prefs file")));
+
+        // Writes change memory but answer failure, and the file stays as it was.
+        QFuture<void> written = store->setString(QStringLiteral("k"), QStringLiteral("v"));
+        ASSERT_TRUE(finishes(written));
+        EXPECT_THROW(written.waitForFinished(), PreferencesError);
+        EXPECT_EQ(store->getString(QStringLiteral("k")), QStringLiteral("v"));
+        store->setBool(QStringLiteral("flag"), true);
+        EXPECT_FALSE(store->flush());
+        EXPECT_EQ(readBytes(file()), bytes);
+    }
+    EXPECT_EQ(readBytes(file()), bytes);
+
+    // The next start tries again and, with the way clear, sets the file aside.
+    ASSERT_TRUE(QDir(corrupt).removeRecursively());
+    auto store = openResilient();
+    EXPECT_TRUE(store->keys().isEmpty());
+    EXPECT_EQ(readBytes(corrupt), bytes);
+    EXPECT_FALSE(QFileInfo::exists(file()));
+    ASSERT_TRUE(finishes(store->setString(QStringLiteral("k"), QStringLiteral("v"))));
+    EXPECT_EQ(PreferencesStore::open(file())->getString(QStringLiteral("k")), QStringLiteral("v"));
+}
+
 TEST_F(PreferencesTest, AMissingFileOpensEmptyWithoutRecovery)
 {
     LogCapture log;
