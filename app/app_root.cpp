@@ -40,6 +40,9 @@ AppRoot::~AppRoot()
     m_apiClientBinding.reset();
     m_apiClient.reset();
     m_session.reset();
+    m_fileCaches.reset();
+    m_proxyClients.reset();
+    m_proxyConfig.reset();
     m_stores.reset();
     qCInfo(lcAppRoot).noquote() << logEvent(QStringLiteral("app_root_closed"));
 }
@@ -52,6 +55,7 @@ QCoro::Task<void> AppRoot::start(std::shared_ptr<AppRoot> root, StoresOpener ope
     co_await root->prepareSecrets();
     if (root.use_count() == 1)
         co_return;
+    root->createFileCaches();
     root->createApiClient(std::move(clientSettings));
     root->createLearningSync();
     co_await LearningSync::bindUser(UserStorage(root->stores().preferences()).getUserId());
@@ -77,6 +81,13 @@ QCoro::Task<void> AppRoot::prepareSecrets()
     // start() keeps the root alive across these waits.
     co_await SessionStorage(m_stores->preferences(), m_stores->secrets(), m_clock).prepare();
     co_await YoutubeProxyConfigStorage(m_stores->preferences(), m_stores->secrets()).prepare();
+}
+
+void AppRoot::createFileCaches()
+{
+    m_proxyConfig = std::make_unique<YoutubeProxyConfigStorage>(m_stores->preferences(), m_stores->secrets());
+    m_proxyClients = std::make_unique<YoutubeProxyHttpClientFactory>(*m_proxyConfig);
+    m_fileCaches = std::make_unique<FileCacheService>(*m_proxyClients, m_clock);
 }
 
 void AppRoot::createApiClient(ApiClientSettings settings)
@@ -125,6 +136,13 @@ ApiClient &AppRoot::apiClient()
     if (!m_apiClient)
         throw std::logic_error("the API client is not built yet");
     return *m_apiClient;
+}
+
+FileCacheService &AppRoot::fileCaches()
+{
+    if (!m_fileCaches)
+        throw std::logic_error("the file caches are not built yet");
+    return *m_fileCaches;
 }
 
 LearningSyncHub &AppRoot::learningSync()

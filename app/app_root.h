@@ -9,7 +9,7 @@
 //     session start time, the server clock, the unreachable signal and the persisted-state
 //     diagnostics;
 //  2. start(): the local stores (storage folder, box store, preferences), the stored session and
-//     proxy secrets, the API client on that session, the learning outbox bound to the stored
+//     proxy secrets, the file caches through the user's proxy, the API client on that session, the learning outbox bound to the stored
 //     user (its first flush started, not awaited), the persisted-state store, then the providers
 //     (repositories outside, app-wide holders inside; the eager holders are built in list
 //     order, everything else on its first lookup).
@@ -17,7 +17,8 @@
 // The static entries ApiClient::instance(), serverClock(), PersistedStateDiagnostics::instance()
 // and LearningSync reach this root's objects while it lives and throw RootNotReadyError before
 // and after. Destroying the root tears everything down in the reverse order: providers, outbox,
-// client, stores (written out), diagnostics, server clock, clock, environment values.
+// client, file caches (their indexes written out), stores (written out), diagnostics, server
+// clock, clock, environment values.
 
 #include "core/api_client/api_client.h"
 #include "core/api_client/network_status.h"
@@ -27,7 +28,10 @@
 #include "core/time/clock.h"
 #include "core/time/server_clock.h"
 #include "shared/storage/local_stores.h"
+#include "shared/services/file_cache.h"
+#include "shared/services/youtube_proxy_http_client_factory.h"
 #include "shared/storage/persisted_state_diagnostics.h"
+#include "shared/storage/youtube_proxy_config_storage.h"
 #include "shared/sync/learning_sync.h"
 #include "shared/sync/session_api_source.h"
 
@@ -65,6 +69,8 @@ public:
     LocalStores &stores();
     ApiClient &apiClient();
     LearningSyncHub &learningSync();
+    // The disk caches of files fetched through the user's proxy (the proxy image cache).
+    FileCacheService &fileCaches();
     // The repositories and, inside them, the app-wide holders, found by type.
     ProviderScope &repositories() { return m_repositories; }
     ProviderScope &holders() { return m_holders; }
@@ -79,6 +85,7 @@ private:
 
     void openStores(const StoresOpener &openStores);
     QCoro::Task<void> prepareSecrets();
+    void createFileCaches();
     void createApiClient(ApiClientSettings settings);
     void createLearningSync();
     void openPersistedState();
@@ -93,6 +100,9 @@ private:
     PersistedStateDiagnostics m_diagnostics{PersistedStateDiagnostics::developerLogReporter(), m_clock};
     RootBinding<PersistedStateDiagnostics> m_diagnosticsBinding{m_diagnostics};
     std::unique_ptr<LocalStores> m_stores;
+    std::unique_ptr<YoutubeProxyConfigStorage> m_proxyConfig;
+    std::unique_ptr<YoutubeProxyHttpClientFactory> m_proxyClients;
+    std::unique_ptr<FileCacheService> m_fileCaches;
     std::shared_ptr<SessionApiSource> m_session;
     std::unique_ptr<ApiClient> m_apiClient;
     std::unique_ptr<RootBinding<ApiClient>> m_apiClientBinding;

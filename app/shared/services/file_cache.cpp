@@ -72,7 +72,7 @@ private:
 using namespace file_cache_detail;
 
 FileCacheManager::FileCacheManager(FileCacheConfig config, std::unique_ptr<FileService> fileService, QString baseFolder,
-                                   const Clock &clock)
+                                   Clock &clock)
     : m_config(std::move(config))
     , m_fileService(std::move(fileService))
     , m_baseFolder(std::move(baseFolder))
@@ -84,6 +84,7 @@ FileCacheManager::FileCacheManager(FileCacheConfig config, std::unique_ptr<FileS
 
 FileCacheManager::~FileCacheManager()
 {
+    flush();
     // Fetches waiting for a slot wake up, find the cache gone and fail.
     m_lifetime.release();
     wakeWaiting(m_slots);
@@ -141,8 +142,23 @@ void FileCacheManager::loadIndex()
     }
 }
 
-void FileCacheManager::saveIndex() const
+void FileCacheManager::flush()
 {
+    if (m_indexWrite)
+        writeIndex();
+}
+
+void FileCacheManager::scheduleIndexWrite()
+{
+    if (!m_indexWrite)
+        m_indexWrite = m_clock.schedule(kIndexWriteDelay, [this] { writeIndex(); });
+}
+
+void FileCacheManager::writeIndex()
+{
+    // Destroying the timer from inside its own callback is allowed.
+    m_indexWrite.reset();
+
     json::Object object;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         json::Object stored;
@@ -177,8 +193,9 @@ QCoro::Task<QString> FileCacheManager::getSingleFile(QString url, StringMap head
     const qint64 now = m_clock.now().toMSecsSinceEpoch();
     if (entry && now < entry->validTillMs) {
         if (const std::optional<QString> path = getFileFromCache(url)) {
+            // Noted in memory: one index write covers the uses of a while.
             entry->touchedMs = now;
-            saveIndex();
+            scheduleIndexWrite();
             co_return *path;
         }
     }
@@ -211,17 +228,17 @@ QCoro::Task<QString> FileCacheManager::fetch(QString url, StringMap headers)
     alive.throwIfGone();
     const qint64 receivedMs = m_clock.now().toMSecsSinceEpoch();
     const std::optional<QString> eTag = response->eTag();
-    const qint64 staleMs = receivedMs + qint64(std::chrono::duration_cast<std::chrono::milliseconds>(m_config.stalePeriod).count());
-    qint64 validTillMs = staleMs;
-    if (const std::optional<QDateTime> validTill = response->validTill())
-        validTillMs = std::min(staleMs, validTill->toMSecsSinceEpoch());
+    // The stale period alone decides: caching headers that expire sooner do not make a cached
+    // file depend on the network.
+    const qint64 validTillMs =
+        receivedMs + qint64(std::chrono::duration_cast<std::chrono::milliseconds>(m_config.stalePeriod).count());
 
     if (response->statusCode() == 304 && earlier && earlierPath) {
         earlier->validTillMs = validTillMs;
         earlier->touchedMs = receivedMs;
         if (eTag)
             earlier->eTag = eTag;
-        saveIndex();
+        writeIndex();
         co_return *earlierPath;
     }
     if (response->statusCode() != 200)
@@ -269,7 +286,7 @@ QCoro::Task<QString> FileCacheManager::fetch(QString url, StringMap headers)
     entry->length = length;
     m_entries.insert(url, entry);
     evictOverflow(url);
-    saveIndex();
+    writeIndex();
     co_return path;
 }
 
@@ -288,7 +305,7 @@ void FileCacheManager::evictOverflow(const QString &keep)
     }
 }
 
-FileCacheService::FileCacheService(const YoutubeProxyHttpClientFactory &factory, const Clock &clock, QString baseFolder)
+FileCacheService::FileCacheService(const YoutubeProxyHttpClientFactory &factory, Clock &clock, QString baseFolder)
     : m_factory(factory)
     , m_baseFolder(baseFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) : std::move(baseFolder))
     , m_clock(clock)
@@ -307,6 +324,12 @@ FileCacheManager &FileCacheService::proxyImageCacheManager()
                                                            m_baseFolder, m_clock);
     }
     return *m_proxyImages;
+}
+
+void FileCacheService::flush()
+{
+    if (m_proxyImages)
+        m_proxyImages->flush();
 }
 
 bool shouldProxyAppImage(const QString &url, bool proxyOtherHosts, const QString &cdnUrl)

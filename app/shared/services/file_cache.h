@@ -1,12 +1,15 @@
 #pragma once
 
 // A disk cache of files fetched over HTTP, for images: each address maps to one file and an entry
-// of a JSON index (the file, its expiry, its entity tag, its last use). A fresh file is served
-// from disk; a stale one is fetched again (conditionally, with its entity tag). The fetcher is an
-// interface, so the transport can be replaced; it also says how many fetches may run at once,
-// and further requests wait for a free slot. Requests for an address that is being fetched join
-// that fetch. When more files than the limit are kept, the least recently used go. Runs on the
-// UI thread's event loop.
+// of a JSON index (the file, its expiry, its entity tag, its last use). A file fetched less than
+// the stale period ago is served from disk, whatever the caching headers of its answer said, so
+// cached images still show while the network is down; an older one is fetched again
+// (conditionally, with its entity tag). The fetcher is an interface, so the transport can be
+// replaced; it also says how many fetches may run at once, and further requests wait for a free
+// slot. Requests for an address that is being fetched join that fetch. When more files than the
+// limit are kept, the least recently used go. The index is written after every download; uses
+// of cached files are noted in memory and written at most once per kIndexWriteDelay, and by
+// flush(). Runs on the UI thread's event loop.
 
 #include "core/async/async_event.h"
 #include "core/async/lifetime_guard.h"
@@ -73,7 +76,7 @@ struct FileCacheConfig
 {
     // Names the folder of files and the index beside it.
     QString cacheKey;
-    // A cached file older than this is fetched again.
+    // A cached file fetched longer ago than this is fetched again.
     std::chrono::seconds stalePeriod{std::chrono::hours(24 * 30)};
     int maxNrOfCacheObjects = 200;
 };
@@ -81,9 +84,13 @@ struct FileCacheConfig
 class FileCacheManager : public ImageSource
 {
 public:
+    // The longest a use of a cached file waits in memory before the index is written.
+    static constexpr std::chrono::milliseconds kIndexWriteDelay{2000};
+
     // Files under `baseFolder`/<cacheKey>/, the index in `baseFolder`/<cacheKey>.json.
     FileCacheManager(FileCacheConfig config, std::unique_ptr<FileService> fileService, QString baseFolder,
-                     const Clock &clock);
+                     Clock &clock);
+    // Writes what the index has not written yet.
     ~FileCacheManager() override;
 
     const FileCacheConfig &config() const { return m_config; }
@@ -103,18 +110,27 @@ public:
     // An image view's source: the file of getSingleFile.
     QCoro::Task<QString> imageFile(QString url) override { return getSingleFile(std::move(url)); }
 
+    // Writes the index now when it holds changes not written yet; synchronous, for the
+    // application's shutdown.
+    void flush();
+
 private:
     struct Entry;
     QCoro::Task<QString> fetch(QString url, StringMap headers);
     void loadIndex();
-    void saveIndex() const;
+    // Writes the index now.
+    void writeIndex();
+    // Writes the index within kIndexWriteDelay.
+    void scheduleIndexWrite();
     void evictOverflow(const QString &keep);
 
     FileCacheConfig m_config;
     std::unique_ptr<FileService> m_fileService;
     QString m_baseFolder;
-    const Clock &m_clock;
+    Clock &m_clock;
     QHash<QString, std::shared_ptr<Entry>> m_entries;
+    // Active while the index holds changes not written yet.
+    std::unique_ptr<ScheduledTimer> m_indexWrite;
     // Shared with the running fetches, which may outlive the cache.
     std::shared_ptr<file_cache_detail::FetchSlots> m_slots;
     RequestMerger<QString, QString> m_fetches;
@@ -128,16 +144,20 @@ public:
     static constexpr char kProxyImageCacheKey[] = "youtubeProxyImageCache";
 
     // `baseFolder` empty: the system's cache folder.
-    FileCacheService(const YoutubeProxyHttpClientFactory &factory, const Clock &clock, QString baseFolder = {});
+    FileCacheService(const YoutubeProxyHttpClientFactory &factory, Clock &clock, QString baseFolder = {});
     ~FileCacheService();
 
     // Images that must come through the user's YouTube proxy: 30 days, 300 files, 10 fetches at once.
     FileCacheManager &proxyImageCacheManager();
 
+    // Writes what the caches' indexes have not written yet, synchronously: start-up registers it
+    // as a shutdown hook, since the process ends at once after those.
+    void flush();
+
 private:
     const YoutubeProxyHttpClientFactory &m_factory;
     QString m_baseFolder;
-    const Clock &m_clock;
+    Clock &m_clock;
     std::unique_ptr<FileCacheManager> m_proxyImages;
 };
 

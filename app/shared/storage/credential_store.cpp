@@ -107,11 +107,16 @@ QCoro::Task<void> SecretStore::load(QString key)
         const std::optional<QString> secret = co_await m_backend.read(key);
         if (!alive)
             co_return;
-        if (secret)
+        if (secret) {
             m_values.insert(key, *secret);
-        else
+            m_absent.remove(key);
+        } else {
             m_values.remove(key);
+            m_absent.insert(key);
+        }
     } catch (const std::exception &error) {
+        if (alive)
+            m_absent.remove(key);
         logFailure(QStringLiteral("credential_read_failed"), key, error);
     }
 }
@@ -137,8 +142,13 @@ QCoro::Task<void> SecretStore::write(QString key, QString secret)
     alive.throwIfGone();
     try {
         co_await m_backend.write(key, secret);
+        if (alive)
+            m_absent.remove(key);
     } catch (...) {
-        // Memory goes back to what it held, unless the store is gone meanwhile.
+        // Whether the entry exists is unknown now. Memory goes back to what it held, unless the
+        // store is gone meanwhile.
+        if (alive)
+            m_absent.remove(key);
         if (alive && value(key) == secret) {
             if (earlier)
                 m_values.insert(key, *earlier);
@@ -157,7 +167,15 @@ QCoro::Task<void> SecretStore::remove(QString key)
     FinishOnExit finish{mine};
     co_await previous;
     alive.throwIfGone();
-    co_await m_backend.remove(key);
+    try {
+        co_await m_backend.remove(key);
+    } catch (...) {
+        if (alive)
+            m_absent.remove(key);
+        throw;
+    }
+    if (alive)
+        m_absent.insert(key);
 }
 
 } // namespace velmo

@@ -11,6 +11,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QPromise>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -68,6 +69,10 @@ public:
     // Reads the entry into memory. A failure is logged and leaves the entry absent.
     QCoro::Task<void> load(QString key);
     std::optional<QString> value(const QString &key) const;
+    // True when the credential store was last found not to hold the entry (a load found nothing
+    // or a removal succeeded) and no write reached it since. False while that is unknown, as after
+    // a failed load.
+    bool isKnownAbsent(const QString &key) const { return m_absent.contains(key); }
     // Writing the value memory already holds does nothing. On failure memory returns to its
     // earlier value and the CredentialStoreError is thrown.
     QCoro::Task<void> write(QString key, QString secret);
@@ -82,6 +87,8 @@ private:
 
     CredentialStore &m_backend;
     QHash<QString, QString> m_values;
+    // Updated as operations complete, which is in call order.
+    QSet<QString> m_absent;
     QFuture<void> m_tail;
     LifetimeGuard m_lifetime{"The secret store"};
 };

@@ -132,11 +132,11 @@ QCoro::Task<void> SessionStorage::saveSession(Session session)
     const GuardedRef preferences(m_preferences);
     const GuardedRef secrets(m_secrets);
     const std::optional<QString> earlierId = storedSessionId(*preferences);
-    // Both change memory at once; then both are awaited.
-    QCoro::Task<void> token = secrets->write(tokenKey(session.id), session.sessionToken);
-    QCoro::Task<void> preference = awaitCommit(preferences->setString(kSessionKeyText, preferenceText(session)));
-    co_await std::move(token);
-    co_await std::move(preference);
+    // The token first: when the credential store refuses it, the error goes to the caller and the
+    // earlier session stays whole, its record and its token. The earlier token goes only once
+    // the new record is committed.
+    co_await secrets->write(tokenKey(session.id), session.sessionToken);
+    co_await awaitCommit(preferences->setString(kSessionKeyText, preferenceText(session)));
     if (earlierId && *earlierId != session.id)
         co_await secrets->remove(tokenKey(*earlierId));
 }

@@ -40,7 +40,10 @@ public:
     std::optional<Session> getSession() const;
     // True only while the stored session's expiry lies strictly after now.
     bool hasValidSession() const;
-    // Throws PreferencesError or CredentialStoreError when the session cannot be stored.
+    // Stores the token in the credential store, then the record. Throws CredentialStoreError when
+    // the token cannot be stored, and then leaves the earlier session as it was; throws
+    // PreferencesError when the record cannot be written. Until the token is stored, reads give
+    // the earlier session.
     QCoro::Task<void> saveSession(Session session);
     QCoro::Task<void> clearSession();
     // Moves the stored expiry to `expiry` when that is strictly later; true when it did.

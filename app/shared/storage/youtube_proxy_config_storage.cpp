@@ -39,6 +39,21 @@ void logSaved(bool enabled, const YoutubeProxyConfig &active)
                                              {QStringLiteral("proxy"), redactUrlUserInfo(active.mediaPlaybackProxyUrl())}});
 }
 
+// A password no longer wanted leaves the credential store. Settings without passwords do not
+// need that store: an entry known to be absent is left alone, and a removal that fails is logged,
+// not passed on.
+QCoro::Task<void> forgetPassword(GuardedRef<SecretStore> secrets, QString key)
+{
+    if (!secrets->value(key) && secrets->isKnownAbsent(key))
+        co_return;
+    try {
+        co_await secrets->remove(key);
+    } catch (const CredentialStoreError &error) {
+        qCWarning(lcStorage).noquote() << logEvent(QStringLiteral("youtube_proxy_password_remove_failed"),
+                                                   {{QStringLiteral("key"), key}, {QStringLiteral("error"), QString::fromUtf8(error.what())}});
+    }
+}
+
 int portOf(const json::Object &object)
 {
     const json::Value *value = object.if_contains("port");
@@ -319,13 +334,13 @@ QCoro::Task<void> YoutubeProxyConfigStorage::saveSettings(YoutubeProxySettings s
     for (const YoutubeProxyProfile &profile : settings.profiles) {
         keptIds.insert(profile.id);
         if (profile.config.password.isEmpty())
-            co_await secrets->remove(passwordKey(profile.id));
+            co_await forgetPassword(secrets, passwordKey(profile.id));
         else
             co_await secrets->write(passwordKey(profile.id), profile.config.password);
     }
     for (const QString &id : earlierIds) {
         if (!keptIds.contains(id))
-            co_await secrets->remove(passwordKey(id));
+            co_await forgetPassword(secrets, passwordKey(id));
     }
 
     json::Array profiles;

@@ -112,8 +112,10 @@ public:
     YoutubeProxySettings getSettings() const;
     YoutubeProxyConfig getConfig() const { return getSettings().activeConfig(); }
     // Passwords into the credential store first, then the switch, the selected id, the profiles
-    // and the older single-proxy keys, each write waited for. Throws PreferencesError or
-    // CredentialStoreError; what was written before stays written.
+    // and the older single-proxy keys, each write waited for. Throws PreferencesError, or
+    // CredentialStoreError when a password cannot be stored; what was written before stays
+    // written. Passwords no longer wanted are removed where the credential store allows it
+    // (failures are logged), so settings without passwords save without that store.
     QCoro::Task<void> saveSettings(YoutubeProxySettings settings);
 
     // The credential store's key of a profile's password.

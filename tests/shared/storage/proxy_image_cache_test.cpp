@@ -123,6 +123,121 @@ TEST_F(ProxyImageCacheTest, FetchesThroughTheActiveProxyAndServesFromDiskWhileFr
     EXPECT_GT(m_server.requests().size(), afterFirst);
 }
 
+TEST_F(ProxyImageCacheTest, AFileCachedWithinTheStalePeriodShowsWhileTheProxyIsDown)
+{
+    // Answers whose caching headers expire within a minute, at once, in the past, or say nothing.
+    struct Answer
+    {
+        const char *name;
+        QByteArray header;
+        QByteArray value;
+    };
+    const QList<Answer> answers = {
+        {"max-age", "Cache-Control", "max-age=60"},
+        {"no-cache", "Cache-Control", "no-cache"},
+        {"no-store", "Cache-Control", "no-store"},
+        {"expired", "Expires", "Thu, 01 Jan 2026 00:00:00 GMT"},
+        {"plain", {}, {}},
+    };
+    auto proxy = std::make_unique<LoopbackHttpServer>();
+    proxy->setFallback([answers](const RecordedRequest &request) {
+        for (const Answer &answer : answers) {
+            if (request.target.contains(QByteArray(QByteArray("/") + answer.name + "/")) && !answer.header.isEmpty())
+                return ServerResponse::text(200, kPng, "image/png").withHeader(answer.header, answer.value);
+        }
+        return ServerResponse::text(200, kPng, "image/png");
+    });
+    const YoutubeProxyConfig config{true, QStringLiteral("127.0.0.1"), int(proxy->port()), {}, {}};
+    const YoutubeProxyHttpClientFactory factory([config] { return config; });
+    FileCacheService service(factory, m_clock, m_dir.path());
+    FileCacheManager &cache = service.proxyImageCacheManager();
+    auto urlOf = [](const char *name) { return QStringLiteral("http://i.ytimg.com/vi/%1/mqdefault.jpg").arg(QLatin1String(name)); };
+    QHash<QString, QString> paths;
+    for (const Answer &answer : answers)
+        paths.insert(urlOf(answer.name), awaitTask(cache.getSingleFile(urlOf(answer.name))));
+    ASSERT_EQ(proxy->requests().size(), answers.size());
+
+    proxy.reset(); // the proxy goes away
+    m_clock.jumpWallClock(std::chrono::hours(24 * 29));
+    for (const Answer &answer : answers) {
+        try {
+            EXPECT_EQ(awaitTask(cache.getSingleFile(urlOf(answer.name))), paths.value(urlOf(answer.name))) << answer.name;
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << answer.name << ": " << error.what();
+        }
+    }
+
+    // Past the stale period the file is fetched again, which fails without the proxy.
+    m_clock.jumpWallClock(std::chrono::hours(24 * 2));
+    EXPECT_THROW(awaitTask(cache.getSingleFile(urlOf("plain"))), HttpException);
+}
+
+TEST_F(ProxyImageCacheTest, FiftyUsesOfACachedFileWriteTheIndexOnce)
+{
+    m_server.on("GET", "/cover.png", {ServerResponse::text(200, kPng, "image/png")});
+    const YoutubeProxyHttpClientFactory factory([] { return YoutubeProxyConfig(); });
+    FileCacheService service(factory, m_clock, m_dir.path());
+    FileCacheManager &cache = service.proxyImageCacheManager();
+    const QString url = m_server.baseUrl().toString() + QStringLiteral("/cover.png");
+    const QString path = awaitTask(cache.getSingleFile(url));
+    const QString index = cache.indexPath();
+    ASSERT_TRUE(QFile::remove(index)); // written after the download
+
+    // Every write puts the index file back: count and remove it.
+    int writes = 0;
+    auto countWrites = [&] {
+        if (QFile::exists(index)) {
+            ++writes;
+            QFile::remove(index);
+        }
+    };
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(awaitTask(cache.getSingleFile(url)), path);
+        countWrites();
+        m_clock.advance(FileCacheManager::kIndexWriteDelay / 60);
+    }
+    EXPECT_EQ(writes, 0);
+    m_clock.advance(FileCacheManager::kIndexWriteDelay);
+    countWrites();
+    EXPECT_EQ(writes, 1);
+    m_clock.advance(FileCacheManager::kIndexWriteDelay * 3);
+    countWrites();
+    EXPECT_EQ(writes, 1); // nothing new, nothing written
+    EXPECT_EQ(m_server.requestsTo("/cover.png").size(), 1);
+
+    // The shutdown hook's flush writes a use at once, and only once.
+    awaitTask(cache.getSingleFile(url));
+    service.flush();
+    countWrites();
+    EXPECT_EQ(writes, 2);
+    service.flush();
+    m_clock.advance(FileCacheManager::kIndexWriteDelay * 2);
+    countWrites();
+    EXPECT_EQ(writes, 2);
+}
+
+TEST_F(ProxyImageCacheTest, UsesWrittenByFlushDecideWhatTheNextRunEvicts)
+{
+    int fetches = 0;
+    const FileCacheConfig config{QStringLiteral("images"), std::chrono::hours(24 * 30), 2};
+    FileCacheManager cache(config, std::make_unique<MemoryFileService>(&fetches), m_dir.path(), m_clock);
+    const QString first = QStringLiteral("https://i.ytimg.com/first.png");
+    const QString second = QStringLiteral("https://i.ytimg.com/second.png");
+    awaitTask(cache.getSingleFile(first));
+    m_clock.jumpWallClock(std::chrono::seconds(1));
+    awaitTask(cache.getSingleFile(second));
+    m_clock.jumpWallClock(std::chrono::seconds(1));
+    awaitTask(cache.getSingleFile(first)); // now the most recently used
+    cache.flush();
+
+    // The process ends right after the shutdown hook: the next run knows the use all the same.
+    FileCacheManager nextRun(config, std::make_unique<MemoryFileService>(&fetches), m_dir.path(), m_clock);
+    awaitTask(nextRun.getSingleFile(QStringLiteral("https://i.ytimg.com/third.png")));
+    EXPECT_NE(nextRun.getFileFromCache(first), std::nullopt);
+    EXPECT_EQ(nextRun.getFileFromCache(second), std::nullopt);
+    EXPECT_EQ(fetches, 3);
+}
+
 TEST_F(ProxyImageCacheTest, RunsAtMostTenFetchesAtOnce)
 {
     m_server.setFallback([](const RecordedRequest &) { return ServerResponse::held(ServerResponse::text(200, kPng, "image/png")); });

@@ -206,11 +206,41 @@ TEST_F(SessionStorageTest, APlainTokenIsMovedToTheCredentialStoreOnce)
     EXPECT_EQ(m_credentials.operations, QStringList{QStringLiteral("read session_token:s-1")});
 }
 
-TEST_F(SessionStorageTest, AFailingCredentialStoreFailsTheSaveAndLeavesNoSession)
+TEST_F(SessionStorageTest, AFailingCredentialStoreFailsTheSaveAndKeepsTheEarlierSession)
 {
+    // Nothing stored yet: nothing is stored after the failure either.
     m_credentials.failing = true;
     EXPECT_THROW(awaitTask(m_storage->saveSession(sampleSession())), CredentialStoreError);
     EXPECT_EQ(m_storage->getSession(), std::nullopt);
+    EXPECT_FALSE(m_preferences->containsKey(QStringLiteral("session")));
+
+    m_credentials.failing = false;
+    const Session earlier = sampleSession();
+    awaitTask(m_storage->saveSession(earlier));
+    const QString storedRecord = *m_preferences->getString(QStringLiteral("session"));
+
+    // A new session, and a new token for the same session: record and token stay the earlier ones.
+    Session other = sampleSession();
+    other.id = QStringLiteral("s-2");
+    other.userId = QStringLiteral("u-2");
+    other.sessionToken = QStringLiteral("tok-2");
+    Session sameId = sampleSession();
+    sameId.sessionToken = QStringLiteral("tok-1b");
+    sameId.expiresAt = DateTime::parse(QStringLiteral("2026-02-01T00:00:00.000Z"));
+    m_credentials.failing = true;
+    for (const Session &next : {other, sameId}) {
+        SCOPED_TRACE(next.id.toStdString());
+        QCoro::Task<void> save = m_storage->saveSession(next);
+        EXPECT_EQ(m_preferences->getString(QStringLiteral("session")), storedRecord); // the record waits for the token
+        EXPECT_THROW(awaitTask(std::move(save)), CredentialStoreError);
+        EXPECT_EQ(m_storage->getSession(), earlier);
+        EXPECT_EQ(m_preferences->getString(QStringLiteral("session")), storedRecord);
+    }
+
+    m_credentials.failing = false;
+    restart();
+    EXPECT_EQ(m_storage->getSession(), earlier);
+    EXPECT_EQ(m_credentials.entries, (QMap<QString, QString>{{SessionStorage::tokenKey(QStringLiteral("s-1")), kToken}}));
 }
 
 TEST(UserStorage, KeepsTheUserIdAsText)

@@ -177,6 +177,38 @@ TEST_F(YoutubeProxyConfigStorageTest, AStoreGoneDuringASaveEndsItWithoutTouching
     }
 }
 
+TEST_F(YoutubeProxyConfigStorageTest, SettingsWithoutPasswordsSaveWhileTheCredentialStoreFails)
+{
+    const YoutubeProxySettings settings = YoutubeProxySettings().upsertProfile(profile(QStringLiteral("home"), 3128));
+
+    // Unavailable since start-up: whether entries exist is unknown, and removals that fail are
+    // logged only.
+    m_credentials.failing = true;
+    restart();
+    {
+        velmo::testing::LogCapture log;
+        awaitTask(m_storage->saveSettings(settings));
+        EXPECT_TRUE(log.contains(QStringLiteral("youtube_proxy_password_remove_failed")));
+    }
+    EXPECT_EQ(m_storage->getSettings(), settings);
+
+    // Known to hold no passwords: the credential store is not asked at all.
+    m_credentials.failing = false;
+    restart();
+    EXPECT_EQ(m_storage->getSettings(), settings);
+    m_credentials.failing = true;
+    m_credentials.operations.clear();
+    awaitTask(m_storage->saveSettings(settings.copyWith(false)));
+    EXPECT_EQ(m_credentials.operations, QStringList());
+    EXPECT_FALSE(m_storage->getSettings().enabled);
+    awaitTask(m_storage->saveSettings(settings.upsertProfile(profile(QStringLiteral("work"), 8080))));
+    EXPECT_EQ(m_storage->getSettings().profiles.size(), 2);
+
+    // A password still has to be stored.
+    EXPECT_THROW(awaitTask(m_storage->saveSettings(settings.upsertProfile(profile(QStringLiteral("pw"), 1, QStringLiteral("secret"))))),
+                 CredentialStoreError);
+}
+
 TEST_F(YoutubeProxyConfigStorageTest, OlderPlainPasswordsAreReadAndMovedAtTheNextSave)
 {
     m_preferences->setString(QStringLiteral("youtube_proxy_profiles"),
