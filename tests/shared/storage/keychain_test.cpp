@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -18,7 +20,39 @@
 using namespace velmo;
 using velmo::testing::awaitTask;
 
+namespace {
+
+// The credential library's bus connection ends its process when the bus it talks to goes away,
+// which the private bus does at the end of the test. The test therefore runs in a child process
+// of its own, so the binary that runs it goes on with its other tests and ends normally.
+constexpr char kChildVariable[] = "VELMO_KEYCHAIN_TEST_CHILD";
+
+void runKeychainChecks();
+
+} // namespace
+
 TEST(Keychain, SecretsAndTheSessionTokenLiveInTheSystemStore)
+{
+    if (qEnvironmentVariableIsSet(kChildVariable)) {
+        runKeychainChecks();
+        return;
+    }
+    const QString name = QStringLiteral("Keychain.SecretsAndTheSessionTokenLiveInTheSystemStore");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
+    ASSERT_TRUE(child.waitForFinished(120000)) << "the keychain test did not end";
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] ") + name)) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("[  FAILED  ]"))) << output.toStdString();
+}
+
+namespace {
+
+void runKeychainChecks()
 {
     velmo::testing::PrivateKeyring keyring;
     QString error;
@@ -61,3 +95,5 @@ TEST(Keychain, SecretsAndTheSessionTokenLiveInTheSystemStore)
     awaitTask(storage.clearSession());
     EXPECT_EQ(awaitTask(store.read(SessionStorage::tokenKey(QStringLiteral("s-1")))), std::nullopt);
 }
+
+} // namespace
