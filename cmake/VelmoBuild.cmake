@@ -22,6 +22,11 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
 
+# CI fails on any warning; developers' builds only report them.
+if(VELMO_WERROR)
+    set(CMAKE_COMPILE_WARNING_AS_ERROR ON)
+endif()
+
 find_program(VELMO_CCACHE ccache)
 if(VELMO_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER "${VELMO_CCACHE}")
