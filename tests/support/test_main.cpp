@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -18,5 +22,11 @@ int main(int argc, char **argv)
     const int result = RUN_ALL_TESTS();
     std::fflush(stdout);
     std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build checks for leaks here, as _Exit skips the check at exit. Process-wide
+    // objects are still reachable through their globals; only memory nothing points to is
+    // reported.
+    __lsan_do_leak_check();
+#endif
     std::_Exit(result);
 }
