@@ -22,6 +22,22 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
 
+# CI fails on any warning; developers' builds only report them.
+if(VELMO_WERROR)
+    set(CMAKE_COMPILE_WARNING_AS_ERROR ON)
+endif()
+
+# The sanitizer build (scripts/test-sanitizers.sh): every target, the precompiled headers included,
+# checks memory accesses and undefined behaviour; undefined behaviour stops the program like an
+# address error does. Executables link without PIE: relocating a large instrumented PIE test
+# binary costs about a second at every start, and CTest starts one process per test.
+if(VELMO_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+    string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
+endif()
+
 find_program(VELMO_CCACHE ccache)
 if(VELMO_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER "${VELMO_CCACHE}")
