@@ -39,6 +39,12 @@ void logSaved(bool enabled, const YoutubeProxyConfig &active)
                                              {QStringLiteral("proxy"), redactUrlUserInfo(active.mediaPlaybackProxyUrl())}});
 }
 
+void logPasswordRemoveFailed(const QString &key, const QString &error)
+{
+    qCWarning(lcStorage).noquote() << logEvent(QStringLiteral("youtube_proxy_password_remove_failed"),
+                                               {{QStringLiteral("key"), key}, {QStringLiteral("error"), error}});
+}
+
 // A password no longer wanted leaves the credential store. Settings without passwords do not
 // need that store: an entry known to be absent is left alone, and a removal that fails is logged,
 // not passed on.
@@ -49,8 +55,8 @@ QCoro::Task<void> forgetPassword(GuardedRef<SecretStore> secrets, QString key)
     try {
         co_await secrets->remove(key);
     } catch (const CredentialStoreError &error) {
-        qCWarning(lcStorage).noquote() << logEvent(QStringLiteral("youtube_proxy_password_remove_failed"),
-                                                   {{QStringLiteral("key"), key}, {QStringLiteral("error"), QString::fromUtf8(error.what())}});
+        // Logged outside the coroutine: the logging macro's holder must not live in its frame.
+        logPasswordRemoveFailed(key, QString::fromUtf8(error.what()));
     }
 }
 
