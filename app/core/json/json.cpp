@@ -86,34 +86,25 @@ public:
         m_values.push_string(text);
         return true;
     }
-    // A number split across writes; a whole text in one write never splits one.
-    bool on_number_part(boost::json::string_view text, boost::json::error_code &)
-    {
-        m_numberText.append(text.data(), text.size());
-        return true;
-    }
+    // Only a text given in pieces splits a number; parse gives the whole text at once, so the
+    // number handlers below always see the whole number.
+    bool on_number_part(boost::json::string_view, boost::json::error_code &) { return true; }
     bool on_int64(std::int64_t number, boost::json::string_view, boost::json::error_code &)
     {
-        m_numberText.clear();
         m_values.push_int64(number);
         return true;
     }
     bool on_uint64(std::uint64_t number, boost::json::string_view, boost::json::error_code &)
     {
-        m_numberText.clear();
         m_values.push_uint64(number);
         return true;
     }
     bool on_double(double approximation, boost::json::string_view text, boost::json::error_code &error)
     {
-        if (!m_numberText.empty()) {
-            m_numberText.append(text.data(), text.size());
-            text = m_numberText;
-        }
         double number = 0;
         const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), number);
         if (result == std::errc::result_out_of_range && std::fabs(approximation) < 1) {
-            // Below the smallest subnormal: zero, as every reader rounds it.
+            // Nearer to zero than to the smallest subnormal: zero, its correctly rounded value.
             number = text.starts_with('-') ? -0.0 : 0.0;
         } else if (result != std::errc() || end != text.data() + text.size()) {
             // Beyond the largest double: no value that could be written back.
@@ -121,7 +112,6 @@ public:
             error = boost::json::error::exponent_overflow;
             return false;
         }
-        m_numberText.clear();
         m_values.push_double(number);
         return true;
     }
@@ -144,7 +134,6 @@ public:
 
 private:
     boost::json::value_stack m_values;
-    std::string m_numberText;
     std::string m_outOfRange;
 };
 
@@ -162,7 +151,7 @@ Value parse(QByteArrayView text)
         error = boost::json::error::extra_data;
     if (error) {
         if (!parser.handler().outOfRange().empty())
-            throw FormatError("Invalid JSON: number out of range " + parser.handler().outOfRange());
+            throw FormatError("Invalid JSON: number out of range: " + parser.handler().outOfRange());
         throw FormatError("Invalid JSON: " + error.message());
     }
     return parser.handler().release();
