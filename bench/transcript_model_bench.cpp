@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <random>
+
 namespace {
 
 using velmo::Sentence;
@@ -37,6 +39,31 @@ void BM_ParseLongTranscript(benchmark::State &state)
     setBytes(state);
 }
 BENCHMARK(BM_ParseLongTranscript)->Unit(benchmark::kMillisecond);
+
+// Reals at full precision, as mask geometry, positions and snapshots hold them: 200,000 doubles
+// of 16 and 17 significant digits, the case where a correctly rounded read costs the most.
+const QByteArray &manyRealsText()
+{
+    static const QByteArray text = [] {
+        std::mt19937_64 random(17);
+        std::uniform_real_distribution<double> spread(0.0, 100000.0);
+        velmo::json::Array reals;
+        reals.reserve(200000);
+        for (int i = 0; i < 200000; ++i)
+            reals.push_back(spread(random));
+        return velmo::json::toText(velmo::json::Value(std::move(reals)));
+    }();
+    return text;
+}
+
+void BM_ParseManyReals(benchmark::State &state)
+{
+    const QByteArray &text = manyRealsText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(velmo::json::parse(text));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_ParseManyReals)->Unit(benchmark::kMillisecond);
 
 // Bytes to records: the parse and the records' readers.
 void BM_DecodeLongTranscript(benchmark::State &state)

@@ -13,6 +13,8 @@ packages=(
     qcoro-qt6-dev qtkeychain-qt6-dev
     # the box store's database
     libsqlite3-dev
+    # time zone data: local date-times and the tests on the days when the clocks change
+    tzdata
     # the credential store's Secret Service (the keychain test runs its own private session)
     libsecret-1-0 gnome-keyring dbus-daemon dbus-bin
     # JSON and text

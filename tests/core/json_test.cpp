@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <random>
+
 using namespace velmo::json;
 
 namespace {
@@ -150,10 +155,92 @@ TEST(JsonText, NumbersAreWrittenInTheirShortestForm)
         {Value(1e21), "1e+21"}, {Value(1.5e-7), "1.5e-7"}, {Value(std::int64_t(-7)), "-7"},
         {Value(std::uint64_t(18446744073709551615ULL)), "18446744073709551615"},
         {Value(123456789.125), "123456789.125"},
+        // Plain decimals up to 21 integer digits and down to 1e-6, an exponent beyond.
+        {Value(100000.0), "100000.0"}, {Value(0.0001), "0.0001"}, {Value(-0.000001), "-0.000001"},
+        {Value(1e20), "100000000000000000000.0"}, {Value(1.2345678901234567e20), "123456789012345670000.0"},
+        {Value(-1.25e22), "-1.25e+22"}, {Value(1e-7), "1e-7"}, {Value(0.0), "0.0"}, {Value(-0.0), "-0.0"},
+        {Value(4087.3146666666667), "4087.3146666666667"}, {Value(5e-324), "5e-324"},
+        {Value(1.7976931348623157e308), "1.7976931348623157e+308"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(toText(c.value), QByteArray(c.text));
     EXPECT_EQ(toText(parse(R"({"s":"a\"b\n\u0001","l":[true,null]})")), QByteArray(R"({"s":"a\"b\n\u0001","l":[true,null]})"));
+}
+
+// Whatever the writer writes reads back as the same double, bit for bit: stored records compare
+// equal to what they were saved from, and do not drift at each save.
+TEST(JsonText, EveryRealReadsBackExactly)
+{
+    std::mt19937_64 random(20240517);
+    const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    const auto anyBits = [&] {
+        for (;;) {
+            const double number = std::bit_cast<double>(random());
+            if (std::isfinite(number))
+                return number;
+        }
+    };
+    const auto sixteenDigits = [&] {
+        // 16 significant digits at a random scale, as times, geometry and ratios have them.
+        const double mantissa = double(std::uniform_int_distribution<std::int64_t>(1000000000000000, 9999999999999999)(random));
+        return mantissa * std::pow(10.0, std::uniform_int_distribution<int>(-20, 10)(random));
+    };
+    const struct
+    {
+        const char *range;
+        std::function<double()> next;
+    } ranges[] = {
+        {"near one", [&] { return uniform(0.5, 2.0); }},
+        {"positions and geometry", [&] { return uniform(0.0, 100000.0); }},
+        {"tiny", [&] { return uniform(-1e-300, 1e-300) * std::pow(10.0, -std::uniform_int_distribution<int>(0, 23)(random)); }},
+        {"large", [&] { return uniform(1.0, 10.0) * std::pow(10.0, std::uniform_int_distribution<int>(15, 307)(random)); }},
+        {"16 significant digits", sixteenDigits},
+        {"any bits", anyBits},
+    };
+    for (const auto &range : ranges) {
+        Array numbers;
+        for (int i = 0; i < 20000; ++i)
+            numbers.push_back(range.next());
+        const Value read = parse(toText(Value(numbers)));
+        int changed = 0;
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            const double written = numbers[i].get_double();
+            const Value &back = read.get_array()[i];
+            if (!back.is_double() || std::bit_cast<std::uint64_t>(back.get_double()) != std::bit_cast<std::uint64_t>(written)) {
+                if (++changed <= 3)
+                    ADD_FAILURE() << range.range << ": " << toText(Value(written)).constData() << " reads back as "
+                                  << toText(back).constData();
+            }
+        }
+        EXPECT_EQ(changed, 0) << range.range;
+    }
+    EXPECT_EQ(parse("4087.3146666666667").get_double(), 4087.3146666666667);
+}
+
+TEST(JsonText, NumbersBeyondTheRangeOfADoubleFailTheRead)
+{
+    for (const char *text : {"1e400", "-1e400", R"({"x":[0.5,1.7976931348623159e308]})", "123e99999"}) {
+        try {
+            parse(text);
+            ADD_FAILURE() << text << " was read";
+        } catch (const FormatError &error) {
+            EXPECT_TRUE(std::string_view(error.what()).starts_with("Invalid JSON: number out of range")) << error.what();
+        }
+    }
+    // Below the smallest subnormal a number is zero, which writes back; integers stay integers.
+    const Value small = parse("[1e-400,-1e-400,4.9e-324,18446744073709551616,-9223372036854775808,18446744073709551615]");
+    EXPECT_EQ(toText(small), QByteArray("[0.0,-0.0,5e-324,18446744073709552000.0,-9223372036854775808,18446744073709551615]"));
+    EXPECT_TRUE(small.get_array()[4].is_int64());
+    EXPECT_TRUE(small.get_array()[5].is_uint64());
+    // The reader's other failures keep their messages.
+    for (const char *text : {"[1,]", "{} {}", "[1e]", "-", "01"})
+        EXPECT_THROW(parse(text), FormatError) << text;
+    try {
+        parse("[1] x");
+        ADD_FAILURE();
+    } catch (const FormatError &error) {
+        EXPECT_STREQ(error.what(), "Invalid JSON: extra data");
+    }
 }
 
 TEST(JsonText, NonAsciiTextSurvivesTheRoundTrip)

@@ -118,3 +118,30 @@ TEST(DateTime, ReadsIsoTextAndWritesMillisecondsAndMicroseconds)
     const velmo::json::Value number(5);
     EXPECT_THROW(velmo::json::FromJson<DateTime>::read(number, "t"), velmo::json::TypeError);
 }
+
+TEST(DateTime, YearsFarFromNowReadOnlyWhileTheyFitTheMicrosecondCount)
+{
+    using velmo::DateTime;
+    // The last microsecond that fits, and long years that fit, read and write back.
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } fitting[] = {
+        {"294247-01-10T04:00:54.775807Z", "294247-01-10T04:00:54.775807Z"},
+        {"+100000-02-29T12:00:00Z", "100000-02-29T12:00:00.000Z"},
+        {"12345-06-07T08:09:10.5Z", "12345-06-07T08:09:10.500Z"},
+    };
+    for (const auto &c : fitting) {
+        const DateTime time = DateTime::parse(QString::fromLatin1(c.in));
+        EXPECT_EQ(time.toIso8601String(), QString::fromLatin1(c.out)) << c.in;
+        EXPECT_EQ(DateTime::parse(time.toIso8601String()), time) << c.in;
+    }
+    EXPECT_EQ(DateTime::parse(QStringLiteral("294247-01-10T04:00:54.775807Z")).microsecondsSinceEpoch(),
+              std::numeric_limits<qint64>::max());
+    // One microsecond, an offset or a year further, and the count would overflow.
+    for (const char *bad : {"294247-01-10T04:00:54.775808Z", "294247-01-10T03:31:54.775807-00:30", "294248-01-01T00:00:00Z",
+                            "999999-12-31T23:59:59Z", "-999999-01-01T00:00:00Z", "999999-01-01T00:00:00", "-300000-01-01"})
+        EXPECT_THROW(DateTime::parse(QString::fromLatin1(bad)), velmo::json::FormatError) << bad;
+    EXPECT_THROW(velmo::json::FromJson<DateTime>::read(velmo::json::Value("999999-01-01T00:00:00Z"), "t"), velmo::json::FormatError);
+}

@@ -42,11 +42,14 @@ QString toQString(boost::json::string_view text);
 boost::json::string fromQString(const QString &text);
 boost::json::string_view kindName(const Value &value);
 
-// Parses a whole JSON text; throws FormatError.
+// Parses a whole JSON text; throws FormatError, also for a number beyond the range of a double
+// (1e400), which has no value that could be written back. Reals are read correctly rounded, so
+// every real that toText writes reads back as the same double.
 Value parse(QByteArrayView text);
 // Compact JSON text in the value's own key order. Reals are written in their shortest form that
-// reads back exactly, with ".0" on whole numbers and no leading zeros in exponents ("0.5",
-// "1.0", "1e+21"), as the server and the stored forms expect.
+// reads back exactly, in plain decimals with ".0" on whole numbers ("0.5", "1.0", "100000.0",
+// "0.0001") from 1e-6 up to 21 integer digits, and with an exponent without leading zeros beyond
+// ("1e+21", "1.5e-7"), as the server and the stored forms expect.
 QByteArray toText(const Value &value);
 
 } // namespace velmo::json

@@ -1,9 +1,63 @@
 #include "core/time/date_time.h"
 
 #include <QRegularExpression>
-#include <QTimeZone>
+#include <QtNumeric>
+
+#include <algorithm>
 
 namespace velmo {
+
+namespace {
+
+constexpr qint64 kMicrosecondsPerSecond = 1000000;
+constexpr qint64 kMicrosecondsPerDay = 86400 * kMicrosecondsPerSecond;
+constexpr qint64 kMillisecondsPerDay = 86400 * 1000;
+
+// Floor, so that times before the epoch keep their millisecond.
+qint64 floorMilliseconds(qint64 microseconds)
+{
+    return microseconds >= 0 ? microseconds / 1000 : -((-(microseconds + 1)) / 1000) - 1;
+}
+
+// The local zone's offset from UTC at an instant, in seconds.
+int localOffsetAt(qint64 milliseconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::LocalTime).offsetFromUtc();
+}
+
+std::optional<qint64> minusOffset(qint64 microseconds, qint64 offsetSeconds)
+{
+    qint64 offset = 0;
+    qint64 instant = 0;
+    if (qMulOverflow(offsetSeconds, kMicrosecondsPerSecond, &offset) || qSubOverflow(microseconds, offset, &instant))
+        return std::nullopt;
+    return instant;
+}
+
+// The instant at which the local clock reads `wall` (microseconds of the reading as if it were
+// UTC), by the zone's rules for that date and time. A reading that the clocks pass twice, when
+// they are turned back, is the earlier instant; one that they skip, when they are turned forward,
+// is taken with the offset before the change, so it lands as far past the change as it is into
+// the skipped hour.
+std::optional<qint64> localReadingToInstant(qint64 wall)
+{
+    const qint64 wallMilliseconds = floorMilliseconds(wall);
+    const int before = localOffsetAt(wallMilliseconds - kMillisecondsPerDay);
+    const int after = localOffsetAt(wallMilliseconds + kMillisecondsPerDay);
+    const std::optional<qint64> early = minusOffset(wall, before);
+    if (before == after)
+        return early;
+    const std::optional<qint64> late = minusOffset(wall, after);
+    const bool earlyHolds = early && localOffsetAt(floorMilliseconds(*early)) == before;
+    const bool lateHolds = late && localOffsetAt(floorMilliseconds(*late)) == after;
+    if (earlyHolds && lateHolds)
+        return std::min(*early, *late);
+    if (lateHolds)
+        return late;
+    return early;
+}
+
+} // namespace
 
 DateTime DateTime::fromMicrosecondsSinceEpoch(qint64 microseconds, bool isUtc)
 {
@@ -20,8 +74,7 @@ DateTime DateTime::fromQDateTime(const QDateTime &time)
 
 qint64 DateTime::millisecondsSinceEpoch() const
 {
-    // Floor, so that times before the epoch keep their millisecond.
-    return m_microseconds >= 0 ? m_microseconds / 1000 : -((-m_microseconds + 999) / 1000);
+    return floorMilliseconds(m_microseconds);
 }
 
 QDateTime DateTime::toQDateTime() const
@@ -53,22 +106,27 @@ std::optional<DateTime> DateTime::tryParse(const QString &text)
     if (!date.isValid() || hour > 24 || minute > 59 || second > 59)
         return std::nullopt;
     const bool isUtc = !match.captured(8).isEmpty();
-    // Whole seconds of the given wall-clock reading, then the zone.
-    const qint64 dayMicros = (qint64(hour) * 3600 + minute * 60 + second) * 1000000 + fractionMicros;
+    // The wall-clock reading as microseconds, as if it were UTC; a year far enough from 1970 does
+    // not fit and is no date.
+    const qint64 dayMicros = (qint64(hour) * 3600 + minute * 60 + second) * kMicrosecondsPerSecond + fractionMicros;
     const qint64 epochDay = QDate(1970, 1, 1).daysTo(date);
-    qint64 micros = epochDay * 86400LL * 1000000LL + dayMicros;
+    qint64 wall = 0;
+    if (qMulOverflow(epochDay, kMicrosecondsPerDay, &wall) || qAddOverflow(wall, dayMicros, &wall))
+        return std::nullopt;
+    std::optional<qint64> micros;
     if (isUtc) {
+        qint64 offsetSeconds = 0;
         if (!match.captured(9).isEmpty()) {
             const int sign = match.captured(9) == QStringLiteral("-") ? -1 : 1;
-            const int offsetMinutes = match.captured(10).toInt() * 60 + match.captured(11).toInt();
-            micros -= sign * qint64(offsetMinutes) * 60 * 1000000;
+            offsetSeconds = sign * (match.captured(10).toInt() * 3600 + match.captured(11).toInt() * 60);
         }
-        return fromMicrosecondsSinceEpoch(micros, true);
+        micros = minusOffset(wall, offsetSeconds);
+    } else {
+        micros = localReadingToInstant(wall);
     }
-    // A local reading: the system's zone decides the instant.
-    const QDateTime local(date, QTime(0, 0), Qt::LocalTime);
-    const qint64 localMidnightMs = local.toMSecsSinceEpoch();
-    return fromMicrosecondsSinceEpoch(localMidnightMs * 1000 + dayMicros, false);
+    if (!micros)
+        return std::nullopt;
+    return fromMicrosecondsSinceEpoch(*micros, isUtc);
 }
 
 DateTime DateTime::parse(const QString &text)

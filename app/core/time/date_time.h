@@ -3,8 +3,11 @@
 // A point in time as the data-model records keep it: microseconds since the epoch and whether it
 // is a UTC value or a local one. Read from ISO 8601 text (UTC when the text carries "Z" or an
 // offset, local otherwise) and written as "2026-01-05T09:00:00.000Z": milliseconds always,
-// microseconds only when not zero, "Z" only for UTC. Two values are equal when they denote the
-// same instant and are both UTC or both local.
+// microseconds only when not zero, "Z" only for UTC. A local reading is placed by the local
+// zone's rules for that date and time, so a written local value reads back as itself; of a
+// reading the clocks pass twice the earlier instant is taken, and one they skip is read with the
+// offset before the change. Two values are equal when they denote the same instant and are both
+// UTC or both local.
 
 #include "core/json/json_reader.h"
 #include "core/json/json_writer.h"
@@ -26,7 +29,8 @@ public:
         return fromMicrosecondsSinceEpoch(milliseconds * 1000, isUtc);
     }
     static DateTime fromQDateTime(const QDateTime &time);
-    // Throws json::FormatError for text that is not ISO 8601.
+    // Throws json::FormatError for text that is not ISO 8601 or a time whose microseconds since
+    // the epoch do not fit in 64 bits (about 292,000 years either side of 1970).
     static DateTime parse(const QString &text);
     static std::optional<DateTime> tryParse(const QString &text);
 
