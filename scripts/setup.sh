@@ -21,6 +21,8 @@ packages=(
     libboost-json1.81-dev libicu-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the formatter of scripts/format.sh and scripts/check-format.sh, one version for everyone
+    clang-format-19
     # the Windows host's cross compile check
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
 )
