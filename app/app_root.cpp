@@ -14,7 +14,8 @@ AppRoot::InstalledEnvironment::InstalledEnvironment(Environment environment)
 {
     // One root at a time: a second one fails here, before it touches anything of the first.
     if (EnvironmentStore::isInitialized())
-        throw std::logic_error("the environment values are installed already: another application root lives");
+        throw std::logic_error(
+            "the environment values are installed already: another application root lives");
     EnvironmentStore::install(std::move(environment));
 }
 
@@ -47,7 +48,8 @@ AppRoot::~AppRoot()
     qCInfo(lcAppRoot).noquote() << logEvent(QStringLiteral("app_root_closed"));
 }
 
-QCoro::Task<void> AppRoot::start(std::shared_ptr<AppRoot> root, StoresOpener openStores, ApiClientSettings clientSettings)
+QCoro::Task<void> AppRoot::start(std::shared_ptr<AppRoot> root, StoresOpener openStores,
+                                 ApiClientSettings clientSettings)
 {
     // Held here, the root outlives every wait of start-up; when only start-up holds it after a
     // wait, its owner has let go and it goes with this frame.
@@ -85,7 +87,8 @@ QCoro::Task<void> AppRoot::prepareSecrets()
 
 void AppRoot::createFileCaches()
 {
-    m_proxyConfig = std::make_unique<YoutubeProxyConfigStorage>(m_stores->preferences(), m_stores->secrets());
+    m_proxyConfig =
+        std::make_unique<YoutubeProxyConfigStorage>(m_stores->preferences(), m_stores->secrets());
     m_proxyClients = std::make_unique<YoutubeProxyHttpClientFactory>(*m_proxyConfig);
     m_fileCaches = std::make_unique<FileCacheService>(*m_proxyClients, m_clock);
 }
@@ -93,7 +96,8 @@ void AppRoot::createFileCaches()
 void AppRoot::createApiClient(ApiClientSettings settings)
 {
     // Requests carry the stored session; every answer's date sets the server clock.
-    m_session = std::make_shared<SessionApiSource>(SessionStorage(m_stores->preferences(), m_stores->secrets(), m_clock));
+    m_session = std::make_shared<SessionApiSource>(
+        SessionStorage(m_stores->preferences(), m_stores->secrets(), m_clock));
     settings.session = m_session;
     settings.clock = &m_clock;
     settings.serverClock = &m_serverClock;
@@ -106,8 +110,9 @@ void AppRoot::createLearningSync()
 {
     // The outbox follows the signed-in user and sends for the session's account only.
     std::shared_ptr<SessionApiSource> session = m_session;
-    m_learningSync = std::make_unique<LearningSyncHub>(LearningSyncEnvironment{
-        &m_stores->boxes(), m_apiClient.get(), &m_clock, [session] { return session->validSessionUserId(); }});
+    m_learningSync = std::make_unique<LearningSyncHub>(
+        LearningSyncEnvironment{&m_stores->boxes(), m_apiClient.get(), &m_clock,
+                                [session] { return session->validSessionUserId(); }});
     m_learningSyncBinding = std::make_unique<RootBinding<LearningSyncHub>>(*m_learningSync);
 }
 

@@ -9,10 +9,10 @@
 //     session start time, the server clock, the unreachable signal and the persisted-state
 //     diagnostics;
 //  2. start(): the local stores (storage folder, box store, preferences), the stored session and
-//     proxy secrets, the file caches through the user's proxy, the API client on that session, the learning outbox bound to the stored
-//     user (its first flush started, not awaited), the persisted-state store, then the providers
-//     (repositories outside, app-wide holders inside; the eager holders are built in list
-//     order, everything else on its first lookup).
+//     proxy secrets, the file caches through the user's proxy, the API client on that session, the
+//     learning outbox bound to the stored user (its first flush started, not awaited), the
+//     persisted-state store, then the providers (repositories outside, app-wide holders inside; the
+//     eager holders are built in list order, everything else on its first lookup).
 //
 // The static entries ApiClient::instance(), serverClock(), PersistedStateDiagnostics::instance()
 // and LearningSync reach this root's objects while it lives and throw RootNotReadyError before
@@ -27,9 +27,9 @@
 #include "core/scope/root_binding.h"
 #include "core/time/clock.h"
 #include "core/time/server_clock.h"
-#include "shared/storage/local_stores.h"
 #include "shared/services/file_cache.h"
 #include "shared/services/youtube_proxy_http_client_factory.h"
+#include "shared/storage/local_stores.h"
 #include "shared/storage/persisted_state_diagnostics.h"
 #include "shared/storage/youtube_proxy_config_storage.h"
 #include "shared/sync/learning_sync.h"
@@ -59,7 +59,8 @@ public:
     // for outlives what it uses; when the root's one owner lets go meanwhile, start-up stops
     // after the step's wait and the root goes then. Throws what a step throws, and the steps
     // after it do not run.
-    static QCoro::Task<void> start(std::shared_ptr<AppRoot> root, StoresOpener openStores, ApiClientSettings clientSettings);
+    static QCoro::Task<void> start(std::shared_ptr<AppRoot> root, StoresOpener openStores,
+                                   ApiClientSettings clientSettings);
 
     Clock &clock() { return m_clock; }
     ServerClock &serverClock() { return m_serverClock; }
@@ -97,7 +98,8 @@ private:
     ServerClock m_serverClock{m_clock};
     RootBinding<ServerClock> m_serverClockBinding{m_serverClock};
     NetworkStatus m_networkStatus;
-    PersistedStateDiagnostics m_diagnostics{PersistedStateDiagnostics::developerLogReporter(), m_clock};
+    PersistedStateDiagnostics m_diagnostics{PersistedStateDiagnostics::developerLogReporter(),
+                                            m_clock};
     RootBinding<PersistedStateDiagnostics> m_diagnosticsBinding{m_diagnostics};
     std::unique_ptr<LocalStores> m_stores;
     std::unique_ptr<YoutubeProxyConfigStorage> m_proxyConfig;

@@ -28,9 +28,11 @@ QCoro::Task<void> runBootstrap(engine::AppContext &context, Environment environm
     });
 
     try {
-        co_await AppRoot::start(std::move(root), &LocalStores::open, ApiClientSettings::fromConstants());
+        co_await AppRoot::start(std::move(root), &LocalStores::open,
+                                ApiClientSettings::fromConstants());
     } catch (const std::exception &error) {
-        qCCritical(lcBootstrap).noquote() << QStringLiteral("bootstrap fatal init error: ") + QString::fromUtf8(error.what());
+        qCCritical(lcBootstrap).noquote()
+            << QStringLiteral("bootstrap fatal init error: ") + QString::fromUtf8(error.what());
     }
     if (!*contextAlive)
         co_return;

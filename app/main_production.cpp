@@ -1,9 +1,9 @@
 #include "main_production.h"
 
 #include "bootstrap.h"
+#include "bootstrap_log.h"
 #include "core/config/environment.h"
 #include "core/logging/log.h"
-#include "bootstrap_log.h"
 
 #include "velmo_engine/app_context.h"
 
@@ -33,9 +33,9 @@ bool mainProduction(engine::AppContext &context)
 } // namespace velmo
 
 #if defined(_WIN32)
-#define VELMO_APP_EXPORT __declspec(dllexport)
+#  define VELMO_APP_EXPORT __declspec(dllexport)
 #else
-#define VELMO_APP_EXPORT __attribute__((visibility("default")))
+#  define VELMO_APP_EXPORT __attribute__((visibility("default")))
 #endif
 
 extern "C" VELMO_APP_EXPORT void velmoAppMain(velmo::engine::AppContext *context)

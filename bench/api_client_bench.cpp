@@ -42,7 +42,8 @@ QByteArray eventStream(qsizetype approximateBytes)
     QByteArray stream;
     int index = 0;
     while (stream.size() < approximateBytes) {
-        stream += "data: {\"type\":\"text-delta\",\"id\":\"t1\",\"delta\":\"第" + QByteArray::number(index++) +
+        stream += "data: {\"type\":\"text-delta\",\"id\":\"t1\",\"delta\":\"第" +
+                  QByteArray::number(index++) +
                   "段 of a streamed explanation, with words and 標點。\"}\n\n";
     }
     stream += "data: [DONE]\n";
@@ -55,7 +56,8 @@ qsizetype parseInPieces(const QByteArray &bytes, qsizetype pieceSize)
     SseStreamParser parser;
     qsizetype messages = 0;
     for (qsizetype at = 0; at < bytes.size(); at += pieceSize) {
-        for (const Utf8Segment &segment : decoder.decodeSegments(QByteArrayView(bytes).sliced(at, std::min(pieceSize, bytes.size() - at))))
+        for (const Utf8Segment &segment : decoder.decodeSegments(
+                 QByteArrayView(bytes).sliced(at, std::min(pieceSize, bytes.size() - at))))
             messages += parser.processChunk(segment.text).size();
     }
     return messages;
@@ -91,7 +93,8 @@ void BM_DecodeTenMegabyteEnvelopeOffTheUiThread(benchmark::State &state)
     json::Array words;
     qsizetype size = 0;
     for (int i = 0; size < 10 * 1024 * 1024; ++i) {
-        words.push_back(json::Object{{"text", "word-" + std::to_string(i) + "-with-some-length"}, {"rank", i}});
+        words.push_back(
+            json::Object{{"text", "word-" + std::to_string(i) + "-with-some-length"}, {"rank", i}});
         size += 48;
     }
     const QByteArray body = json::toText(json::Object{{"success", true}, {"data", words}});
@@ -104,7 +107,9 @@ void BM_DecodeTenMegabyteEnvelopeOffTheUiThread(benchmark::State &state)
     QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
     serverThread.start();
     ApiClient client(settings);
-    const ApiParse<QList<Word>> parse = [](const json::Value &data) { return json::FromJson<QList<Word>>::read(data, "data"); };
+    const ApiParse<QList<Word>> parse = [](const json::Value &data) {
+        return json::FromJson<QList<Word>>::read(data, "data");
+    };
 
     double worstBlockMs = 0;
     for (auto _ : state) {
@@ -116,12 +121,14 @@ void BM_DecodeTenMegabyteEnvelopeOffTheUiThread(benchmark::State &state)
             longestGap = std::max(longestGap, sinceTick.nsecsElapsed() / 1e6);
             sinceTick.restart();
         });
-        // A plain event loop: QTest::qWaitFor sleeps between its checks, which would read as blocking.
+        // A plain event loop: QTest::qWaitFor sleeps between its checks, which would read as
+        // blocking.
         QEventLoop loop;
         // Kept past the measurement: releasing the records is the caller's work, not decoding.
         std::optional<ApiResult<QList<Word>>> result;
         auto run = [&]() -> QCoro::Task<void> {
-            result.emplace(co_await client.getDecodedInIsolate<QList<Word>>(QStringLiteral("/catalog"), parse));
+            result.emplace(co_await client.getDecodedInIsolate<QList<Word>>(
+                QStringLiteral("/catalog"), parse));
             loop.quit();
         };
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);

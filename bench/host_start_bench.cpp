@@ -36,7 +36,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && watched->objectName() == QStringLiteral("PlaceholderPage"))
+        if (event->type() == QEvent::Paint &&
+            watched->objectName() == QStringLiteral("PlaceholderPage"))
             painted = true;
         return false;
     }
@@ -90,23 +91,28 @@ void BM_HostStartToFirstFrame(benchmark::State &state)
         // The application's local stores go to a folder of this start's own.
         QTemporaryDir stores;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(stores.path()).filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(stores.path()).filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), QDir(stores.path()).filePath(QStringLiteral("Documents")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                           QDir(stores.path()).filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           QDir(stores.path()).filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DOCUMENTS_DIR"),
+                           QDir(stores.path()).filePath(QStringLiteral("Documents")));
         if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
         QProcess start;
         start.setProcessEnvironment(environment);
         start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        start.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kOneStartArgument)});
+        start.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kOneStartArgument)});
         const bool finished = start.waitForFinished(60000);
         const QList<QByteArray> lines = start.readAllStandardOutput().trimmed().split('\n');
         const QByteArray result = lines.isEmpty() ? QByteArray() : lines.last();
         if (!finished || start.exitStatus() != QProcess::NormalExit || start.exitCode() != 0 ||
             !result.startsWith("elapsed_ns=")) {
-            const std::string error = result.startsWith("error=") ? result.mid(6).toStdString()
-                                                                  : std::string("the start did not finish");
+            const std::string error = result.startsWith("error=")
+                                          ? result.mid(6).toStdString()
+                                          : std::string("the start did not finish");
             g_benchmarkFailed = true;
             state.SkipWithError(error.c_str());
             break;

@@ -32,7 +32,8 @@ velmo::OutboxRecord record(int index, const QString &kind)
     payload["clientUtcOffsetMinutes"] = velmo::json::toValue(qint64(480));
     record.payload = velmo::json::SharedObject(std::move(payload));
     // Shuffled creation times, so the sort has work to do.
-    record.clientCreatedAt = velmo::DateTime::fromMillisecondsSinceEpoch(1767600000000LL + (index * 7919) % 100000, false);
+    record.clientCreatedAt = velmo::DateTime::fromMillisecondsSinceEpoch(
+        1767600000000LL + (index * 7919) % 100000, false);
     return record;
 }
 
@@ -49,7 +50,8 @@ void BM_OutboxPurgeAndPendingList(benchmark::State &state)
     velmo::BoxStore boxes(folder.path(), std::make_shared<velmo::TypeRegistry>());
     velmo::OutboxStore store(boxes.openBox(QStringLiteral("learning_outbox_bench")));
     fill(store, int(state.range(0)));
-    const velmo::DateTime now = velmo::DateTime::fromMillisecondsSinceEpoch(1767600000000LL + 3600000, false);
+    const velmo::DateTime now =
+        velmo::DateTime::fromMillisecondsSinceEpoch(1767600000000LL + 3600000, false);
     for (auto _ : state) {
         store.purgeExpired(now);
         benchmark::DoNotOptimize(store.pendingSorted().size());
@@ -78,7 +80,11 @@ void BM_OutboxQueuedUpsertOnUiThread(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OutboxQueuedUpsertOnUiThread)->Arg(50)->Arg(5000)->Iterations(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OutboxQueuedUpsertOnUiThread)
+    ->Arg(50)
+    ->Arg(5000)
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -23,16 +23,19 @@ QTemporaryDir &benchFolder()
 // 2 MB of preferences: 400 texts of 4 KB, 200 lists, numbers and flags.
 QString preferencesWith2MB()
 {
-    const QString path = QDir(benchFolder().path()).filePath(QStringLiteral("prefs/preferences.json"));
+    const QString path =
+        QDir(benchFolder().path()).filePath(QStringLiteral("prefs/preferences.json"));
     if (QFileInfo::exists(path))
         return path;
     auto store = velmo::PreferencesStore::open(path);
     for (int i = 0; i < 400; ++i)
-        store->setString(QStringLiteral("import_source_cache_index_v1:%1").arg(i), QString(4096, QChar(u'a' + i % 26)));
+        store->setString(QStringLiteral("import_source_cache_index_v1:%1").arg(i),
+                         QString(4096, QChar(u'a' + i % 26)));
     for (int i = 0; i < 200; ++i) {
         QStringList list;
         for (int j = 0; j < 16; ++j)
-            list.append(QStringLiteral("entry-%1-%2-").arg(i).arg(j) + QString(100, QLatin1Char('x')));
+            list.append(QStringLiteral("entry-%1-%2-").arg(i).arg(j) +
+                        QString(100, QLatin1Char('x')));
         store->setStringList(QStringLiteral("learning_config_list_%1").arg(i), list);
     }
     for (int i = 0; i < 500; ++i) {
@@ -87,13 +90,14 @@ void BM_PersistedStateOpen20MB(benchmark::State &state)
 {
     const QString folder = persistedStateWith20MB();
     velmo::SystemClock clock;
-    velmo::PersistedStateDiagnostics diagnostics([](velmo::PersistedStateMetrics) -> QCoro::Task<void> { co_return; },
-                                                  clock);
+    velmo::PersistedStateDiagnostics diagnostics(
+        [](velmo::PersistedStateMetrics) -> QCoro::Task<void> { co_return; }, clock);
     for (auto _ : state) {
         auto store = diagnostics.build(folder);
         benchmark::DoNotOptimize(store->entryCount());
     }
-    state.counters["file_bytes"] = double(diagnostics.pendingMetrics()->value(QStringLiteral("file_bytes")));
+    state.counters["file_bytes"] =
+        double(diagnostics.pendingMetrics()->value(QStringLiteral("file_bytes")));
 }
 BENCHMARK(BM_PersistedStateOpen20MB)->Unit(benchmark::kMillisecond);
 

@@ -55,10 +55,12 @@ AppLocale chineseOptionLocale(const AppLocale &locale)
     const QString script = locale.scriptCode().toLower();
     const QString country = locale.countryCode().toLower();
     const bool hongKong = country == u"hk" || country == u"mo";
-    const bool traditional = script != u"hans" && (script == u"hant" || country == u"tw" || hongKong);
+    const bool traditional =
+        script != u"hans" && (script == u"hant" || country == u"tw" || hongKong);
     if (!traditional)
         return AppLocale(QStringLiteral("zh"), {}, QStringLiteral("CN"));
-    return AppLocale(QStringLiteral("zh"), QStringLiteral("Hant"), hongKong ? QStringLiteral("HK") : QStringLiteral("TW"));
+    return AppLocale(QStringLiteral("zh"), QStringLiteral("Hant"),
+                     hongKong ? QStringLiteral("HK") : QStringLiteral("TW"));
 }
 
 QString key(const QString &a, const QString &b)
@@ -68,12 +70,12 @@ QString key(const QString &a, const QString &b)
 
 } // namespace
 
-AppLocale::AppLocale(const QString &languageCode, const QString &scriptCode, const QString &countryCode)
+AppLocale::AppLocale(const QString &languageCode, const QString &scriptCode,
+                     const QString &countryCode)
     : m_languageCode(currentLanguage(languageCode.toLower()))
     , m_scriptCode(titleCase(scriptCode))
     , m_countryCode(currentCountry(countryCode.toUpper()))
-{
-}
+{}
 
 QString AppLocale::toString() const
 {
@@ -161,12 +163,14 @@ AppLocale AppLocale::resolve(const QList<AppLocale> &preferred, const QList<AppL
         if (full.contains(locale.toString()))
             return full.value(locale.toString());
         if (!locale.scriptCode().isEmpty()) {
-            const auto match = languageAndScript.constFind(key(locale.languageCode(), locale.scriptCode()));
+            const auto match =
+                languageAndScript.constFind(key(locale.languageCode(), locale.scriptCode()));
             if (match != languageAndScript.constEnd())
                 return match.value();
         }
         if (!locale.countryCode().isEmpty()) {
-            const auto match = languageAndCountry.constFind(key(locale.languageCode(), locale.countryCode()));
+            const auto match =
+                languageAndCountry.constFind(key(locale.languageCode(), locale.countryCode()));
             if (match != languageAndCountry.constEnd())
                 return match.value();
         }
@@ -177,8 +181,8 @@ AppLocale AppLocale::resolve(const QList<AppLocale> &preferred, const QList<AppL
         const auto match = language.constFind(locale.languageCode());
         if (match != language.constEnd()) {
             languageMatch = match.value();
-            const bool nextSameLanguage =
-                index + 1 < wanted.size() && wanted[index + 1].languageCode() == locale.languageCode();
+            const bool nextSameLanguage = index + 1 < wanted.size() &&
+                                          wanted[index + 1].languageCode() == locale.languageCode();
             if (index == 0 && !nextSameLanguage)
                 return *languageMatch;
         }
@@ -205,7 +209,8 @@ QString AppLocale::optionCode(const AppLocale &locale)
     return code;
 }
 
-bool AppLocale::matchesOption(const QString &optionCode, const QString &code, bool cantoneseAliasOnly)
+bool AppLocale::matchesOption(const QString &optionCode, const QString &code,
+                              bool cantoneseAliasOnly)
 {
     if (optionCode == code)
         return true;

@@ -16,7 +16,8 @@ class AppLocale
 {
 public:
     AppLocale() = default;
-    explicit AppLocale(const QString &languageCode, const QString &scriptCode = {}, const QString &countryCode = {});
+    explicit AppLocale(const QString &languageCode, const QString &scriptCode = {},
+                       const QString &countryCode = {});
 
     const QString &languageCode() const { return m_languageCode; }
     const QString &scriptCode() const { return m_scriptCode; }
@@ -50,7 +51,8 @@ public:
     // Whether two language option codes name the same option: true when they are equal; false
     // when `code` is empty; with `cantoneseAliasOnly` only `optionCode` "yue-Hant" matches
     // further; otherwise true when both parse to the same option code.
-    static bool matchesOption(const QString &optionCode, const QString &code, bool cantoneseAliasOnly = false);
+    static bool matchesOption(const QString &optionCode, const QString &code,
+                              bool cantoneseAliasOnly = false);
 
     // The interface locale for a language option code: zh_CN for the option "zh", otherwise the
     // parsed code.

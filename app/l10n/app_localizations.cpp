@@ -11,8 +11,7 @@ namespace velmo {
 AppLocalizations::AppLocalizations(const QString &localeName, const l10n::CatalogData &data)
     : m_localeName(canonicalizedLocaleName(localeName))
     , m_data(&data)
-{
-}
+{}
 
 AppLocalizations::~AppLocalizations() = default;
 
@@ -94,10 +93,10 @@ QString AppLocalizations::format(int id, std::span<const MessageValue> arguments
 }
 
 UnsupportedLocaleError::UnsupportedLocaleError(const AppLocale &locale)
-    : std::invalid_argument("AppLocalizations has no catalog for the locale \"" + locale.toString().toStdString()
-                            + "\"; the supported languages are de, en, es, fr, ja, ko, pt, ru, th, vi and zh")
+    : std::invalid_argument(
+          "AppLocalizations has no catalog for the locale \"" + locale.toString().toStdString() +
+          "\"; the supported languages are de, en, es, fr, ja, ko, pt, ru, th, vi and zh")
     , m_locale(locale)
-{
-}
+{}
 
 } // namespace velmo

@@ -67,7 +67,8 @@ bool AppLocalizationsDelegate::isSupported(const AppLocale &locale) const
     return supportedLanguages().contains(locale.languageCode());
 }
 
-std::shared_ptr<const AppLocalizations> AppLocalizationsDelegate::load(const AppLocale &locale) const
+std::shared_ptr<const AppLocalizations>
+AppLocalizationsDelegate::load(const AppLocale &locale) const
 {
     return lookupAppLocalizations(locale);
 }

@@ -37,7 +37,8 @@ QString AppLocalizationsY::languageDisplayName(const AppLocalizations &l10n, con
 }
 
 QString AppLocalizationsY::languageOptionName(const AppLocalizations &l10n, const QString &code,
-                                              const QString &chineseName, const QString &englishName, bool isOutput)
+                                              const QString &chineseName,
+                                              const QString &englishName, bool isOutput)
 {
     if (isOutput && code == u"zh")
         return l10n.simplifiedChinese();

@@ -10,10 +10,12 @@ LocalizationsScope::LocalizationsScope(QObject *root)
     setObjectName(QStringLiteral("LocalizationsScope"));
 }
 
-LocalizationsScope *LocalizationsScope::install(QObject *root, std::shared_ptr<const AppLocalizations> localizations)
+LocalizationsScope *
+LocalizationsScope::install(QObject *root, std::shared_ptr<const AppLocalizations> localizations)
 {
     Q_ASSERT(root);
-    LocalizationsScope *scope = root->findChild<LocalizationsScope *>(QString(), Qt::FindDirectChildrenOnly);
+    LocalizationsScope *scope =
+        root->findChild<LocalizationsScope *>(QString(), Qt::FindDirectChildrenOnly);
     if (!scope)
         scope = new LocalizationsScope(root);
     scope->setLocalizations(std::move(localizations));
@@ -23,7 +25,8 @@ LocalizationsScope *LocalizationsScope::install(QObject *root, std::shared_ptr<c
 LocalizationsScope *LocalizationsScope::find(const QObject *context)
 {
     for (const QObject *object = context; object; object = object->parent()) {
-        if (auto *scope = object->findChild<LocalizationsScope *>(QString(), Qt::FindDirectChildrenOnly))
+        if (auto *scope =
+                object->findChild<LocalizationsScope *>(QString(), Qt::FindDirectChildrenOnly))
             return scope;
     }
     return nullptr;

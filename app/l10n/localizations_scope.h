@@ -19,7 +19,8 @@ class LocalizationsScope : public QObject
 public:
     // Puts `localizations` in force for `root` and every object below it, replacing the catalog
     // of a scope already installed there. The scope is a child of `root`.
-    static LocalizationsScope *install(QObject *root, std::shared_ptr<const AppLocalizations> localizations);
+    static LocalizationsScope *install(QObject *root,
+                                       std::shared_ptr<const AppLocalizations> localizations);
     // The scope of `context` or of its nearest ancestor, or none.
     static LocalizationsScope *find(const QObject *context);
     // The catalog used where no scope is installed: English.

@@ -13,23 +13,19 @@ namespace velmo {
 
 MessageValue::MessageValue(bool value)
     : m_text(value ? QStringLiteral("true") : QStringLiteral("false"))
-{
-}
+{}
 
 MessageValue::MessageValue(const QString &text)
     : m_text(text)
-{
-}
+{}
 
 MessageValue::MessageValue(QStringView text)
     : m_text(text.toString())
-{
-}
+{}
 
 MessageValue::MessageValue(QLatin1StringView text)
     : m_text(text)
-{
-}
+{}
 
 namespace l10n {
 
@@ -60,8 +56,8 @@ const icu::PluralRules *pluralRules(QStringView localeName)
     return found.value().get();
 }
 
-void renderParts(const CatalogData &owner, quint32 first, quint32 count, std::span<const MessageValue> arguments,
-                 QString &out)
+void renderParts(const CatalogData &owner, quint32 first, quint32 count,
+                 std::span<const MessageValue> arguments, QString &out)
 {
     for (quint32 index = first; index < first + count; ++index) {
         const Part &part = owner.parts[index];
@@ -85,7 +81,8 @@ void renderParts(const CatalogData &owner, quint32 first, quint32 count, std::sp
                 return false;
             };
             QString chosen;
-            const MessageValue *argument = part.argument < arguments.size() ? &arguments[part.argument] : nullptr;
+            const MessageValue *argument =
+                part.argument < arguments.size() ? &arguments[part.argument] : nullptr;
             if (part.kind == Part::Plural) {
                 std::optional<qint64> count = argument ? argument->integer() : std::nullopt;
                 if (!count && argument) {
@@ -94,13 +91,16 @@ void renderParts(const CatalogData &owner, quint32 first, quint32 count, std::sp
                     if (ok)
                         count = parsed;
                 }
-                chosen = count ? pluralFormName(QStringView(owner.localeName), *count, has) : QStringLiteral("other");
+                chosen = count ? pluralFormName(QStringView(owner.localeName), *count, has)
+                               : QStringLiteral("other");
             } else {
-                chosen = selectCaseName(argument ? QStringView(argument->text()) : QStringView(), has);
+                chosen =
+                    selectCaseName(argument ? QStringView(argument->text()) : QStringView(), has);
             }
             for (quint32 index = 0; index < part.size; ++index) {
                 if (nameOf(forms[index]) == chosen) {
-                    renderParts(owner, forms[index].firstPart, forms[index].partCount, arguments, out);
+                    renderParts(owner, forms[index].firstPart, forms[index].partCount, arguments,
+                                out);
                     break;
                 }
             }
@@ -120,13 +120,15 @@ const CatalogData &owningCatalog(const CatalogData &catalog, int id)
     return *current;
 }
 
-QString renderMessage(const CatalogData &owner, const Message &message, std::span<const MessageValue> arguments)
+QString renderMessage(const CatalogData &owner, const Message &message,
+                      std::span<const MessageValue> arguments)
 {
     if (message.partCount == 1) {
         const Part &part = owner.parts[message.firstPart];
         if (part.kind == Part::Text) {
             // Catalog texts are static, so the result can refer to them without a copy.
-            return QString::fromRawData(reinterpret_cast<const QChar *>(part.text), qsizetype(part.size));
+            return QString::fromRawData(reinterpret_cast<const QChar *>(part.text),
+                                        qsizetype(part.size));
         }
     }
     QString out;
@@ -151,9 +153,11 @@ QString pluralCategory(QStringView localeName, qint64 count)
     return QString(reinterpret_cast<const QChar *>(keyword.getBuffer()), keyword.length());
 }
 
-QString pluralFormName(QStringView localeName, qint64 count, const std::function<bool(QStringView)> &has)
+QString pluralFormName(QStringView localeName, qint64 count,
+                       const std::function<bool(QStringView)> &has)
 {
-    static const QString exact[] = {QStringLiteral("=0"), QStringLiteral("=1"), QStringLiteral("=2")};
+    static const QString exact[] = {QStringLiteral("=0"), QStringLiteral("=1"),
+                                    QStringLiteral("=2")};
     if (count >= 0 && count <= 2 && has(exact[count]))
         return exact[count];
     const QString category = pluralCategory(localeName, count);

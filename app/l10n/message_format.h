@@ -25,18 +25,16 @@ namespace velmo {
 class MessageValue
 {
 public:
-    template <std::integral T>
+    template<std::integral T>
         requires(!std::same_as<T, bool>)
     MessageValue(T number)
         : m_text(QString::number(static_cast<qint64>(number)))
         , m_integer(static_cast<qint64>(number))
-    {
-    }
-    template <std::floating_point T>
+    {}
+    template<std::floating_point T>
     MessageValue(T number)
         : m_text(QString::number(static_cast<double>(number), 'g', QLocale::FloatingPointShortest))
-    {
-    }
+    {}
     MessageValue(bool value);
     MessageValue(const QString &text);
     MessageValue(QStringView text);
@@ -59,10 +57,10 @@ struct Part
     enum Kind : quint8 { Text, Argument, Plural, Select };
 
     Kind kind;
-    quint8 argument;        // Argument, Plural, Select: the argument's index, counted from 0
-    quint32 size;           // Text: length in UTF-16 units; Plural, Select: number of forms
-    quint32 first;          // Plural, Select: index of the first form in the catalog's forms
-    const char16_t *text;   // Text
+    quint8 argument;      // Argument, Plural, Select: the argument's index, counted from 0
+    quint32 size;         // Text: length in UTF-16 units; Plural, Select: number of forms
+    quint32 first;        // Plural, Select: index of the first form in the catalog's forms
+    const char16_t *text; // Text
 };
 
 // One form of a plural or select choice. Plural forms are named "=0", "=1", "=2", "few", "many"
@@ -79,16 +77,16 @@ struct Message
 {
     quint32 firstPart;
     quint32 partCount;
-    bool present;           // false: the catalog has no text of its own for this message
+    bool present; // false: the catalog has no text of its own for this message
 };
 
 // The compiled texts of one catalog. A catalog without a text for a message answers with the
 // text of its fallback; the chain ends at the catalog that answers every message.
 struct CatalogData
 {
-    const char16_t *localeName;   // whose plural rules choose among this catalog's forms
+    const char16_t *localeName; // whose plural rules choose among this catalog's forms
     const CatalogData *fallback;
-    const Message *messages;      // kMessageCount entries, in catalog order
+    const Message *messages; // kMessageCount entries, in catalog order
     const Part *parts;
     const Form *forms;
 };
@@ -105,7 +103,8 @@ const CatalogData &owningCatalog(const CatalogData &catalog, int id);
 QString formatMessage(const CatalogData &catalog, int id, std::span<const MessageValue> arguments);
 
 // Builds the text of one message of `owner` from its parts.
-QString renderMessage(const CatalogData &owner, const Message &message, std::span<const MessageValue> arguments);
+QString renderMessage(const CatalogData &owner, const Message &message,
+                      std::span<const MessageValue> arguments);
 
 // The CLDR plural category ("zero", "one", "two", "few", "many" or "other") of a count under the
 // rules of a locale: the rules of the full name if there are any, else of its language, else the
@@ -115,7 +114,8 @@ QString pluralCategory(QStringView localeName, qint64 count);
 // The form a plural choice shows for a count: the exact forms =0, =1 and =2 come first, then the
 // form of the count's category ("zero" shows =0, "one" =1, "two" =2 or few), else "other".
 // `has` tells whether the choice gives a form.
-QString pluralFormName(QStringView localeName, qint64 count, const std::function<bool(QStringView)> &has);
+QString pluralFormName(QStringView localeName, qint64 count,
+                       const std::function<bool(QStringView)> &has);
 
 // The case a select choice shows for a key: the case named by the key, else the one named by the
 // part after the key's last ".", else "other".

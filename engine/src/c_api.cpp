@@ -49,7 +49,8 @@ QString resolveAgainstExecutable(const char *path)
 
 extern "C" {
 
-VelmoViewControllerRef VelmoViewControllerCreate(int width, int height, const VelmoEngineProperties *properties)
+VelmoViewControllerRef VelmoViewControllerCreate(int width, int height,
+                                                 const VelmoEngineProperties *properties)
 {
     if (!properties || properties->structSize < sizeof(VelmoEngineProperties))
         return nullptr;
@@ -105,8 +106,9 @@ void *VelmoViewGetNativeWindow(VelmoViewRef view)
 #endif
 }
 
-bool VelmoEngineProcessExternalWindowMessage(VelmoEngineRef engine, void *window, unsigned int message,
-                                             uintptr_t wparam, intptr_t lparam, intptr_t *result)
+bool VelmoEngineProcessExternalWindowMessage(VelmoEngineRef engine, void *window,
+                                             unsigned int message, uintptr_t wparam,
+                                             intptr_t lparam, intptr_t *result)
 {
     // The toolkit handles its own windows' messages through its event dispatcher; nothing of
     // the host's top-level window needs an answer from the engine.
@@ -120,7 +122,8 @@ void VelmoEngineReloadSystemFonts(VelmoEngineRef engine)
         qCDebug(lcEngine) << "system fonts changed";
 }
 
-VelmoPluginRegistrarRef VelmoEngineGetRegistrarForPlugin(VelmoEngineRef engine, const char *pluginName)
+VelmoPluginRegistrarRef VelmoEngineGetRegistrarForPlugin(VelmoEngineRef engine,
+                                                         const char *pluginName)
 {
     if (!engine || !pluginName)
         return nullptr;
@@ -137,7 +140,8 @@ unsigned int VelmoDesktopGetDpiForMonitor(void *monitor)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return 96;
-    return static_cast<unsigned int>(qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio()));
+    return static_cast<unsigned int>(
+        qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio()));
 }
 
 void VelmoDesktopResyncOutputStreams(void)

@@ -64,7 +64,8 @@ bool Engine::load(QString *error)
     }
     m_entry = reinterpret_cast<VelmoAppEntry>(m_library.resolve(VELMO_APP_ENTRY_SYMBOL));
     if (!m_entry) {
-        *error = QStringLiteral("the application library has no entry %1").arg(QLatin1String(VELMO_APP_ENTRY_SYMBOL));
+        *error = QStringLiteral("the application library has no entry %1")
+                     .arg(QLatin1String(VELMO_APP_ENTRY_SYMBOL));
         return false;
     }
     return true;

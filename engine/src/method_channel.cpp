@@ -40,7 +40,8 @@ const QHash<QString, MethodCallHandler> &BinaryMessenger::handlers(ChannelSide s
     return side == ChannelSide::App ? m_appHandlers : m_nativeHandlers;
 }
 
-void BinaryMessenger::setHandler(ChannelSide side, const QString &channel, MethodCallHandler handler)
+void BinaryMessenger::setHandler(ChannelSide side, const QString &channel,
+                                 MethodCallHandler handler)
 {
     if (handler)
         handlers(side).insert(channel, std::move(handler));
@@ -53,7 +54,8 @@ bool BinaryMessenger::hasHandler(ChannelSide side, const QString &channel) const
     return handlers(side).contains(channel);
 }
 
-void BinaryMessenger::send(ChannelSide from, const QString &channel, MethodCall call, MethodReply onReply)
+void BinaryMessenger::send(ChannelSide from, const QString &channel, MethodCall call,
+                           MethodReply onReply)
 {
     const ChannelSide to = from == ChannelSide::App ? ChannelSide::Native : ChannelSide::App;
     QPointer<BinaryMessenger> self(this);
@@ -64,7 +66,8 @@ void BinaryMessenger::send(ChannelSide from, const QString &channel, MethodCall 
                 return;
             // Replies are queued too and answered at most once.
             auto answered = std::make_shared<bool>(false);
-            MethodReply reply = [self, answered, onReply = std::move(onReply)](MethodResponse response) mutable {
+            MethodReply reply = [self, answered,
+                                 onReply = std::move(onReply)](MethodResponse response) mutable {
                 if (*answered || !self)
                     return;
                 *answered = true;
@@ -94,10 +97,11 @@ MethodCallAwaiter::MethodCallAwaiter(const MethodChannel &channel, MethodCall ca
 
 void MethodCallAwaiter::await_suspend(std::coroutine_handle<> handle)
 {
-    m_channel.invokeMethod(m_call.method, m_call.arguments, [this, handle](MethodResponse response) {
-        m_response = std::move(response);
-        handle.resume();
-    });
+    m_channel.invokeMethod(m_call.method, m_call.arguments,
+                           [this, handle](MethodResponse response) {
+                               m_response = std::move(response);
+                               handle.resume();
+                           });
 }
 
 MethodChannel::MethodChannel(BinaryMessenger *messenger, QString name, ChannelSide side)
@@ -106,7 +110,8 @@ MethodChannel::MethodChannel(BinaryMessenger *messenger, QString name, ChannelSi
     , m_side(side)
 {}
 
-void MethodChannel::invokeMethod(const QString &method, const QVariant &arguments, MethodReply onReply) const
+void MethodChannel::invokeMethod(const QString &method, const QVariant &arguments,
+                                 MethodReply onReply) const
 {
     m_messenger->send(m_side, m_name, MethodCall{method, arguments}, std::move(onReply));
 }

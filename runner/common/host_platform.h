@@ -42,8 +42,8 @@ public:
 
     // Creates and shows the window with the engine's view; false when the window or the view
     // cannot be created.
-    virtual bool OpenWindow(const engine::EngineProject &project, const std::string &title, Point origin,
-                            Size size) = 0;
+    virtual bool OpenWindow(const engine::EngineProject &project, const std::string &title,
+                            Point origin, Size size) = 0;
     virtual void SetQuitWhenClosed(bool quit) = 0;
     virtual void DestroyWindow() = 0;
     virtual void RunMessageLoop() = 0;

@@ -51,14 +51,16 @@ bool HostWindow::Open(const std::string &title, const Point &origin, const Size 
     // The host's toolkit exists here already: the screen at the origin tells its DPI.
     const auto screenDpi = [screen](Point) { return VelmoDesktopGetDpiForMonitor(screen); };
     const bool created = OpenAtScaledFrame(origin, size, screenDpi, [&](const WindowFrame &frame) {
-        m_physicalFrame = QRect(frame.origin.x, frame.origin.y, frame.size.width, frame.size.height);
+        m_physicalFrame =
+            QRect(frame.origin.x, frame.origin.y, frame.size.width, frame.size.height);
         m_window = new HostTopLevelWidget(this);
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         m_window->setWindowTitle(QString::fromStdString(title));
         // The toolkit places windows in device-independent pixels.
         const qreal ratio = screen->devicePixelRatio();
-        m_window->setGeometry(qRound(m_physicalFrame.x() / ratio), qRound(m_physicalFrame.y() / ratio),
-                              qRound(m_physicalFrame.width() / ratio), qRound(m_physicalFrame.height() / ratio));
+        m_window->setGeometry(
+            qRound(m_physicalFrame.x() / ratio), qRound(m_physicalFrame.y() / ratio),
+            qRound(m_physicalFrame.width() / ratio), qRound(m_physicalFrame.height() / ratio));
         m_window->show();
         return true;
     });
@@ -117,8 +119,8 @@ EngineWindow::~EngineWindow()
 bool EngineWindow::CreateContent()
 {
     HostWindow::CreateContent();
-    m_controller = std::make_unique<engine::ViewController>(physicalFrame().width(), physicalFrame().height(),
-                                                            m_project);
+    m_controller = std::make_unique<engine::ViewController>(physicalFrame().width(),
+                                                            physicalFrame().height(), m_project);
     if (!m_controller->engine() || !m_controller->view())
         return false;
     RegisterAllPlugins(m_controller->engine());
@@ -131,6 +133,5 @@ void EngineWindow::DestroyContent()
     m_controller = nullptr;
     HostWindow::DestroyContent();
 }
-
 
 } // namespace velmo::runner

@@ -67,7 +67,8 @@ HostPlatform::InstanceGuard LinuxHostPlatform::AcquireSingleInstance()
         return InstanceGuard::Acquired;
     const QLockFile::LockError error = m_lock->error();
     m_lock.reset();
-    return error == QLockFile::LockFailedError ? InstanceGuard::AlreadyRunning : InstanceGuard::Unavailable;
+    return error == QLockFile::LockFailedError ? InstanceGuard::AlreadyRunning
+                                               : InstanceGuard::Unavailable;
 }
 
 void LinuxHostPlatform::ReleaseSingleInstance()
@@ -107,8 +108,10 @@ void LinuxHostPlatform::ActivateExistingWindow(HostWindowHandle window)
 
 void LinuxHostPlatform::ShowAlreadyRunningMessage(HostWindowHandle window)
 {
-    const bool hasWindow = window != 0 && m_existing && m_existing->state() == QLocalSocket::ConnectedState;
-    const QString text = QString::fromUtf8(hasWindow ? kAlreadyOpenMessage : kAlreadyStartingMessage);
+    const bool hasWindow =
+        window != 0 && m_existing && m_existing->state() == QLocalSocket::ConnectedState;
+    const QString text =
+        QString::fromUtf8(hasWindow ? kAlreadyOpenMessage : kAlreadyStartingMessage);
     const QString caption = QString::fromUtf8(kProductName);
 
     // Tests replace the box with a recorder that writes what would have been shown.
@@ -116,7 +119,8 @@ void LinuxHostPlatform::ShowAlreadyRunningMessage(HostWindowHandle window)
     if (!recordPath.isEmpty()) {
         QFile record(QString::fromLocal8Bit(recordPath));
         if (record.open(QIODevice::Append)) {
-            record.write(caption.toUtf8() + '\t' + text.toUtf8() + '\t' + (hasWindow ? "owned" : "unowned") + '\n');
+            record.write(caption.toUtf8() + '\t' + text.toUtf8() + '\t' +
+                         (hasWindow ? "owned" : "unowned") + '\n');
         }
         return;
     }
@@ -130,8 +134,8 @@ std::vector<std::string> LinuxHostPlatform::CommandLineArgumentsUtf8()
     return runner::CommandLineArgumentsUtf8(m_argc, m_argv);
 }
 
-bool LinuxHostPlatform::OpenWindow(const engine::EngineProject &project, const std::string &title, Point origin,
-                                   Size size)
+bool LinuxHostPlatform::OpenWindow(const engine::EngineProject &project, const std::string &title,
+                                   Point origin, Size size)
 {
     m_window = new EngineWindow(project);
     if (!m_window->Open(title, origin, size))
@@ -150,28 +154,31 @@ void LinuxHostPlatform::listenForActivation()
         m_activationServer.reset();
         return;
     }
-    QObject::connect(m_activationServer.get(), &QLocalServer::newConnection, m_activationServer.get(), [this] {
-        while (QLocalSocket *socket = m_activationServer->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                while (socket->canReadLine()) {
-                    const QByteArray request = socket->readLine();
-                    QWidget *window = m_window ? m_window->GetHandle() : nullptr;
-                    if (request == kFindRequest) {
-                        socket->write((window ? window->windowTitle().toUtf8() : QByteArray()) + '\n');
-                        socket->flush();
-                    } else if (request == kActivateRequest && window) {
-                        if (window->isMinimized())
-                            window->showNormal();
-                        else
-                            window->show();
-                        window->raise();
-                        window->activateWindow();
+    QObject::connect(
+        m_activationServer.get(), &QLocalServer::newConnection, m_activationServer.get(), [this] {
+            while (QLocalSocket *socket = m_activationServer->nextPendingConnection()) {
+                QObject::connect(socket, &QLocalSocket::disconnected, socket,
+                                 &QObject::deleteLater);
+                QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+                    while (socket->canReadLine()) {
+                        const QByteArray request = socket->readLine();
+                        QWidget *window = m_window ? m_window->GetHandle() : nullptr;
+                        if (request == kFindRequest) {
+                            socket->write((window ? window->windowTitle().toUtf8() : QByteArray()) +
+                                          '\n');
+                            socket->flush();
+                        } else if (request == kActivateRequest && window) {
+                            if (window->isMinimized())
+                                window->showNormal();
+                            else
+                                window->show();
+                            window->raise();
+                            window->activateWindow();
+                        }
                     }
-                }
-            });
-        }
-    });
+                });
+            }
+        });
 }
 
 void LinuxHostPlatform::SetQuitWhenClosed(bool quit)

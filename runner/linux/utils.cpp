@@ -48,8 +48,8 @@ std::vector<std::string> CommandLineArgumentsUtf8(int argc, char **argv)
             arguments.emplace_back();
             continue;
         }
-        arguments.push_back(Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
-                                                            static_cast<size_t>(text.size()))));
+        arguments.push_back(Utf16ToUtf8(std::u16string_view(
+            reinterpret_cast<const char16_t *>(text.utf16()), static_cast<size_t>(text.size()))));
     }
     return arguments;
 }

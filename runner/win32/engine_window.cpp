@@ -14,8 +14,8 @@ bool EngineWindow::CreateContent()
 {
     Win32Window::CreateContent();
     const RECT frame = GetClientArea();
-    m_controller = std::make_unique<engine::ViewController>(frame.right - frame.left, frame.bottom - frame.top,
-                                                            m_project);
+    m_controller = std::make_unique<engine::ViewController>(frame.right - frame.left,
+                                                            frame.bottom - frame.top, m_project);
     if (!m_controller->engine() || !m_controller->view())
         return false;
     RegisterAllPlugins(m_controller->engine());
@@ -30,12 +30,13 @@ void EngineWindow::DestroyContent()
     Win32Window::DestroyContent();
 }
 
-LRESULT EngineWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
+LRESULT EngineWindow::HandleMessage(HWND window, UINT message, WPARAM wparam,
+                                    LPARAM lparam) noexcept
 {
     if (m_controller) {
         intptr_t result = 0;
-        if (VelmoEngineProcessExternalWindowMessage(m_controller->engine(), window, message, wparam, lparam,
-                                                    &result))
+        if (VelmoEngineProcessExternalWindowMessage(m_controller->engine(), window, message, wparam,
+                                                    lparam, &result))
             return result;
     }
     if (message == WM_FONTCHANGE && m_controller)

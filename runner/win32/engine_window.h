@@ -18,7 +18,8 @@ public:
 protected:
     bool CreateContent() override;
     void DestroyContent() override;
-    LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept override;
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam,
+                          LPARAM lparam) noexcept override;
 
 private:
     engine::EngineProject m_project;

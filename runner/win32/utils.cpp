@@ -52,13 +52,14 @@ std::string Utf16ToUtf8(const wchar_t *utf16)
 {
     if (utf16 == nullptr)
         return {};
-    const int length = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, -1, nullptr, 0, nullptr, nullptr);
+    const int length = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, -1, nullptr, 0,
+                                             nullptr, nullptr);
     if (length <= 0)
         return {};
     // The length includes the terminating null, which the string does not keep.
     std::string utf8(static_cast<size_t>(length - 1), '\0');
-    const int converted =
-        ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, -1, utf8.data(), length, nullptr, nullptr);
+    const int converted = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, -1,
+                                                utf8.data(), length, nullptr, nullptr);
     if (converted == 0)
         return {};
     return utf8;

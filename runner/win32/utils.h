@@ -13,7 +13,10 @@ std::vector<std::string> CommandLineArgumentsUtf8();
 
 // UTF-8 to UTF-16, for the host's own fixed texts.
 std::wstring Utf8ToUtf16(const char *utf8);
-inline std::wstring Utf8ToUtf16(const std::string &utf8) { return Utf8ToUtf16(utf8.c_str()); }
+inline std::wstring Utf8ToUtf16(const std::string &utf8)
+{
+    return Utf8ToUtf16(utf8.c_str());
+}
 
 // UTF-16 to UTF-8; invalid input (an unpaired surrogate) gives the empty string.
 std::string Utf16ToUtf8(const wchar_t *utf16);

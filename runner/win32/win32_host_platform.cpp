@@ -33,7 +33,8 @@ void Win32HostPlatform::ReleaseSingleInstance()
 
 HostWindowHandle Win32HostPlatform::FindExistingWindow()
 {
-    HWND window = ::FindWindowW(Utf8ToUtf16(kWindowClassName).c_str(), Utf8ToUtf16(kProductName).c_str());
+    HWND window =
+        ::FindWindowW(Utf8ToUtf16(kWindowClassName).c_str(), Utf8ToUtf16(kProductName).c_str());
     return reinterpret_cast<HostWindowHandle>(window);
 }
 
@@ -52,7 +53,8 @@ void Win32HostPlatform::ShowAlreadyRunningMessage(HostWindowHandle handle)
 {
     HWND window = reinterpret_cast<HWND>(handle);
     const bool hasWindow = ::IsWindow(window) != FALSE;
-    const std::wstring text = Utf8ToUtf16(hasWindow ? kAlreadyOpenMessage : kAlreadyStartingMessage);
+    const std::wstring text =
+        Utf8ToUtf16(hasWindow ? kAlreadyOpenMessage : kAlreadyStartingMessage);
     ::MessageBoxW(hasWindow ? window : nullptr, text.c_str(), Utf8ToUtf16(kProductName).c_str(),
                   MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
@@ -72,8 +74,8 @@ std::vector<std::string> Win32HostPlatform::CommandLineArgumentsUtf8()
     return runner::CommandLineArgumentsUtf8();
 }
 
-bool Win32HostPlatform::OpenWindow(const engine::EngineProject &project, const std::string &title, Point origin,
-                                   Size size)
+bool Win32HostPlatform::OpenWindow(const engine::EngineProject &project, const std::string &title,
+                                   Point origin, Size size)
 {
     m_window = new EngineWindow(project);
     return m_window->Open(Utf8ToUtf16(title), origin, size);

@@ -45,7 +45,8 @@ unsigned int SystemMonitorDpiAt(Point point)
             reinterpret_cast<void *>(::GetProcAddress(shcore, "GetDpiForMonitor")));
         UINT dpiX = 0;
         UINT dpiY = 0;
-        const bool known = getDpiForMonitor && SUCCEEDED(getDpiForMonitor(monitor, kEffectiveDpi, &dpiX, &dpiY));
+        const bool known =
+            getDpiForMonitor && SUCCEEDED(getDpiForMonitor(monitor, kEffectiveDpi, &dpiX, &dpiY));
         ::FreeLibrary(shcore);
         if (known)
             return dpiX;
@@ -98,7 +99,9 @@ public:
     }
 
 private:
-    WindowClassRegistrar() : m_className(Utf8ToUtf16(kWindowClassName)) {}
+    WindowClassRegistrar()
+        : m_className(Utf8ToUtf16(kWindowClassName))
+    {}
 
     std::wstring m_className;
     bool m_registered = false;
@@ -122,21 +125,25 @@ bool Win32Window::Open(const std::wstring &title, const Point &origin, const Siz
     const wchar_t *windowClass = WindowClassRegistrar::Instance()->RegisterRunnerWindowClass();
 
     // The engine's toolkit does not exist yet: the monitor's DPI comes from the system.
-    const bool created = OpenAtScaledFrame(origin, size, &SystemMonitorDpiAt, [&](const WindowFrame &frame) {
-        return ::CreateWindowExW(0, windowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, frame.origin.x,
-                                 frame.origin.y, frame.size.width, frame.size.height, nullptr, nullptr,
-                                 ::GetModuleHandleW(nullptr), this) != nullptr;
-    });
+    const bool created =
+        OpenAtScaledFrame(origin, size, &SystemMonitorDpiAt, [&](const WindowFrame &frame) {
+            return ::CreateWindowExW(0, windowClass, title.c_str(),
+                                     WS_OVERLAPPEDWINDOW | WS_VISIBLE, frame.origin.x,
+                                     frame.origin.y, frame.size.width, frame.size.height, nullptr,
+                                     nullptr, ::GetModuleHandleW(nullptr), this) != nullptr;
+        });
     if (!created)
         return false;
     return CreateContent();
 }
 
-LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
+LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM wparam,
+                                              LPARAM lparam) noexcept
 {
     if (message == WM_NCCREATE) {
         auto *createStruct = reinterpret_cast<CREATESTRUCTW *>(lparam);
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(createStruct->lpCreateParams));
+        ::SetWindowLongPtrW(window, GWLP_USERDATA,
+                            reinterpret_cast<LONG_PTR>(createStruct->lpCreateParams));
         auto *self = static_cast<Win32Window *>(createStruct->lpCreateParams);
         ApplyNonClientDpiScaling(window);
         self->m_window = window;
@@ -167,7 +174,8 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPA
     case WM_SIZE: {
         if (m_content != nullptr) {
             const RECT frame = GetClientArea();
-            ::MoveWindow(m_content, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
+            ::MoveWindow(m_content, frame.left, frame.top, frame.right - frame.left,
+                         frame.bottom - frame.top, TRUE);
         }
         return 0;
     }
@@ -200,7 +208,8 @@ void Win32Window::SetContent(HWND content)
     m_content = content;
     ::SetParent(content, m_window);
     const RECT frame = GetClientArea();
-    ::MoveWindow(content, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
+    ::MoveWindow(content, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                 TRUE);
     ::SetFocus(m_content);
 }
 

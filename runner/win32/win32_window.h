@@ -38,7 +38,8 @@ protected:
 private:
     friend class WindowClassRegistrar;
 
-    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam,
+                                            LPARAM lparam) noexcept;
     static Win32Window *GetThisFromHandle(HWND window) noexcept;
 
     bool m_quitWhenClosed = false;

@@ -21,7 +21,9 @@ namespace {
 class Counter
 {
 public:
-    explicit Counter(AsyncEvent &gate) : m_gate(gate) {}
+    explicit Counter(AsyncEvent &gate)
+        : m_gate(gate)
+    {}
 
     int value() const { return m_value; }
     void dispose() { m_lifetime.release(); }
@@ -82,7 +84,8 @@ TEST(LifetimeGuardTest, ContinuationsOfAGoneOwnerEndWithoutTouchingIt)
     QCoro::Task<int> answer = counter->valueLater();
     counter.reset();
     gate.notifyAll();
-    testing::awaitTask(std::move(increment)); // ends quietly; touching the counter would be a use after free
+    testing::awaitTask(
+        std::move(increment)); // ends quietly; touching the counter would be a use after free
     EXPECT_EQ(failureOf(std::move(answer)), "The counter is gone");
 
     // While the owner lives, the continuations go on.
@@ -175,7 +178,9 @@ TEST(LifetimeGuardTest, AGuardedReferenceChecksBeforeEveryUse)
 class Catalog
 {
 public:
-    explicit Catalog(AsyncEvent &gate) : m_gate(gate) {}
+    explicit Catalog(AsyncEvent &gate)
+        : m_gate(gate)
+    {}
 
     QCoro::Task<QString> title(QString key)
     {

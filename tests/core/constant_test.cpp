@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace velmo;
 
 class ConstantTest : public ::testing::Test
 {
 protected:
-    void install(const char *text) { EnvironmentStore::install(Environment::parse(QByteArray(text))); }
+    void install(const char *text)
+    {
+        EnvironmentStore::install(Environment::parse(QByteArray(text)));
+    }
     void TearDown() override { EnvironmentStore::clear(); }
 };
 
@@ -90,29 +93,39 @@ TEST_F(ConstantTest, MediaAddresses)
         {QStringLiteral("/audio/a.mp3"), QStringLiteral("https://cdn.example.org/audio/a.mp3")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(getMediaUrl(c.path), c.expected) << c.path.value_or(QStringLiteral("<none>")).toStdString();
+        EXPECT_EQ(getMediaUrl(c.path), c.expected)
+            << c.path.value_or(QStringLiteral("<none>")).toStdString();
     EXPECT_EQ(getAudioUrl(std::nullopt), QString());
-    EXPECT_EQ(getAudioUrl(QStringLiteral("a.mp3")), QStringLiteral("https://cdn.example.org/a.mp3"));
+    EXPECT_EQ(getAudioUrl(QStringLiteral("a.mp3")),
+              QStringLiteral("https://cdn.example.org/a.mp3"));
 }
 
 TEST_F(ConstantTest, ImageAddresses)
 {
     install("ALI_CDN_URL=\n");
     EXPECT_EQ(getImageUrl(QString()), QString());
-    EXPECT_EQ(getImageUrl(QStringLiteral("covers/a.png")), QStringLiteral("/covers/a.png?x-oss-process=image/format,webp"));
-    EXPECT_EQ(getImageUrl(QStringLiteral("/covers/a.png")), QStringLiteral("//covers/a.png?x-oss-process=image/format,webp"));
+    EXPECT_EQ(getImageUrl(QStringLiteral("covers/a.png")),
+              QStringLiteral("/covers/a.png?x-oss-process=image/format,webp"));
+    EXPECT_EQ(getImageUrl(QStringLiteral("/covers/a.png")),
+              QStringLiteral("//covers/a.png?x-oss-process=image/format,webp"));
 
     const struct
     {
         const char *in;
         const char *out;
     } thumbs[] = {
-        {"https://i.ytimg.com/vi/dQw4w9WgXcQ/hqdefault.jpg", "https://i.ytimg.com/vi/dQw4w9WgXcQ/mqdefault.jpg"},
-        {"http://img.youtube.com/vi/dQw4w9WgXcQ/default.jpg", "http://img.youtube.com/vi/dQw4w9WgXcQ/mqdefault.jpg"},
-        {"https://i9.ytimg.com/vi/a_b-c123456/sddefault.jpg", "https://i9.ytimg.com/vi/a_b-c123456/mqdefault.jpg"},
-        {"https://i.ytimg.com/vi/dQw4w9WgXcQ/maxresdefault.jpg", "https://i.ytimg.com/vi/dQw4w9WgXcQ/maxresdefault.jpg"},
-        {"https://i.ytimg.com/vi/short/hqdefault.jpg", "https://i.ytimg.com/vi/short/hqdefault.jpg"},
-        {"https://example.org/vi/dQw4w9WgXcQ/hqdefault.jpg", "https://example.org/vi/dQw4w9WgXcQ/hqdefault.jpg"},
+        {"https://i.ytimg.com/vi/dQw4w9WgXcQ/hqdefault.jpg",
+         "https://i.ytimg.com/vi/dQw4w9WgXcQ/mqdefault.jpg"},
+        {"http://img.youtube.com/vi/dQw4w9WgXcQ/default.jpg",
+         "http://img.youtube.com/vi/dQw4w9WgXcQ/mqdefault.jpg"},
+        {"https://i9.ytimg.com/vi/a_b-c123456/sddefault.jpg",
+         "https://i9.ytimg.com/vi/a_b-c123456/mqdefault.jpg"},
+        {"https://i.ytimg.com/vi/dQw4w9WgXcQ/maxresdefault.jpg",
+         "https://i.ytimg.com/vi/dQw4w9WgXcQ/maxresdefault.jpg"},
+        {"https://i.ytimg.com/vi/short/hqdefault.jpg",
+         "https://i.ytimg.com/vi/short/hqdefault.jpg"},
+        {"https://example.org/vi/dQw4w9WgXcQ/hqdefault.jpg",
+         "https://example.org/vi/dQw4w9WgXcQ/hqdefault.jpg"},
     };
     for (const auto &t : thumbs)
         EXPECT_EQ(getImageUrl(QString::fromLatin1(t.in)), QString::fromLatin1(t.out)) << t.in;

@@ -16,7 +16,9 @@ struct CounterState
 class CounterCubit : public velmo::Cubit<CounterState>
 {
 public:
-    CounterCubit() : Cubit(CounterState{}) {}
+    CounterCubit()
+        : Cubit(CounterState{})
+    {}
     bool set(CounterState state) { return emitState(std::move(state)); }
 };
 

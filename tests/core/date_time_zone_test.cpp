@@ -29,10 +29,14 @@ protected:
     {
         ASSERT_TRUE(kBerlinZone);
         const auto offsetAt = [](const char *utc) {
-            return QDateTime::fromString(QString::fromLatin1(utc), Qt::ISODate).toLocalTime().offsetFromUtc();
+            return QDateTime::fromString(QString::fromLatin1(utc), Qt::ISODate)
+                .toLocalTime()
+                .offsetFromUtc();
         };
-        ASSERT_EQ(offsetAt("2026-01-15T12:00:00Z"), 3600) << "the zone data for Europe/Berlin is missing (package tzdata)";
-        ASSERT_EQ(offsetAt("2026-07-15T12:00:00Z"), 7200) << "the zone data for Europe/Berlin is missing (package tzdata)";
+        ASSERT_EQ(offsetAt("2026-01-15T12:00:00Z"), 3600)
+            << "the zone data for Europe/Berlin is missing (package tzdata)";
+        ASSERT_EQ(offsetAt("2026-07-15T12:00:00Z"), 7200)
+            << "the zone data for Europe/Berlin is missing (package tzdata)";
     }
 };
 
@@ -80,8 +84,10 @@ TEST_F(BerlinDateTime, LocalReadingsOnChangeDaysFollowTheRulesOfThatTime)
 TEST_F(BerlinDateTime, EveryLocalInstantOfTheChangeDaysRoundTrips)
 {
     for (const char *changeDay : {"2026-03-28T00:00:00Z", "2026-10-24T00:00:00Z"}) {
-        const qint64 start = DateTime::parse(QString::fromLatin1(changeDay)).microsecondsSinceEpoch();
-        const qint64 step = 7LL * 60 * 1000000 + 123457; // 7 minutes and a bit, to land on odd readings
+        const qint64 start =
+            DateTime::parse(QString::fromLatin1(changeDay)).microsecondsSinceEpoch();
+        const qint64 step =
+            7LL * 60 * 1000000 + 123457; // 7 minutes and a bit, to land on odd readings
         const DateTime secondPassBegins = DateTime::parse(QStringLiteral("2026-10-25T01:00:00Z"));
         const DateTime secondPassEnds = DateTime::parse(QStringLiteral("2026-10-25T02:00:00Z"));
         int checked = 0;

@@ -25,7 +25,8 @@ TEST(DeviceInfoService, AFailedFirstResolutionIsTriedAgain)
     DeviceInfoService service([&calls]() -> DeviceMetadata {
         if (++calls == 1)
             throw std::runtime_error("device information unavailable");
-        return {QStringLiteral("pc"), QStringLiteral("desktop"), QStringLiteral("windows"), QStringLiteral("Windows 23H2")};
+        return {QStringLiteral("pc"), QStringLiteral("desktop"), QStringLiteral("windows"),
+                QStringLiteral("Windows 23H2")};
     });
     EXPECT_THROW(service.getDeviceMetadata(), std::runtime_error);
     EXPECT_EQ(service.getDeviceMetadata()->osVersion, QStringLiteral("Windows 23H2"));

@@ -17,7 +17,8 @@ using namespace velmo::json;
 namespace {
 
 enum class Status { idle, running, done };
-const EnumCodec<Status> kStatusCodec{{Status::idle, "IDLE"}, {Status::running, "RUNNING"}, {Status::done, "DONE"}};
+const EnumCodec<Status> kStatusCodec{
+    {Status::idle, "IDLE"}, {Status::running, "RUNNING"}, {Status::done, "DONE"}};
 
 struct Word
 {
@@ -50,13 +51,18 @@ struct Sentence
     static Sentence fromJson(const Value &value)
     {
         ObjectReader in(value, "Sentence");
-        return {in.required<qint64>("id"), in.optional<QString>("note"), in.required("status", kStatusCodec),
-                in.optional<QList<Word>>("words"), in.valueOr<double>("score", 0)};
+        return {in.required<qint64>("id"), in.optional<QString>("note"),
+                in.required("status", kStatusCodec), in.optional<QList<Word>>("words"),
+                in.valueOr<double>("score", 0)};
     }
     Object toJson() const
     {
         ObjectWriter out;
-        out.set("id", id).set("note", note).set("status", status, kStatusCodec).set("words", words).set("score", score);
+        out.set("id", id)
+            .set("note", note)
+            .set("status", status, kStatusCodec)
+            .set("words", words)
+            .set("score", score);
         return out.take();
     }
 };
@@ -111,7 +117,8 @@ TEST(JsonReader, MalformedRecordsFailWhole)
         {R"({"id":null,"status":"IDLE"})", "required key null"},
         {R"({"id":"1","status":"IDLE"})", "string for a number"},
         {R"({"id":1,"status":"IDLE","words":{}})", "object for a list"},
-        {R"({"id":1,"status":"IDLE","words":[{"text":"a","begin_time":true}]})", "bad nested element"},
+        {R"({"id":1,"status":"IDLE","words":[{"text":"a","begin_time":true}]})",
+         "bad nested element"},
         {R"({"id":1,"status":"IDLE","words":[5]})", "list element not an object"},
         {R"([1,2])", "not an object"},
     };
@@ -126,13 +133,15 @@ TEST(JsonReader, EnumerationErrorsNameTheSupportedValues)
         Sentence::fromJson(parse(R"({"id":1})"));
         FAIL();
     } catch (const ArgumentError &error) {
-        EXPECT_STREQ(error.what(), "A value must be provided. Supported values: IDLE, RUNNING, DONE");
+        EXPECT_STREQ(error.what(),
+                     "A value must be provided. Supported values: IDLE, RUNNING, DONE");
     }
     try {
         Sentence::fromJson(parse(R"({"id":1,"status":"idle"})"));
         FAIL();
     } catch (const ArgumentError &error) {
-        EXPECT_STREQ(error.what(), "`idle` is not one of the supported values: IDLE, RUNNING, DONE");
+        EXPECT_STREQ(error.what(),
+                     "`idle` is not one of the supported values: IDLE, RUNNING, DONE");
     }
 }
 
@@ -140,7 +149,10 @@ TEST(JsonWriter, OptionalWritesNullOrLeavesTheKeyOut)
 {
     ObjectWriter out;
     const std::optional<QString> none;
-    out.set("a", none).setIfPresent("b", none).setIfPresent("c", std::optional<qint64>(4)).set("d", QStringList{QStringLiteral("x")});
+    out.set("a", none)
+        .setIfPresent("b", none)
+        .setIfPresent("c", std::optional<qint64>(4))
+        .set("d", QStringList{QStringLiteral("x")});
     EXPECT_EQ(toText(Value(out.take())), QByteArray(R"({"a":null,"c":4,"d":["x"]})"));
 }
 
@@ -151,20 +163,33 @@ TEST(JsonText, NumbersAreWrittenInTheirShortestForm)
         Value value;
         const char *text;
     } cases[] = {
-        {Value(0.5), "0.5"}, {Value(1.0), "1.0"}, {Value(-2.25), "-2.25"}, {Value(0.1), "0.1"},
-        {Value(1e21), "1e+21"}, {Value(1.5e-7), "1.5e-7"}, {Value(std::int64_t(-7)), "-7"},
+        {Value(0.5), "0.5"},
+        {Value(1.0), "1.0"},
+        {Value(-2.25), "-2.25"},
+        {Value(0.1), "0.1"},
+        {Value(1e21), "1e+21"},
+        {Value(1.5e-7), "1.5e-7"},
+        {Value(std::int64_t(-7)), "-7"},
         {Value(std::uint64_t(18446744073709551615ULL)), "18446744073709551615"},
         {Value(123456789.125), "123456789.125"},
         // Plain decimals up to 21 integer digits and down to 1e-6, an exponent beyond.
-        {Value(100000.0), "100000.0"}, {Value(0.0001), "0.0001"}, {Value(-0.000001), "-0.000001"},
-        {Value(1e20), "100000000000000000000.0"}, {Value(1.2345678901234567e20), "123456789012345670000.0"},
-        {Value(-1.25e22), "-1.25e+22"}, {Value(1e-7), "1e-7"}, {Value(0.0), "0.0"}, {Value(-0.0), "-0.0"},
-        {Value(4087.3146666666667), "4087.3146666666667"}, {Value(5e-324), "5e-324"},
+        {Value(100000.0), "100000.0"},
+        {Value(0.0001), "0.0001"},
+        {Value(-0.000001), "-0.000001"},
+        {Value(1e20), "100000000000000000000.0"},
+        {Value(1.2345678901234567e20), "123456789012345670000.0"},
+        {Value(-1.25e22), "-1.25e+22"},
+        {Value(1e-7), "1e-7"},
+        {Value(0.0), "0.0"},
+        {Value(-0.0), "-0.0"},
+        {Value(4087.3146666666667), "4087.3146666666667"},
+        {Value(5e-324), "5e-324"},
         {Value(1.7976931348623157e308), "1.7976931348623157e+308"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(toText(c.value), QByteArray(c.text));
-    EXPECT_EQ(toText(parse(R"({"s":"a\"b\n\u0001","l":[true,null]})")), QByteArray(R"({"s":"a\"b\n\u0001","l":[true,null]})"));
+    EXPECT_EQ(toText(parse(R"({"s":"a\"b\n\u0001","l":[true,null]})")),
+              QByteArray(R"({"s":"a\"b\n\u0001","l":[true,null]})"));
 }
 
 // Whatever the writer writes reads back as the same double, bit for bit: stored records compare
@@ -172,7 +197,9 @@ TEST(JsonText, NumbersAreWrittenInTheirShortestForm)
 TEST(JsonText, EveryRealReadsBackExactly)
 {
     std::mt19937_64 random(20240517);
-    const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    const auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
     const auto anyBits = [&] {
         for (;;) {
             const double number = std::bit_cast<double>(random());
@@ -182,7 +209,8 @@ TEST(JsonText, EveryRealReadsBackExactly)
     };
     const auto sixteenDigits = [&] {
         // 16 significant digits at a random scale, as times, geometry and ratios have them.
-        const double mantissa = double(std::uniform_int_distribution<std::int64_t>(1000000000000000, 9999999999999999)(random));
+        const double mantissa = double(std::uniform_int_distribution<std::int64_t>(
+            1000000000000000, 9999999999999999)(random));
         return mantissa * std::pow(10.0, std::uniform_int_distribution<int>(-20, 10)(random));
     };
     const struct
@@ -192,8 +220,16 @@ TEST(JsonText, EveryRealReadsBackExactly)
     } ranges[] = {
         {"near one", [&] { return uniform(0.5, 2.0); }},
         {"positions and geometry", [&] { return uniform(0.0, 100000.0); }},
-        {"tiny", [&] { return uniform(-1e-300, 1e-300) * std::pow(10.0, -std::uniform_int_distribution<int>(0, 23)(random)); }},
-        {"large", [&] { return uniform(1.0, 10.0) * std::pow(10.0, std::uniform_int_distribution<int>(15, 307)(random)); }},
+        {"tiny",
+         [&] {
+             return uniform(-1e-300, 1e-300) *
+                    std::pow(10.0, -std::uniform_int_distribution<int>(0, 23)(random));
+         }},
+        {"large",
+         [&] {
+             return uniform(1.0, 10.0) *
+                    std::pow(10.0, std::uniform_int_distribution<int>(15, 307)(random));
+         }},
         {"16 significant digits", sixteenDigits},
         {"any bits", anyBits},
     };
@@ -206,10 +242,11 @@ TEST(JsonText, EveryRealReadsBackExactly)
         for (size_t i = 0; i < numbers.size(); ++i) {
             const double written = numbers[i].get_double();
             const Value &back = read.get_array()[i];
-            if (!back.is_double() || std::bit_cast<std::uint64_t>(back.get_double()) != std::bit_cast<std::uint64_t>(written)) {
+            if (!back.is_double() || std::bit_cast<std::uint64_t>(back.get_double()) !=
+                                         std::bit_cast<std::uint64_t>(written)) {
                 if (++changed <= 3)
-                    ADD_FAILURE() << range.range << ": " << toText(Value(written)).constData() << " reads back as "
-                                  << toText(back).constData();
+                    ADD_FAILURE() << range.range << ": " << toText(Value(written)).constData()
+                                  << " reads back as " << toText(back).constData();
             }
         }
         EXPECT_EQ(changed, 0) << range.range;
@@ -219,17 +256,24 @@ TEST(JsonText, EveryRealReadsBackExactly)
 
 TEST(JsonText, NumbersBeyondTheRangeOfADoubleFailTheRead)
 {
-    for (const char *text : {"1e400", "-1e400", R"({"x":[0.5,1.7976931348623159e308]})", "123e99999"}) {
+    for (const char *text :
+         {"1e400", "-1e400", R"({"x":[0.5,1.7976931348623159e308]})", "123e99999"}) {
         try {
             parse(text);
             ADD_FAILURE() << text << " was read";
         } catch (const FormatError &error) {
-            EXPECT_TRUE(std::string_view(error.what()).starts_with("Invalid JSON: number out of range")) << error.what();
+            EXPECT_TRUE(
+                std::string_view(error.what()).starts_with("Invalid JSON: number out of range"))
+                << error.what();
         }
     }
     // Below the smallest subnormal a number is zero, which writes back; integers stay integers.
-    const Value small = parse("[1e-400,-1e-400,4.9e-324,18446744073709551616,-9223372036854775808,18446744073709551615]");
-    EXPECT_EQ(toText(small), QByteArray("[0.0,-0.0,5e-324,18446744073709552000.0,-9223372036854775808,18446744073709551615]"));
+    const Value small = parse(
+        "[1e-400,-1e-400,4.9e-324,18446744073709551616,-9223372036854775808,18446744073709551615]");
+    EXPECT_EQ(
+        toText(small),
+        QByteArray(
+            "[0.0,-0.0,5e-324,18446744073709552000.0,-9223372036854775808,18446744073709551615]"));
     EXPECT_TRUE(small.get_array()[4].is_int64());
     EXPECT_TRUE(small.get_array()[5].is_uint64());
     // The reader's other failures keep their messages.
@@ -256,16 +300,22 @@ TEST(JsonKit, ValueTypesOfOtherModulesWriteInsideOptionalsAndLists)
 {
     const velmo::DateTime time = velmo::DateTime::parse(QStringLiteral("2025-03-04T05:06:07.5Z"));
     ObjectWriter out;
-    out.set("at", time).set("maybe", std::optional<velmo::DateTime>(time)).set("none", std::optional<velmo::DateTime>());
-    out.set("all", QList<velmo::DateTime>{time}).set("names", velmo::StringMap{{QStringLiteral("b"), QStringLiteral("1")}});
-    EXPECT_EQ(toText(Value(out.take())),
-              QByteArray(R"({"at":"2025-03-04T05:06:07.500Z","maybe":"2025-03-04T05:06:07.500Z","none":null,)"
-                         R"("all":["2025-03-04T05:06:07.500Z"],"names":{"b":"1"}})"));
+    out.set("at", time)
+        .set("maybe", std::optional<velmo::DateTime>(time))
+        .set("none", std::optional<velmo::DateTime>());
+    out.set("all", QList<velmo::DateTime>{time})
+        .set("names", velmo::StringMap{{QStringLiteral("b"), QStringLiteral("1")}});
+    EXPECT_EQ(
+        toText(Value(out.take())),
+        QByteArray(
+            R"({"at":"2025-03-04T05:06:07.500Z","maybe":"2025-03-04T05:06:07.500Z","none":null,)"
+            R"("all":["2025-03-04T05:06:07.500Z"],"names":{"b":"1"}})"));
 }
 
 TEST(JsonKit, NamedEnumerationsDecodeLeniently)
 {
-    const EnumCodec<Status> named("Status", {{Status::idle, "idle", "IDLE"}, {Status::running, "running", "RUNNING"}});
+    const EnumCodec<Status> named(
+        "Status", {{Status::idle, "idle", "IDLE"}, {Status::running, "running", "RUNNING"}});
     EXPECT_EQ(named.debugName(Status::running), QStringLiteral("Status.running"));
     EXPECT_EQ(kStatusCodec.debugName(Status::done), QStringLiteral("DONE"));
     const Value running("RUNNING");
@@ -281,15 +331,18 @@ TEST(JsonKit, StringMapKeepsOrderAndComparesAsAMap)
     map.insert(QStringLiteral("z"), QStringLiteral("3"));
     map.insert(QStringLiteral("m"), QStringLiteral("4"));
     EXPECT_EQ(toText(toValue(map)), QByteArray(R"({"z":"3","a":"2","m":"4"})"));
-    EXPECT_EQ(map, (velmo::StringMap{{QStringLiteral("m"), QStringLiteral("4")}, {QStringLiteral("a"), QStringLiteral("2")},
+    EXPECT_EQ(map, (velmo::StringMap{{QStringLiteral("m"), QStringLiteral("4")},
+                                     {QStringLiteral("a"), QStringLiteral("2")},
                                      {QStringLiteral("z"), QStringLiteral("3")}}));
-    EXPECT_NE(map, (velmo::StringMap{{QStringLiteral("z"), QStringLiteral("3")}, {QStringLiteral("a"), QStringLiteral("2")}}));
+    EXPECT_NE(map, (velmo::StringMap{{QStringLiteral("z"), QStringLiteral("3")},
+                                     {QStringLiteral("a"), QStringLiteral("2")}}));
     EXPECT_THROW(FromJson<velmo::StringMap>::read(parse(R"({"a":1})"), "map"), TypeError);
 }
 
 TEST(JsonKit, SharedObjectsAreSharedAndCompareDeeply)
 {
-    const SharedObject first = FromJson<SharedObject>::read(parse(R"({"a":[1,{"b":2}],"c":null})"), "meta");
+    const SharedObject first =
+        FromJson<SharedObject>::read(parse(R"({"a":[1,{"b":2}],"c":null})"), "meta");
     const SharedObject copy = first;
     EXPECT_EQ(&copy.object(), &first.object());
     EXPECT_EQ(first, FromJson<SharedObject>::read(parse(R"({"c":null,"a":[1,{"b":2}]})"), "meta"));

@@ -63,10 +63,14 @@ struct Root
             [](ProviderLookup scope) { return built<HolderX>({&scope.get<RepoC>()}); },
             [](HolderX &) { journal.append(QStringLiteral("close X")); });
         holders.lazy<HolderZ>(
-            [](ProviderLookup scope) { return built<HolderZ>({&scope.get<RepoB>(), &scope.get<HolderX>()}); },
+            [](ProviderLookup scope) {
+                return built<HolderZ>({&scope.get<RepoB>(), &scope.get<HolderX>()});
+            },
             [](HolderZ &) { journal.append(QStringLiteral("close Z")); });
         holders.eager<HolderY>(
-            [](ProviderLookup scope) { return built<HolderY>({&scope.get<RepoA>(), &scope.get<HolderX>()}); },
+            [](ProviderLookup scope) {
+                return built<HolderY>({&scope.get<RepoA>(), &scope.get<HolderX>()});
+            },
             [](HolderY &) { journal.append(QStringLiteral("close Y")); });
     }
 
@@ -86,12 +90,16 @@ TEST_F(ProviderScopeTest, EagerEntriesAreBuiltInListOrderAndPullOnlyWhatTheyUse)
     EXPECT_TRUE(journal.isEmpty()) << "listing builds nothing";
     root.holders.start();
 
-    EXPECT_EQ(journal, (QStringList{QStringLiteral("new C"), QStringLiteral("new X"), QStringLiteral("new A"), QStringLiteral("new Y")}));
-    EXPECT_EQ(root.repositories.creationOrder(), (std::vector<std::type_index>{typeid(RepoC), typeid(RepoA)}));
+    EXPECT_EQ(journal, (QStringList{QStringLiteral("new C"), QStringLiteral("new X"),
+                                    QStringLiteral("new A"), QStringLiteral("new Y")}));
+    EXPECT_EQ(root.repositories.creationOrder(),
+              (std::vector<std::type_index>{typeid(RepoC), typeid(RepoA)}));
     EXPECT_EQ(root.holders.find<HolderZ>(), nullptr);
     EXPECT_EQ(root.holders.find<RepoB>(), nullptr);
     EXPECT_EQ(root.holders.find<RepoD>(), nullptr);
-    EXPECT_EQ(root.holders.find<HolderY>()->parts, (std::vector<const void *>{root.holders.find<RepoA>(), root.holders.find<HolderX>()}));
+    EXPECT_EQ(
+        root.holders.find<HolderY>()->parts,
+        (std::vector<const void *>{root.holders.find<RepoA>(), root.holders.find<HolderX>()}));
 
     // Starting again (a rebuilt root) makes nothing new.
     root.holders.start();
@@ -107,7 +115,8 @@ TEST_F(ProviderScopeTest, ALazyEntryIsBuiltOnItsFirstLookupAndKept)
     HolderZ &first = root.holders.get<HolderZ>();
     EXPECT_EQ(journal, (QStringList{QStringLiteral("new B"), QStringLiteral("new Z")}));
     EXPECT_EQ(&root.holders.get<HolderZ>(), &first);
-    EXPECT_EQ(first.parts, (std::vector<const void *>{&root.repositories.get<RepoB>(), &root.holders.get<HolderX>()}));
+    EXPECT_EQ(first.parts, (std::vector<const void *>{&root.repositories.get<RepoB>(),
+                                                      &root.holders.get<HolderX>()}));
     EXPECT_EQ(&root.repositories.get<RepoD>(), &root.holders.get<RepoD>());
     EXPECT_EQ(journal.size(), 3);
 }
@@ -122,10 +131,11 @@ TEST_F(ProviderScopeTest, ClosesAndDestroysInReverseOrderOfCreationInnerScopeFir
         journal.clear();
     }
     // Built: C, X, A, Y, B, Z, D.
-    EXPECT_EQ(journal, (QStringList{QStringLiteral("close Z"), QStringLiteral("delete Z"), QStringLiteral("close Y"),
-                                    QStringLiteral("delete Y"), QStringLiteral("close X"), QStringLiteral("delete X"),
-                                    QStringLiteral("delete D"), QStringLiteral("delete B"), QStringLiteral("delete A"),
-                                    QStringLiteral("delete C")}));
+    EXPECT_EQ(journal, (QStringList{QStringLiteral("close Z"), QStringLiteral("delete Z"),
+                                    QStringLiteral("close Y"), QStringLiteral("delete Y"),
+                                    QStringLiteral("close X"), QStringLiteral("delete X"),
+                                    QStringLiteral("delete D"), QStringLiteral("delete B"),
+                                    QStringLiteral("delete A"), QStringLiteral("delete C")}));
 }
 
 TEST_F(ProviderScopeTest, LookupsItCannotAnswerFailClearly)
@@ -137,7 +147,8 @@ TEST_F(ProviderScopeTest, LookupsItCannotAnswerFailClearly)
         root.holders.get<Unlisted>();
         FAIL() << "an unlisted type was found";
     } catch (const ProviderScopeError &error) {
-        EXPECT_NE(std::string(error.what()).find("no provider of"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("no provider of"), std::string::npos)
+            << error.what();
         EXPECT_NE(std::string(error.what()).find("Unlisted"), std::string::npos) << error.what();
     }
 
@@ -193,7 +204,8 @@ TEST(RootBinding, AStaticEntryReachesTheBoundObjectOnlyWhileItIsBound)
         velmo::RootBinding<Client>::get("Client::instance()");
         FAIL() << "the entry outlived its root";
     } catch (const velmo::RootNotReadyError &error) {
-        EXPECT_NE(std::string(error.what()).find("Client::instance()"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("Client::instance()"), std::string::npos)
+            << error.what();
     }
 }
 

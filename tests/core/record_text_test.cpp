@@ -75,8 +75,7 @@ TEST(RecordText, SetsReadInAscendingOrderOfTheirElements)
 TEST(RecordText, ValuesWithAFreeToStringNestInEveryHolder)
 {
     const Span span{1s, 2500ms};
-    const QString spanText =
-        QStringLiteral("Span(begin: 0:00:01.000000, end: 0:00:02.500000)");
+    const QString spanText = QStringLiteral("Span(begin: 0:00:01.000000, end: 0:00:02.500000)");
     EXPECT_EQ(text(span), QStringLiteral("T(v: %1)").arg(spanText));
     EXPECT_EQ(text(std::optional<Span>(span)), QStringLiteral("T(v: %1)").arg(spanText));
     EXPECT_EQ(text(SharedOptional<Span>(span)), QStringLiteral("T(v: %1)").arg(spanText));

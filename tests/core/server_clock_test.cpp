@@ -59,7 +59,8 @@ TEST(ServerClock, UnreadableOrMissingHeadersChangeNothing)
 TEST(ServerClock, ReadsTheThreeHttpDateForms)
 {
     const QDateTime expected(QDate(1994, 11, 6), QTime(8, 49, 37), Qt::UTC);
-    for (const char *text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994"}) {
+    for (const char *text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                             "Sun Nov  6 08:49:37 1994"}) {
         const auto parsed = ServerClock::parseHttpDate(QString::fromLatin1(text));
         ASSERT_TRUE(parsed.has_value()) << text;
         EXPECT_EQ(*parsed, expected) << text;

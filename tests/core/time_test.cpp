@@ -15,8 +15,10 @@ TEST(FakeClock, RunsTimersInDueOrderAtTheirOwnTime)
     FakeClock clock;
     const QDateTime start = clock.now();
     QStringList log;
-    auto late = clock.schedule(300ms, [&] { log << QStringLiteral("late@%1").arg(start.msecsTo(clock.now())); });
-    auto early = clock.schedule(100ms, [&] { log << QStringLiteral("early@%1").arg(start.msecsTo(clock.now())); });
+    auto late = clock.schedule(
+        300ms, [&] { log << QStringLiteral("late@%1").arg(start.msecsTo(clock.now())); });
+    auto early = clock.schedule(
+        100ms, [&] { log << QStringLiteral("early@%1").arg(start.msecsTo(clock.now())); });
     auto cancelled = clock.schedule(200ms, [&] { log << QStringLiteral("cancelled"); });
     cancelled->cancel();
     int ticks = 0;
@@ -103,7 +105,9 @@ TEST(DateTime, ReadsIsoTextAndWritesMillisecondsAndMicroseconds)
         {"20260105T090000Z", "2026-01-05T09:00:00.000Z"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DateTime::parse(QString::fromLatin1(c.in)).toIso8601String(), QString::fromLatin1(c.out)) << c.in;
+        EXPECT_EQ(DateTime::parse(QString::fromLatin1(c.in)).toIso8601String(),
+                  QString::fromLatin1(c.out))
+            << c.in;
 
     const DateTime local = DateTime::parse(QStringLiteral("2026-01-05T09:00:00"));
     EXPECT_FALSE(local.isUtc());
@@ -137,11 +141,15 @@ TEST(DateTime, YearsFarFromNowReadOnlyWhileTheyFitTheMicrosecondCount)
         EXPECT_EQ(time.toIso8601String(), QString::fromLatin1(c.out)) << c.in;
         EXPECT_EQ(DateTime::parse(time.toIso8601String()), time) << c.in;
     }
-    EXPECT_EQ(DateTime::parse(QStringLiteral("294247-01-10T04:00:54.775807Z")).microsecondsSinceEpoch(),
-              std::numeric_limits<qint64>::max());
+    EXPECT_EQ(
+        DateTime::parse(QStringLiteral("294247-01-10T04:00:54.775807Z")).microsecondsSinceEpoch(),
+        std::numeric_limits<qint64>::max());
     // One microsecond, an offset or a year further, and the count would overflow.
-    for (const char *bad : {"294247-01-10T04:00:54.775808Z", "294247-01-10T03:31:54.775807-00:30", "294248-01-01T00:00:00Z",
-                            "999999-12-31T23:59:59Z", "-999999-01-01T00:00:00Z", "999999-01-01T00:00:00", "-300000-01-01"})
+    for (const char *bad : {"294247-01-10T04:00:54.775808Z", "294247-01-10T03:31:54.775807-00:30",
+                            "294248-01-01T00:00:00Z", "999999-12-31T23:59:59Z",
+                            "-999999-01-01T00:00:00Z", "999999-01-01T00:00:00", "-300000-01-01"})
         EXPECT_THROW(DateTime::parse(QString::fromLatin1(bad)), velmo::json::FormatError) << bad;
-    EXPECT_THROW(velmo::json::FromJson<DateTime>::read(velmo::json::Value("999999-01-01T00:00:00Z"), "t"), velmo::json::FormatError);
+    EXPECT_THROW(
+        velmo::json::FromJson<DateTime>::read(velmo::json::Value("999999-01-01T00:00:00Z"), "t"),
+        velmo::json::FormatError);
 }

@@ -19,7 +19,8 @@ TEST(MethodChannel, RepliesArriveLaterWithSuccessErrorOrNotImplemented)
         if (call.method == QStringLiteral("start"))
             reply(MethodResponse::success(call.arguments.toInt() + 1));
         else if (call.method == QStringLiteral("stop"))
-            reply(MethodResponse::error(QStringLiteral("not_started"), QStringLiteral("nothing to stop"), 3));
+            reply(MethodResponse::error(QStringLiteral("not_started"),
+                                        QStringLiteral("nothing to stop"), 3));
         else
             reply(MethodResponse::notImplemented());
     });
@@ -34,7 +35,8 @@ TEST(MethodChannel, RepliesArriveLaterWithSuccessErrorOrNotImplemented)
 
     ASSERT_TRUE(velmo::testing::waitUntil([&] { return replies.size() == 4; }, 1000));
     EXPECT_EQ(replies[0], MethodResponse::success(42));
-    EXPECT_EQ(replies[1].error(), (MethodError{QStringLiteral("not_started"), QStringLiteral("nothing to stop"), 3}));
+    EXPECT_EQ(replies[1].error(),
+              (MethodError{QStringLiteral("not_started"), QStringLiteral("nothing to stop"), 3}));
     EXPECT_EQ(replies[2].kind(), MethodResponse::Kind::NotImplemented);
     EXPECT_EQ(replies[3].kind(), MethodResponse::Kind::NotImplemented);
 }

@@ -15,7 +15,8 @@ TEST(EngineShutdown, ReleasingTheViewControllerRunsTheApplicationsHooks)
 {
     QTemporaryDir dir;
     const QString record = dir.filePath(QStringLiteral("hooks.txt"));
-    velmo::engine::EngineProject project(QFileInfo(QStringLiteral(VELMO_SHUTDOWN_PROBE_APP)).absolutePath().toStdString());
+    velmo::engine::EngineProject project(
+        QFileInfo(QStringLiteral(VELMO_SHUTDOWN_PROBE_APP)).absolutePath().toStdString());
     project.setEntrypointArguments({record.toStdString()});
     VelmoEngineProperties properties{};
     properties.structSize = sizeof(properties);
@@ -28,8 +29,11 @@ TEST(EngineShutdown, ReleasingTheViewControllerRunsTheApplicationsHooks)
 
     VelmoViewControllerRef controller = VelmoViewControllerCreate(320, 240, &properties);
     ASSERT_NE(VelmoViewControllerGetEngine(controller), nullptr);
-    auto *view = static_cast<QWidget *>(VelmoViewGetNativeWindow(VelmoViewControllerGetView(controller)));
-    ASSERT_TRUE(velmo::testing::waitUntil([view] { return view->findChild<QWidget *>(QStringLiteral("probeRoot")) != nullptr; }, 5000));
+    auto *view =
+        static_cast<QWidget *>(VelmoViewGetNativeWindow(VelmoViewControllerGetView(controller)));
+    ASSERT_TRUE(velmo::testing::waitUntil(
+        [view] { return view->findChild<QWidget *>(QStringLiteral("probeRoot")) != nullptr; },
+        5000));
     EXPECT_FALSE(QFile::exists(record));
 
     VelmoViewControllerDestroy(controller);

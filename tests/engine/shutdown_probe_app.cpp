@@ -23,8 +23,7 @@ extern "C" Q_DECL_EXPORT void velmoAppMain(velmo::engine::AppContext *context)
     auto *root = new QWidget;
     root->setObjectName(QStringLiteral("probeRoot"));
     context->addShutdownHook([record] { append(record, "first registered"); });
-    context->addShutdownHook([record, root] {
-        append(record, root->objectName().toUtf8() + " still shown");
-    });
+    context->addShutdownHook(
+        [record, root] { append(record, root->objectName().toUtf8() + " still shown"); });
     context->runApp(root);
 }

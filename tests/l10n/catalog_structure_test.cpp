@@ -79,7 +79,8 @@ TEST(CatalogFiles, TheTemplateDeclaresExactlyTheInterfaceWithItsArguments)
 TEST(CatalogFiles, EveryOtherCatalogNamesItsLocaleAndOnlyKnownKeys)
 {
     const std::map<QString, int> expected = expectedMessages();
-    const QStringList files = QDir(QStringLiteral(VELMO_L10N_ARB_DIR)).entryList({QStringLiteral("app_*.arb")});
+    const QStringList files =
+        QDir(QStringLiteral(VELMO_L10N_ARB_DIR)).entryList({QStringLiteral("app_*.arb")});
     ASSERT_EQ(files.size(), 14);
     for (const QString &name : files) {
         const json::Object catalog = readCatalogFile(QStringLiteral(VELMO_L10N_ARB_DIR "/") + name);
@@ -88,7 +89,8 @@ TEST(CatalogFiles, EveryOtherCatalogNamesItsLocaleAndOnlyKnownKeys)
         for (const auto &entry : catalog) {
             const QString messageKey = key(entry.key());
             if (!messageKey.startsWith(u'@')) {
-                EXPECT_TRUE(expected.contains(messageKey)) << name.toStdString() << ": " << messageKey.toStdString();
+                EXPECT_TRUE(expected.contains(messageKey))
+                    << name.toStdString() << ": " << messageKey.toStdString();
             }
         }
     }
@@ -106,7 +108,8 @@ TEST(CatalogFiles, TheBuiltInterfaceListsTheSameMessagesInOrder)
         const QStringList fields = line.split(u' ');
         ASSERT_LT(id, AppLocalizations::messageCount());
         EXPECT_EQ(QString(AppLocalizations::messageKey(id)), fields.at(0));
-        EXPECT_EQ(AppLocalizations::messageArgumentKinds(id).size(), fields.at(1).toInt()) << fields.at(0).toStdString();
+        EXPECT_EQ(AppLocalizations::messageArgumentKinds(id).size(), fields.at(1).toInt())
+            << fields.at(0).toStdString();
         EXPECT_EQ(AppLocalizations::messageId(QLatin1StringView(fields.at(0).toLatin1())), id);
         ++id;
     }
@@ -119,9 +122,11 @@ TEST(Catalogs, EverySupportedCatalogAnswersEveryMessage)
     for (const AppLocale &locale : AppLocalizations::supportedLocales()) {
         const auto catalog = lookupAppLocalizations(locale);
         for (int id = 0; id < AppLocalizations::messageCount(); ++id) {
-            const std::vector<MessageValue> arguments = sampleArguments(AppLocalizations::messageArgumentKinds(id));
+            const std::vector<MessageValue> arguments =
+                sampleArguments(AppLocalizations::messageArgumentKinds(id));
             EXPECT_FALSE(catalog->message(id, arguments).isEmpty())
-                << locale.toString().toStdString() << ": " << AppLocalizations::messageKey(id).data();
+                << locale.toString().toStdString() << ": "
+                << AppLocalizations::messageKey(id).data();
         }
     }
 }
@@ -133,9 +138,11 @@ TEST(Catalogs, TheWesternCatalogsShowTheEnglishTexts)
         const AppLocale locale(QString::fromLatin1(language));
         const auto catalog = lookupAppLocalizations(locale);
         for (int id = 0; id < AppLocalizations::messageCount(); ++id) {
-            const std::vector<MessageValue> arguments = sampleArguments(AppLocalizations::messageArgumentKinds(id));
+            const std::vector<MessageValue> arguments =
+                sampleArguments(AppLocalizations::messageArgumentKinds(id));
             ASSERT_EQ(catalog->message(id, arguments), english.message(id, arguments))
-                << locale.toString().toStdString() << ": " << AppLocalizations::messageKey(id).data();
+                << locale.toString().toStdString() << ": "
+                << AppLocalizations::messageKey(id).data();
         }
     }
 }

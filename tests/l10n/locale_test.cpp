@@ -31,10 +31,18 @@ TEST(AppLocaleParse, ReadsLanguageScriptAndCountry)
         const char *script;
         const char *country;
     } cases[] = {
-        {"zh-Hant-TW", "zh", "Hant", "TW"}, {"zh_CN", "zh", "", "CN"},     {"en", "en", "", ""},
-        {"sr-Latn", "sr", "Latn", ""},      {"es-419", "es", "", "419"},   {"zh-hant-tw", "zh", "Hant", "TW"},
-        {"zh_TW_Hant", "zh", "Hant", "TW"}, {"en-US-POSIX", "en", "", "US"}, {"", "", "", ""},
-        {"iw", "he", "", ""},               {"in-ID", "id", "", "ID"},     {"my-BU", "my", "", "MM"},
+        {"zh-Hant-TW", "zh", "Hant", "TW"},
+        {"zh_CN", "zh", "", "CN"},
+        {"en", "en", "", ""},
+        {"sr-Latn", "sr", "Latn", ""},
+        {"es-419", "es", "", "419"},
+        {"zh-hant-tw", "zh", "Hant", "TW"},
+        {"zh_TW_Hant", "zh", "Hant", "TW"},
+        {"en-US-POSIX", "en", "", "US"},
+        {"", "", "", ""},
+        {"iw", "he", "", ""},
+        {"in-ID", "id", "", "ID"},
+        {"my-BU", "my", "", "MM"},
     };
     for (const auto &entry : cases) {
         const AppLocale locale = AppLocale::parse(QString::fromLatin1(entry.text));
@@ -42,8 +50,10 @@ TEST(AppLocaleParse, ReadsLanguageScriptAndCountry)
         EXPECT_EQ(locale.scriptCode(), QString::fromLatin1(entry.script)) << entry.text;
         EXPECT_EQ(locale.countryCode(), QString::fromLatin1(entry.country)) << entry.text;
     }
-    EXPECT_EQ(AppLocale::parse(QStringLiteral("zh-Hant-HK")).toString(), QStringLiteral("zh_Hant_HK"));
-    EXPECT_EQ(AppLocale::parse(QStringLiteral("zh_Hant_HK")).toLanguageTag(), QStringLiteral("zh-Hant-HK"));
+    EXPECT_EQ(AppLocale::parse(QStringLiteral("zh-Hant-HK")).toString(),
+              QStringLiteral("zh_Hant_HK"));
+    EXPECT_EQ(AppLocale::parse(QStringLiteral("zh_Hant_HK")).toLanguageTag(),
+              QStringLiteral("zh-Hant-HK"));
 }
 
 TEST(AppLocalizationsName, LocaleNamesAreCanonicalized)
@@ -53,8 +63,14 @@ TEST(AppLocalizationsName, LocaleNamesAreCanonicalized)
         const char *name;
         const char *canonical;
     } cases[] = {
-        {"C", "en_ISO"},          {"en", "en"},       {"zh-cn", "zh_CN"},         {"zh_Hant_TW", "zh_Hant_TW"},
-        {"es-419", "es_419"},     {"fil-ph", "fil_PH"}, {"zh-Hant-TW", "zh_Hant-TW"}, {"abcdef", "abcdef"},
+        {"C", "en_ISO"},
+        {"en", "en"},
+        {"zh-cn", "zh_CN"},
+        {"zh_Hant_TW", "zh_Hant_TW"},
+        {"es-419", "es_419"},
+        {"fil-ph", "fil_PH"},
+        {"zh-Hant-TW", "zh_Hant-TW"},
+        {"abcdef", "abcdef"},
         {"de_AT", "de_AT"},
     };
     for (const auto &entry : cases) {
@@ -71,14 +87,29 @@ TEST(LookupAppLocalizations, ChoosesTheCatalogInTheDocumentedOrder)
         const char *tag;
         const char *localeName;
     } cases[] = {
-        {"zh-Hant-HK", "zh_Hant_HK"}, {"zh-Hant-TW", "zh_Hant_TW"}, {"zh-CN", "zh_CN"}, {"zh-Hant-CN", "zh_CN"},
-        {"zh-TW", "zh"},              {"zh-HK", "zh"},              {"zh-Hant", "zh"},  {"zh", "zh"},
-        {"zh-Hans-SG", "zh"},         {"de-AT", "de"},              {"en-US", "en"},    {"es-419", "es"},
-        {"fr-CA", "fr"},              {"pt-BR", "pt"},              {"ru", "ru"},       {"ja-JP", "ja"},
-        {"ko", "ko"},                 {"th", "th"},                 {"vi-VN", "vi"},
+        {"zh-Hant-HK", "zh_Hant_HK"},
+        {"zh-Hant-TW", "zh_Hant_TW"},
+        {"zh-CN", "zh_CN"},
+        {"zh-Hant-CN", "zh_CN"},
+        {"zh-TW", "zh"},
+        {"zh-HK", "zh"},
+        {"zh-Hant", "zh"},
+        {"zh", "zh"},
+        {"zh-Hans-SG", "zh"},
+        {"de-AT", "de"},
+        {"en-US", "en"},
+        {"es-419", "es"},
+        {"fr-CA", "fr"},
+        {"pt-BR", "pt"},
+        {"ru", "ru"},
+        {"ja-JP", "ja"},
+        {"ko", "ko"},
+        {"th", "th"},
+        {"vi-VN", "vi"},
     };
     for (const auto &entry : cases) {
-        const auto catalog = lookupAppLocalizations(AppLocale::parse(QString::fromLatin1(entry.tag)));
+        const auto catalog =
+            lookupAppLocalizations(AppLocale::parse(QString::fromLatin1(entry.tag)));
         EXPECT_EQ(catalog->localeName(), QString::fromLatin1(entry.localeName)) << entry.tag;
     }
     // The regional Chinese catalogs are simplified-Chinese catalogs.
@@ -101,7 +132,8 @@ TEST(LookupAppLocalizations, AnUnsupportedLanguageFailsNamingTheLocale)
             ADD_FAILURE() << tag << " has a catalog";
         } catch (const UnsupportedLocaleError &error) {
             EXPECT_EQ(error.locale(), locale);
-            EXPECT_NE(std::string(error.what()).find('"' + locale.toString().toStdString() + '"'), std::string::npos)
+            EXPECT_NE(std::string(error.what()).find('"' + locale.toString().toStdString() + '"'),
+                      std::string::npos)
                 << error.what();
         }
     }
@@ -114,7 +146,8 @@ TEST(AppLocalizationsDelegate, SupportsTheLanguagesWithACatalog)
     EXPECT_TRUE(delegate.isSupported(AppLocale::parse(QStringLiteral("zh-Hant-MO"))));
     EXPECT_FALSE(delegate.isSupported(AppLocale::parse(QStringLiteral("it"))));
     EXPECT_FALSE(delegate.isSupported(AppLocale::parse(QStringLiteral("iw"))));
-    EXPECT_EQ(delegate.load(AppLocale::parse(QStringLiteral("zh-Hant-TW")))->localeName(), QStringLiteral("zh_Hant_TW"));
+    EXPECT_EQ(delegate.load(AppLocale::parse(QStringLiteral("zh-Hant-TW")))->localeName(),
+              QStringLiteral("zh_Hant_TW"));
     EXPECT_FALSE(delegate.shouldReload());
     EXPECT_EQ(AppLocalizations::supportedLocales().size(), 14);
 }
@@ -127,26 +160,43 @@ TEST(AppLocaleResolve, PicksTheSupportedLocaleForThePreferences)
         const char *resolved;
     } cases[] = {
         // Chinese preferences reach the mainland, Taiwan or Hong Kong catalog, never the bare zh.
-        {{"zh-Hant-HK"}, "zh_Hant_HK"}, {{"zh-Hant-MO"}, "zh_Hant_HK"}, {{"zh-HK"}, "zh_Hant_HK"},
-        {{"zh-MO"}, "zh_Hant_HK"},      {{"zh-TW"}, "zh_Hant_TW"},      {{"zh-Hant"}, "zh_Hant_TW"},
-        {{"zh-Hant-SG"}, "zh_Hant_TW"}, {{"zh"}, "zh_CN"},              {{"zh-Hans"}, "zh_CN"},
-        {{"zh-CN"}, "zh_CN"},           {{"zh-SG"}, "zh_CN"},           {{"zh-Hans-HK"}, "zh_CN"},
+        {{"zh-Hant-HK"}, "zh_Hant_HK"},
+        {{"zh-Hant-MO"}, "zh_Hant_HK"},
+        {{"zh-HK"}, "zh_Hant_HK"},
+        {{"zh-MO"}, "zh_Hant_HK"},
+        {{"zh-TW"}, "zh_Hant_TW"},
+        {{"zh-Hant"}, "zh_Hant_TW"},
+        {{"zh-Hant-SG"}, "zh_Hant_TW"},
+        {{"zh"}, "zh_CN"},
+        {{"zh-Hans"}, "zh_CN"},
+        {{"zh-CN"}, "zh_CN"},
+        {{"zh-SG"}, "zh_CN"},
+        {{"zh-Hans-HK"}, "zh_CN"},
         // Other languages.
-        {{"de-AT", "fr"}, "de"}, {{"en-GB"}, "en"}, {{"it", "fr"}, "fr"}, {{"pt-BR", "pt-PT"}, "pt"},
+        {{"de-AT", "fr"}, "de"},
+        {{"en-GB"}, "en"},
+        {{"it", "fr"}, "fr"},
+        {{"pt-BR", "pt-PT"}, "pt"},
         // Nothing supported: English, although German comes first in the supported list.
-        {{"it"}, "en"}, {{}, "en"}, {{"iw"}, "en"}, {{"in"}, "en"},
+        {{"it"}, "en"},
+        {{}, "en"},
+        {{"iw"}, "en"},
+        {{"in"}, "en"},
         // A country alone matches as a last resort.
         {{"it-CN"}, "zh_CN"},
     };
     const QList<AppLocale> supported = AppLocalizations::supportedLocales();
     ASSERT_EQ(supported.first().languageCode(), QStringLiteral("de"));
     for (const auto &entry : cases) {
-        EXPECT_EQ(AppLocale::resolve(locales(entry.preferred), supported).toString(), QString::fromLatin1(entry.resolved))
+        EXPECT_EQ(AppLocale::resolve(locales(entry.preferred), supported).toString(),
+                  QString::fromLatin1(entry.resolved))
             << (entry.preferred.size() ? *entry.preferred.begin() : "(none)");
     }
     // Deprecated codes are read as their current ones before matching.
-    EXPECT_EQ(AppLocale::resolve(locales({"iw"}), locales({"en", "he"})).toString(), QStringLiteral("he"));
-    EXPECT_EQ(AppLocale::resolve(locales({"in-ID"}), locales({"en", "id"})).toString(), QStringLiteral("id"));
+    EXPECT_EQ(AppLocale::resolve(locales({"iw"}), locales({"en", "he"})).toString(),
+              QStringLiteral("he"));
+    EXPECT_EQ(AppLocale::resolve(locales({"in-ID"}), locales({"en", "id"})).toString(),
+              QStringLiteral("id"));
 }
 
 TEST(LanguageOptions, OptionCodesAndTheirMatches)
@@ -156,12 +206,21 @@ TEST(LanguageOptions, OptionCodesAndTheirMatches)
         const char *tag;
         const char *option;
     } codes[] = {
-        {"zh", "zh"},           {"zh-CN", "zh"},        {"zh-Hans-HK", "zh"},     {"zh-Hant", "zh-Hant-TW"},
-        {"zh-TW", "zh-Hant-TW"}, {"zh-Hant-HK", "zh-Hant-HK"}, {"zh-MO", "zh-Hant-HK"}, {"yue", "yue-Hant"},
-        {"yue-Hant", "yue-Hant"}, {"en-US", "en"},      {"pt_BR", "pt"},
+        {"zh", "zh"},
+        {"zh-CN", "zh"},
+        {"zh-Hans-HK", "zh"},
+        {"zh-Hant", "zh-Hant-TW"},
+        {"zh-TW", "zh-Hant-TW"},
+        {"zh-Hant-HK", "zh-Hant-HK"},
+        {"zh-MO", "zh-Hant-HK"},
+        {"yue", "yue-Hant"},
+        {"yue-Hant", "yue-Hant"},
+        {"en-US", "en"},
+        {"pt_BR", "pt"},
     };
     for (const auto &entry : codes) {
-        EXPECT_EQ(AppLocale::optionCode(AppLocale::parse(QString::fromLatin1(entry.tag))), QString::fromLatin1(entry.option))
+        EXPECT_EQ(AppLocale::optionCode(AppLocale::parse(QString::fromLatin1(entry.tag))),
+                  QString::fromLatin1(entry.option))
             << entry.tag;
     }
 
@@ -170,14 +229,16 @@ TEST(LanguageOptions, OptionCodesAndTheirMatches)
     EXPECT_TRUE(AppLocale::matchesOption(QStringLiteral("yue-Hant"), QStringLiteral("yue")));
     EXPECT_TRUE(AppLocale::matchesOption(QString(), QString()));
     EXPECT_FALSE(AppLocale::matchesOption(QStringLiteral("en"), QString()));
-    EXPECT_FALSE(AppLocale::matchesOption(QStringLiteral("zh-Hant-TW"), QStringLiteral("zh-Hant-HK")));
+    EXPECT_FALSE(
+        AppLocale::matchesOption(QStringLiteral("zh-Hant-TW"), QStringLiteral("zh-Hant-HK")));
     EXPECT_FALSE(AppLocale::matchesOption(QStringLiteral("ja"), QStringLiteral("ko")));
     EXPECT_TRUE(AppLocale::matchesOption(QStringLiteral("yue-Hant"), QStringLiteral("yue"), true));
     EXPECT_FALSE(AppLocale::matchesOption(QStringLiteral("zh"), QStringLiteral("zh-CN"), true));
 
     EXPECT_EQ(AppLocale::forOption(QStringLiteral("zh")).toString(), QStringLiteral("zh_CN"));
     EXPECT_EQ(AppLocale::forOption(QStringLiteral("zh-Hans")).toString(), QStringLiteral("zh_CN"));
-    EXPECT_EQ(AppLocale::forOption(QStringLiteral("zh-Hant-TW")).toString(), QStringLiteral("zh_Hant_TW"));
+    EXPECT_EQ(AppLocale::forOption(QStringLiteral("zh-Hant-TW")).toString(),
+              QStringLiteral("zh_Hant_TW"));
     EXPECT_EQ(AppLocale::forOption(QStringLiteral("ja")).toString(), QStringLiteral("ja"));
 }
 
@@ -196,34 +257,46 @@ TEST(LanguageNames, NamesInTheInterfaceLanguage)
         const char *code;
         const char *name;
     } cases[] = {
-        {"zh-TW", "Traditional Chinese (Taiwan)"}, {"zh-Hant-HK", "Traditional Chinese (Hong Kong)"},
-        {"zh_Hant", "Traditional Chinese"},        {"zh", "Mandarin"},
-        {"zh-CN", "Mandarin"},                     {"yue", "Cantonese"},
-        {"yue-Hant", "Cantonese"},                 {" DE-at ", "German"},
-        {"es", "Spanish"},                         {"sv_SE", "Swedish"},
+        {"zh-TW", "Traditional Chinese (Taiwan)"},
+        {"zh-Hant-HK", "Traditional Chinese (Hong Kong)"},
+        {"zh_Hant", "Traditional Chinese"},
+        {"zh", "Mandarin"},
+        {"zh-CN", "Mandarin"},
+        {"yue", "Cantonese"},
+        {"yue-Hant", "Cantonese"},
+        {" DE-at ", "German"},
+        {"es", "Spanish"},
+        {"sv_SE", "Swedish"},
         {"tlh", "Klingon"},
     };
     for (const auto &entry : cases) {
-        EXPECT_EQ(AppLocalizationsY::languageDisplayName(english, QString::fromLatin1(entry.code), QStringLiteral("Klingon")),
+        EXPECT_EQ(AppLocalizationsY::languageDisplayName(english, QString::fromLatin1(entry.code),
+                                                         QStringLiteral("Klingon")),
                   QString::fromLatin1(entry.name))
             << entry.code;
     }
 
-    const LanguageRecord swahili{QStringLiteral("sw"), QStringLiteral("\u65AF\u74E6\u5E0C\u91CC\u8BED"),
+    const LanguageRecord swahili{QStringLiteral("sw"),
+                                 QStringLiteral("\u65AF\u74E6\u5E0C\u91CC\u8BED"),
                                  QStringLiteral("Swahili")};
-    const LanguageRecord chinese{QStringLiteral("zh"), QStringLiteral("\u4E2D\u6587"), QStringLiteral("Chinese")};
+    const LanguageRecord chinese{QStringLiteral("zh"), QStringLiteral("\u4E2D\u6587"),
+                                 QStringLiteral("Chinese")};
     EXPECT_EQ(AppLocalizationsY::languageOptionName(english, swahili), QStringLiteral("Swahili"));
-    EXPECT_EQ(AppLocalizationsY::languageOptionName(AppLocalizationsZhCn(), swahili), swahili.language);
-    EXPECT_EQ(AppLocalizationsY::languageOptionName(english, chinese, true), QStringLiteral("Simplified Chinese"));
+    EXPECT_EQ(AppLocalizationsY::languageOptionName(AppLocalizationsZhCn(), swahili),
+              swahili.language);
+    EXPECT_EQ(AppLocalizationsY::languageOptionName(english, chinese, true),
+              QStringLiteral("Simplified Chinese"));
     EXPECT_EQ(AppLocalizationsY::languageOptionName(english, chinese), QStringLiteral("Mandarin"));
 }
 
 TEST(SmsErrors, OnlyTheMainlandNumberErrorHasItsOwnMessage)
 {
     const AppLocalizationsEn english;
-    EXPECT_EQ(AppLocalizationsY::smsSendErrorMessage(english, QStringLiteral("SMS_MOBILE_NUMBER_ILLEGAL")),
+    EXPECT_EQ(AppLocalizationsY::smsSendErrorMessage(english,
+                                                     QStringLiteral("SMS_MOBILE_NUMBER_ILLEGAL")),
               english.authPageChinaPhoneOnly());
-    EXPECT_EQ(AppLocalizationsY::smsSendErrorMessage(english, QStringLiteral("SMS_LIMIT")), english.authPageSendFailed());
+    EXPECT_EQ(AppLocalizationsY::smsSendErrorMessage(english, QStringLiteral("SMS_LIMIT")),
+              english.authPageSendFailed());
 }
 
 TEST(LocalizationsScope, ScreensReadTheCatalogInstalledAboveThem)
@@ -234,12 +307,14 @@ TEST(LocalizationsScope, ScreensReadTheCatalogInstalledAboveThem)
     EXPECT_EQ(AppLocalizations::of(&label).localeName(), QStringLiteral("en"));
     EXPECT_EQ(AppLocalizations::of(nullptr).localeName(), QStringLiteral("en"));
 
-    LocalizationsScope *scope = LocalizationsScope::install(&window, lookupAppLocalizations(AppLocale(QStringLiteral("de"))));
+    LocalizationsScope *scope = LocalizationsScope::install(
+        &window, lookupAppLocalizations(AppLocale(QStringLiteral("de"))));
     QSignalSpy changed(scope, &LocalizationsScope::localizationsChanged);
     EXPECT_EQ(AppLocalizations::of(&label).localeName(), QStringLiteral("de"));
     EXPECT_EQ(AppLocalizations::of(&window).localeName(), QStringLiteral("de"));
 
-    EXPECT_EQ(LocalizationsScope::install(&window, lookupAppLocalizations(AppLocale::parse(QStringLiteral("zh-Hant-TW")))),
+    EXPECT_EQ(LocalizationsScope::install(
+                  &window, lookupAppLocalizations(AppLocale::parse(QStringLiteral("zh-Hant-TW")))),
               scope);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(AppLocalizations::of(&label).localeName(), QStringLiteral("zh_Hant_TW"));

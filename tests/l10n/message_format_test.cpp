@@ -25,14 +25,16 @@ TEST(PluralRules, CountsFallIntoTheCategoriesOfTheLocale)
         qint64 count;
         const char16_t *category;
     } cases[] = {
-        {u"en", 1, u"one"},   {u"en", 0, u"other"},  {u"en", 2, u"other"},  {u"en", 21, u"other"},
-        {u"ru", 1, u"one"},   {u"ru", 21, u"one"},   {u"ru", 22, u"few"},   {u"ru", 25, u"many"},
-        {u"ru", 11, u"many"}, {u"ru", 0, u"many"},   {u"ar", 0, u"zero"},   {u"ar", 2, u"two"},
-        {u"ja", 1, u"other"}, {u"zh_Hant_TW", 1, u"other"}, {u"en_ISO", 1, u"one"}, {u"xx", 1, u"other"},
-        {u"en", -1, u"other"}, {u"ru", -21, u"other"},
+        {u"en", 1, u"one"},    {u"en", 0, u"other"},         {u"en", 2, u"other"},
+        {u"en", 21, u"other"}, {u"ru", 1, u"one"},           {u"ru", 21, u"one"},
+        {u"ru", 22, u"few"},   {u"ru", 25, u"many"},         {u"ru", 11, u"many"},
+        {u"ru", 0, u"many"},   {u"ar", 0, u"zero"},          {u"ar", 2, u"two"},
+        {u"ja", 1, u"other"},  {u"zh_Hant_TW", 1, u"other"}, {u"en_ISO", 1, u"one"},
+        {u"xx", 1, u"other"},  {u"en", -1, u"other"},        {u"ru", -21, u"other"},
     };
     for (const auto &entry : cases) {
-        EXPECT_EQ(l10n::pluralCategory(QStringView(entry.locale), entry.count), QString::fromUtf16(entry.category))
+        EXPECT_EQ(l10n::pluralCategory(QStringView(entry.locale), entry.count),
+                  QString::fromUtf16(entry.category))
             << QString::fromUtf16(entry.locale).toStdString() << " " << entry.count;
     }
 }
@@ -40,8 +42,8 @@ TEST(PluralRules, CountsFallIntoTheCategoriesOfTheLocale)
 TEST(PluralRules, ExactFormsComeFirstThenTheCategoryForm)
 {
     const std::set<QString> english = {QStringLiteral("=1"), QStringLiteral("other")};
-    const std::set<QString> russian = {QStringLiteral("=1"), QStringLiteral("few"), QStringLiteral("many"),
-                                       QStringLiteral("other")};
+    const std::set<QString> russian = {QStringLiteral("=1"), QStringLiteral("few"),
+                                       QStringLiteral("many"), QStringLiteral("other")};
     const struct
     {
         const char16_t *locale;
@@ -67,17 +69,20 @@ TEST(PluralRules, ExactFormsComeFirstThenTheCategoryForm)
         {u"ar", 0, {QStringLiteral("other")}, u"other"},
     };
     for (const auto &entry : cases) {
-        EXPECT_EQ(l10n::pluralFormName(QStringView(entry.locale), entry.count, offering(entry.forms)),
-                  QString::fromUtf16(entry.chosen))
+        EXPECT_EQ(
+            l10n::pluralFormName(QStringView(entry.locale), entry.count, offering(entry.forms)),
+            QString::fromUtf16(entry.chosen))
             << QString::fromUtf16(entry.locale).toStdString() << " " << entry.count;
     }
 }
 
 TEST(SelectForms, TheKeyOrItsPartAfterTheLastDotNamesTheCase)
 {
-    const auto cases = offering({QStringLiteral("uploading"), QStringLiteral("failed"), QStringLiteral("other")});
+    const auto cases =
+        offering({QStringLiteral("uploading"), QStringLiteral("failed"), QStringLiteral("other")});
     EXPECT_EQ(l10n::selectCaseName(u"uploading", cases), QStringLiteral("uploading"));
-    EXPECT_EQ(l10n::selectCaseName(u"MediaUploadStatus.uploading", cases), QStringLiteral("uploading"));
+    EXPECT_EQ(l10n::selectCaseName(u"MediaUploadStatus.uploading", cases),
+              QStringLiteral("uploading"));
     EXPECT_EQ(l10n::selectCaseName(u"a.b.failed", cases), QStringLiteral("failed"));
     EXPECT_EQ(l10n::selectCaseName(u"uploading.", cases), QStringLiteral("other"));
     EXPECT_EQ(l10n::selectCaseName(u"paused", cases), QStringLiteral("other"));
@@ -97,11 +102,13 @@ TEST(FormattedMessages, PluralAndSelectMessagesOfTheEnglishCatalog)
     const QString video = l10n.playerCloudSyncOriginalVideo();
     EXPECT_EQ(l10n.playerCloudSyncMediaStatus(QStringLiteral("uploading"), video),
               QStringLiteral("Original video: uploading to the cloud..."));
-    EXPECT_EQ(l10n.playerCloudSyncMediaStatus(QStringLiteral("AwesomeMediaUploadStatus.uploading"), video),
+    EXPECT_EQ(l10n.playerCloudSyncMediaStatus(QStringLiteral("AwesomeMediaUploadStatus.uploading"),
+                                              video),
               QStringLiteral("Original video: uploading to the cloud..."));
     EXPECT_EQ(l10n.playerCloudSyncMediaStatus(QStringLiteral("paused"), video),
               QStringLiteral("Original video: unable to check cloud sync. Tap to retry."));
-    EXPECT_EQ(l10n.configuredLanguageName(QStringLiteral("es"), QStringLiteral("Castellano")), QStringLiteral("Spanish"));
+    EXPECT_EQ(l10n.configuredLanguageName(QStringLiteral("es"), QStringLiteral("Castellano")),
+              QStringLiteral("Spanish"));
     EXPECT_EQ(l10n.configuredLanguageName(QStringLiteral("fr"), QStringLiteral("Fran\u00e7ais")),
               QStringLiteral("Fran\u00e7ais"));
     EXPECT_EQ(l10n.automaticBackupStatus(QStringLiteral("completed")), QStringLiteral("Backed up"));
@@ -125,13 +132,15 @@ TEST(FormattedMessages, ArgumentsStandAsGiven)
     EXPECT_EQ(l10n.speakerLabel(0), QStringLiteral("Speaker 0"));
     EXPECT_EQ(l10n.speakerLabel(12345), QStringLiteral("Speaker 12345"));
     EXPECT_EQ(l10n.speakerLabel(-3), QStringLiteral("Speaker -3"));
-    EXPECT_EQ(l10n.contentSourceUploader(QStringLiteral("  Lee \nKim ")), QStringLiteral("Uploader:   Lee \nKim "));
+    EXPECT_EQ(l10n.contentSourceUploader(QStringLiteral("  Lee \nKim ")),
+              QStringLiteral("Uploader:   Lee \nKim "));
     EXPECT_EQ(l10n.pdfPageChapterTitle(7), QStringLiteral("Page 7"));
     EXPECT_EQ(l10n.pdfPageChapterTitle(QStringLiteral("vii")), QStringLiteral("Page vii"));
     EXPECT_EQ(l10n.libraryLoadFailed(2.5), QStringLiteral("Could not load: 2.5"));
     EXPECT_EQ(l10n.libraryLoadFailed(true), QStringLiteral("Could not load: true"));
     // The part done stays the part done whatever the order of a template.
-    EXPECT_EQ(l10n.scoreCharIntegrityMissing(10, 3), QStringLiteral("3 of 10 characters were not read"));
+    EXPECT_EQ(l10n.scoreCharIntegrityMissing(10, 3),
+              QStringLiteral("3 of 10 characters were not read"));
 }
 
 TEST(FormattedMessages, SomeMessagesIgnoreTheirArgument)
@@ -140,7 +149,8 @@ TEST(FormattedMessages, SomeMessagesIgnoreTheirArgument)
     EXPECT_EQ(l10n.textImportSelectionLimit(200), l10n.textImportSelectionLimit(5));
     EXPECT_TRUE(l10n.textImportSelectionLimit(5).contains(QStringLiteral("200")));
     EXPECT_EQ(l10n.wordCardOperationFailed(QString()), QStringLiteral("Operation failed: "));
-    EXPECT_EQ(l10n.wordCardOperationFailed(QStringLiteral("timeout")), QStringLiteral("Operation failed: "));
+    EXPECT_EQ(l10n.wordCardOperationFailed(QStringLiteral("timeout")),
+              QStringLiteral("Operation failed: "));
 }
 
 TEST(FormattedMessages, FunctionValuesAnswerLikeTheMessageAndOutliveTheCatalog)
@@ -162,12 +172,9 @@ TEST(CatalogChains, ARegionalCatalogAnswersFromItsParent)
 {
     using namespace velmo::l10n;
     const Part parts[] = {
-        {Part::Plural, 0, 2, 0, nullptr},
-        {Part::Argument, 0, 0, 0, nullptr},
-        {Part::Text, 0, 5, 0, u" ONE!"},
-        {Part::Argument, 0, 0, 0, nullptr},
-        {Part::Text, 0, 6, 0, u" OTHER"},
-        {Part::Text, 0, 3, 0, u"own"},
+        {Part::Plural, 0, 2, 0, nullptr}, {Part::Argument, 0, 0, 0, nullptr},
+        {Part::Text, 0, 5, 0, u" ONE!"},  {Part::Argument, 0, 0, 0, nullptr},
+        {Part::Text, 0, 6, 0, u" OTHER"}, {Part::Text, 0, 3, 0, u"own"},
     };
     const Form forms[] = {{u"=1", 2, 1, 2}, {u"other", 5, 3, 2}};
     std::vector<Message> parentMessages(kMessageCount, Message{0, 0, false});
@@ -182,7 +189,8 @@ TEST(CatalogChains, ARegionalCatalogAnswersFromItsParent)
     EXPECT_EQ(&owningCatalog(child, 1), &child);
     const std::vector<MessageValue> twentyOne{MessageValue(21)};
     EXPECT_EQ(formatMessage(child, 0, twentyOne), QStringLiteral("21 OTHER"));
-    EXPECT_EQ(formatMessage(child, 0, std::vector<MessageValue>{MessageValue(1)}), QStringLiteral("1 ONE!"));
+    EXPECT_EQ(formatMessage(child, 0, std::vector<MessageValue>{MessageValue(1)}),
+              QStringLiteral("1 ONE!"));
     EXPECT_EQ(formatMessage(child, 1, {}), QStringLiteral("own"));
 }
 

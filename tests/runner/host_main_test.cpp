@@ -46,16 +46,20 @@ public:
     void InitializeCom() override { log.push_back("com"); }
     void UninitializeCom() override { log.push_back("uncom"); }
     std::vector<std::string> CommandLineArgumentsUtf8() override { return arguments; }
-    bool OpenWindow(const velmo::engine::EngineProject &project, const std::string &title, Point origin,
-                    Size size) override
+    bool OpenWindow(const velmo::engine::EngineProject &project, const std::string &title,
+                    Point origin, Size size) override
     {
         projectArguments = project.entrypointArguments();
         projectAssets = project.assetsPath();
-        log.push_back("open:" + title + ":" + std::to_string(origin.x) + "," + std::to_string(origin.y) + ":" +
-                      std::to_string(size.width) + "x" + std::to_string(size.height));
+        log.push_back("open:" + title + ":" + std::to_string(origin.x) + "," +
+                      std::to_string(origin.y) + ":" + std::to_string(size.width) + "x" +
+                      std::to_string(size.height));
         return windowOpens;
     }
-    void SetQuitWhenClosed(bool quit) override { log.push_back(quit ? "quit-when-closed" : "stay"); }
+    void SetQuitWhenClosed(bool quit) override
+    {
+        log.push_back(quit ? "quit-when-closed" : "stay");
+    }
     void DestroyWindow() override { log.push_back("destroy"); }
     void RunMessageLoop() override { log.push_back("loop"); }
     [[noreturn]] void EndProcess(int exitCode) override
@@ -77,8 +81,9 @@ TEST(HostEntry, FirstCopyOpensTheWindowAndEndsAfterTheLoop)
     } catch (const ProcessEnded &ended) {
         EXPECT_EQ(ended.code, 0);
     }
-    EXPECT_EQ(platform.log, (std::vector<std::string>{"console", "guard", "com", "open:Velmorakinto:10,10:1280x720",
-                                                      "quit-when-closed", "loop", "uncom", "end:0"}));
+    EXPECT_EQ(platform.log, (std::vector<std::string>{
+                                "console", "guard", "com", "open:Velmorakinto:10,10:1280x720",
+                                "quit-when-closed", "loop", "uncom", "end:0"}));
     EXPECT_EQ(platform.projectArguments, (std::vector<std::string>{"a", "b c"}));
     EXPECT_EQ(platform.projectAssets, "data");
 }
@@ -89,12 +94,14 @@ TEST(HostEntry, SecondCopyActivatesTheRunningWindowOrSaysItIsStarting)
     withWindow.guard = HostPlatform::InstanceGuard::AlreadyRunning;
     withWindow.existing = 42;
     EXPECT_EQ(RunHost(withWindow), 0);
-    EXPECT_EQ(withWindow.log, (std::vector<std::string>{"console", "guard", "find", "activate", "message:open", "release"}));
+    EXPECT_EQ(withWindow.log, (std::vector<std::string>{"console", "guard", "find", "activate",
+                                                        "message:open", "release"}));
 
     RecordingPlatform starting;
     starting.guard = HostPlatform::InstanceGuard::AlreadyRunning;
     EXPECT_EQ(RunHost(starting), 0);
-    EXPECT_EQ(starting.log, (std::vector<std::string>{"console", "guard", "find", "message:starting", "release"}));
+    EXPECT_EQ(starting.log, (std::vector<std::string>{"console", "guard", "find",
+                                                      "message:starting", "release"}));
 }
 
 TEST(HostEntry, WindowFailureEndsWithOneAndAMissingGuardIsNoObstacle)
@@ -103,6 +110,7 @@ TEST(HostEntry, WindowFailureEndsWithOneAndAMissingGuardIsNoObstacle)
     failing.guard = HostPlatform::InstanceGuard::Unavailable;
     failing.windowOpens = false;
     EXPECT_EQ(RunHost(failing), 1);
-    EXPECT_EQ(failing.log, (std::vector<std::string>{"console", "guard", "com", "open:Velmorakinto:10,10:1280x720",
-                                                     "release", "destroy"}));
+    EXPECT_EQ(failing.log,
+              (std::vector<std::string>{"console", "guard", "com",
+                                        "open:Velmorakinto:10,10:1280x720", "release", "destroy"}));
 }

@@ -58,9 +58,12 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         // The application's local stores stay inside the test's folder.
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_runtime.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_runtime.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), m_runtime.filePath(QStringLiteral("Documents")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                           m_runtime.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           m_runtime.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DOCUMENTS_DIR"),
+                           m_runtime.filePath(QStringLiteral("Documents")));
         environment.insert(QStringLiteral("VELMORAKINTO_MESSAGE_BOX_RECORD"), recordPath());
         process->setProcessEnvironment(environment);
         process->start(program, arguments);
@@ -71,11 +74,11 @@ protected:
     static bool waitForOutput(QProcess *process, QByteArray &collected, const QByteArray &text)
     {
         return velmo::testing::waitUntil(
-            [&] {
-                collected += process->readAllStandardError();
-                return collected.contains(text) || process->state() == QProcess::NotRunning;
-            },
-            kStartTimeoutMs) &&
+                   [&] {
+                       collected += process->readAllStandardError();
+                       return collected.contains(text) || process->state() == QProcess::NotRunning;
+                   },
+                   kStartTimeoutMs) &&
                collected.contains(text);
     }
 
@@ -89,16 +92,19 @@ protected:
 TEST_F(HostProcessTest, SecondStartRaisesTheRunningWindowAndExitsZero)
 {
     // The first copy also gets an argument that is not valid text; it starts all the same.
-    QProcess *first = start(QStringLiteral("/bin/sh"),
-                            {QStringLiteral("-c"), QStringLiteral("exec \"$0\" plain \"$(printf '\\377')\""), host()});
+    QProcess *first = start(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("exec \"$0\" plain \"$(printf '\\377')\""), host()});
     QByteArray output;
-    ASSERT_TRUE(waitForOutput(first, output, "root view shown: PlaceholderPage")) << output.toStdString();
+    ASSERT_TRUE(waitForOutput(first, output, "root view shown: PlaceholderPage"))
+        << output.toStdString();
 
     QProcess *second = start(host());
     ASSERT_TRUE(second->waitForFinished(kStartTimeoutMs));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_EQ(recorded(), QStringLiteral("Velmorakinto\tVelmorakinto已经打开，已切换到现有窗口。\towned\n"));
+    EXPECT_EQ(recorded(),
+              QStringLiteral("Velmorakinto\tVelmorakinto已经打开，已切换到现有窗口。\towned\n"));
     EXPECT_EQ(first->state(), QProcess::Running);
 }
 
@@ -111,7 +117,8 @@ TEST_F(HostProcessTest, SecondStartWhileTheFirstHasNoWindowSaysItIsStarting)
     QProcess *second = start(host());
     ASSERT_TRUE(second->waitForFinished(kStartTimeoutMs));
     EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_EQ(recorded(), QStringLiteral("Velmorakinto\tVelmorakinto已经在启动中，请稍等。\tunowned\n"));
+    EXPECT_EQ(recorded(),
+              QStringLiteral("Velmorakinto\tVelmorakinto已经在启动中，请稍等。\tunowned\n"));
 }
 
 TEST_F(HostProcessTest, HostWithoutItsEngineViewExitsOne)
@@ -131,11 +138,13 @@ TEST_F(HostProcessTest, MissingEnvironmentFileStopsTheEntryWithAClearMessage)
     QTemporaryDir install;
     ASSERT_TRUE(QFile::copy(host(), install.filePath(QStringLiteral("velmorakinto"))));
     ASSERT_TRUE(QDir(install.path()).mkdir(QStringLiteral("data")));
-    ASSERT_TRUE(QFile::link(kBinDir + QStringLiteral("/data/libapp.so"), install.filePath(QStringLiteral("data/libapp.so"))));
+    ASSERT_TRUE(QFile::link(kBinDir + QStringLiteral("/data/libapp.so"),
+                            install.filePath(QStringLiteral("data/libapp.so"))));
 
     QProcess *process = start(install.filePath(QStringLiteral("velmorakinto")));
     QByteArray output;
-    ASSERT_TRUE(waitForOutput(process, output, "Cannot start Velmorakinto")) << output.toStdString();
+    ASSERT_TRUE(waitForOutput(process, output, "Cannot start Velmorakinto"))
+        << output.toStdString();
     EXPECT_TRUE(output.contains("/data/.env does not exist")) << output.toStdString();
     EXPECT_FALSE(output.contains("root view shown"));
     EXPECT_EQ(process->state(), QProcess::Running); // no crash

@@ -47,12 +47,10 @@ TEST(HostUtils, TheFirstWindowAsksTheMonitorDpiBeforeItIsCreatedAndIsScaledByIt)
         unsigned int dpi;
         WindowFrame frame;
     } cases[] = {
-        {96, {{10, 10}, {1280, 720}}},
-        {120, {{12, 12}, {1600, 900}}},
-        {144, {{15, 15}, {1920, 1080}}}, // 150 %
-        {168, {{17, 17}, {2240, 1260}}},
-        {100, {{10, 10}, {1333, 750}}}, // truncated toward zero
-        {0, {{10, 10}, {1280, 720}}},   // unknown: 100 %
+        {96, {{10, 10}, {1280, 720}}},   {120, {{12, 12}, {1600, 900}}},
+        {144, {{15, 15}, {1920, 1080}}},                                 // 150 %
+        {168, {{17, 17}, {2240, 1260}}}, {100, {{10, 10}, {1333, 750}}}, // truncated toward zero
+        {0, {{10, 10}, {1280, 720}}},                                    // unknown: 100 %
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.dpi);
@@ -76,5 +74,6 @@ TEST(HostUtils, TheFirstWindowAsksTheMonitorDpiBeforeItIsCreatedAndIsScaledByIt)
 
     // A window that cannot be created fails the opening.
     EXPECT_FALSE(OpenAtScaledFrame(
-        kInitialOrigin, kInitialSize, [](Point) { return 96u; }, [](const WindowFrame &) { return false; }));
+        kInitialOrigin, kInitialSize, [](Point) { return 96u; },
+        [](const WindowFrame &) { return false; }));
 }

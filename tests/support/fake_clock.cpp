@@ -13,7 +13,9 @@ struct FakeClock::Entry
 class FakeTimer final : public ScheduledTimer
 {
 public:
-    FakeTimer(std::shared_ptr<FakeClock::Entry> entry) : m_entry(std::move(entry)) {}
+    FakeTimer(std::shared_ptr<FakeClock::Entry> entry)
+        : m_entry(std::move(entry))
+    {}
     ~FakeTimer() override { cancel(); }
     void cancel() override { m_entry->cancelled = true; }
     bool isActive() const override { return !m_entry->cancelled && !m_entry->done; }
@@ -31,11 +33,14 @@ FakeClock::~FakeClock()
     *m_alive = false;
 }
 
-std::unique_ptr<ScheduledTimer> FakeClock::schedule(std::chrono::milliseconds delay, std::function<void()> callback)
+std::unique_ptr<ScheduledTimer> FakeClock::schedule(std::chrono::milliseconds delay,
+                                                    std::function<void()> callback)
 {
     auto entry = std::make_shared<Entry>();
     entry->callback = std::move(callback);
-    m_timers.emplace(std::make_pair(m_monotonic + std::max(delay, std::chrono::milliseconds(0)), m_nextId++), entry);
+    m_timers.emplace(
+        std::make_pair(m_monotonic + std::max(delay, std::chrono::milliseconds(0)), m_nextId++),
+        entry);
     return std::make_unique<FakeTimer>(entry);
 }
 
@@ -59,7 +64,8 @@ void FakeClock::advance(std::chrono::milliseconds duration)
         std::shared_ptr<Entry> entry = node.mapped();
         if (entry->cancelled)
             continue;
-        m_wall = m_wall.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(due - m_monotonic).count());
+        m_wall = m_wall.addMSecs(
+            std::chrono::duration_cast<std::chrono::milliseconds>(due - m_monotonic).count());
         m_monotonic = due;
         if (entry->interval.count() > 0)
             m_timers.emplace(std::make_pair(due + entry->interval, m_nextId++), entry);
@@ -70,7 +76,8 @@ void FakeClock::advance(std::chrono::milliseconds duration)
         if (alive.expired())
             return;
     }
-    m_wall = m_wall.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(target - m_monotonic).count());
+    m_wall = m_wall.addMSecs(
+        std::chrono::duration_cast<std::chrono::milliseconds>(target - m_monotonic).count());
     m_monotonic = target;
 }
 

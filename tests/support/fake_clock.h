@@ -7,8 +7,8 @@
 #include "core/time/clock.h"
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace velmo::testing {
@@ -21,7 +21,8 @@ public:
 
     QDateTime now() const override { return m_wall; }
     std::chrono::nanoseconds monotonic() const override { return m_monotonic; }
-    std::unique_ptr<ScheduledTimer> schedule(std::chrono::milliseconds delay, std::function<void()> callback) override;
+    std::unique_ptr<ScheduledTimer> schedule(std::chrono::milliseconds delay,
+                                             std::function<void()> callback) override;
     std::unique_ptr<ScheduledTimer> schedulePeriodic(std::chrono::milliseconds interval,
                                                      std::function<void()> callback) override;
 

@@ -16,8 +16,9 @@ void capture(QtMsgType type, const QMessageLogContext &context, const QString &m
     {
         QMutexLocker lock(&captureMutex);
         if (activeLines)
-            activeLines->append(QString::fromLatin1(context.category ? context.category : "default") +
-                                QStringLiteral(": ") + message);
+            activeLines->append(
+                QString::fromLatin1(context.category ? context.category : "default") +
+                QStringLiteral(": ") + message);
     }
     if (previousHandler)
         previousHandler(type, context, message);

@@ -13,25 +13,44 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 408: return "Request Timeout";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 408:
+        return "Request Timeout";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 
@@ -157,7 +176,10 @@ class HttpConnection : public QObject
 {
 public:
     HttpConnection(LoopbackHttpServer *server, QTcpSocket *socket, int id)
-        : QObject(server), m_server(server), m_socket(socket), m_id(id)
+        : QObject(server)
+        , m_server(server)
+        , m_socket(socket)
+        , m_id(id)
     {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::process);
@@ -185,10 +207,7 @@ public:
         answered();
     }
 
-    void drop()
-    {
-        m_socket->disconnectFromHost();
-    }
+    void drop() { m_socket->disconnectFromHost(); }
 
     void send(const ServerResponse &response, const RecordedRequest &request)
     {
@@ -229,7 +248,8 @@ public:
 private:
     void writeHead(const ServerResponse &response, bool chunked)
     {
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                          reasonPhrase(response.status) + "\r\n";
         for (const auto &[name, value] : response.headers)
             head += name + ": " + value + "\r\n";
         if (chunked)
@@ -348,7 +368,8 @@ QUrl LoopbackHttpServer::baseUrl() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
 }
 
-void LoopbackHttpServer::on(const QByteArray &method, const QByteArray &path, QList<ServerResponse> responses)
+void LoopbackHttpServer::on(const QByteArray &method, const QByteArray &path,
+                            QList<ServerResponse> responses)
 {
     m_routes.append(Route{method, path, std::move(responses), {}, 0});
 }
@@ -386,7 +407,8 @@ ServerResponse LoopbackHttpServer::respond(const RecordedRequest &request)
             return route.handler(request);
         if (route.responses.isEmpty())
             break;
-        const ServerResponse &response = route.responses[std::min<qsizetype>(route.served, route.responses.size() - 1)];
+        const ServerResponse &response =
+            route.responses[std::min<qsizetype>(route.served, route.responses.size() - 1)];
         ++route.served;
         return response;
     }

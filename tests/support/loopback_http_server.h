@@ -81,11 +81,12 @@ struct ServerResponse
     // {"success": true, "data": data}
     static ServerResponse envelope(const json::Value &data);
     static ServerResponse json(int status, const json::Value &body);
-    static ServerResponse text(int status, QByteArray body, QByteArray contentType = "text/plain; charset=utf-8");
+    static ServerResponse text(int status, QByteArray body,
+                               QByteArray contentType = "text/plain; charset=utf-8");
     static ServerResponse html(int status, QByteArray page);
     static ServerResponse empty(int status = 200);
-    static ServerResponse chunked(QList<QByteArray> pieces, QByteArray contentType = "text/event-stream",
-                                  int status = 200);
+    static ServerResponse chunked(QList<QByteArray> pieces,
+                                  QByteArray contentType = "text/event-stream", int status = 200);
     static ServerResponse stream(QByteArray contentType = "text/event-stream", int status = 200);
     static ServerResponse held(ServerResponse answer = empty());
     static ServerResponse dropped();

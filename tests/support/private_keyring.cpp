@@ -39,9 +39,11 @@ PrivateKeyring::~PrivateKeyring()
 bool PrivateKeyring::start(QString *error)
 {
     const QString busProgram = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    const QString keyringProgram = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+    const QString keyringProgram =
+        QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
     if (busProgram.isEmpty() || keyringProgram.isEmpty()) {
-        *error = QStringLiteral("dbus-daemon and gnome-keyring-daemon are needed (scripts/setup.sh installs them)");
+        *error = QStringLiteral(
+            "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup.sh installs them)");
         return false;
     }
     if (!m_folder.isValid()) {
@@ -51,17 +53,20 @@ bool PrivateKeyring::start(QString *error)
     const QDir root(m_folder.path());
     for (const char *name : {"home", "data", "config", "runtime"})
         root.mkpath(QLatin1String(name));
-    QFile::setPermissions(root.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                         QFileDevice::ExeOwner);
+    QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_environment = QProcessEnvironment::systemEnvironment();
     m_environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
     m_environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
-    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
-    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                         root.filePath(QStringLiteral("config")));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                         root.filePath(QStringLiteral("runtime")));
 
     m_bus = std::make_unique<QProcess>();
     m_bus->setProcessEnvironment(m_environment);
-    m_bus->start(busProgram, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    m_bus->start(busProgram, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                              QStringLiteral("--print-address=1")});
     QByteArray printed;
     const bool addressed = waitUntil(
         [&] {
@@ -70,7 +75,8 @@ bool PrivateKeyring::start(QString *error)
         },
         kStartTimeoutMs);
     if (!addressed || !printed.contains('\n')) {
-        *error = QStringLiteral("dbus-daemon gave no address: ") + QString::fromLocal8Bit(m_bus->readAllStandardError());
+        *error = QStringLiteral("dbus-daemon gave no address: ") +
+                 QString::fromLocal8Bit(m_bus->readAllStandardError());
         return false;
     }
     m_address = QString::fromUtf8(printed.left(printed.indexOf('\n')).trimmed());
@@ -78,8 +84,9 @@ bool PrivateKeyring::start(QString *error)
 
     m_keyring = std::make_unique<QProcess>();
     m_keyring->setProcessEnvironment(m_environment);
-    m_keyring->start(keyringProgram, {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"),
-                                      QStringLiteral("--unlock")});
+    m_keyring->start(keyringProgram,
+                     {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"),
+                      QStringLiteral("--unlock")});
     if (!m_keyring->waitForStarted(kStartTimeoutMs)) {
         *error = QStringLiteral("gnome-keyring-daemon did not start");
         return false;
@@ -88,10 +95,12 @@ bool PrivateKeyring::start(QString *error)
     m_keyring->write("throwaway-test-password");
     m_keyring->closeWriteChannel();
     // Nothing announces the Secret Service: the bus is asked again after each short pause.
-    if (!QTest::qWaitFor([this] { return secretServiceIsUp() || m_keyring->state() == QProcess::NotRunning; },
-                         kStartTimeoutMs) ||
+    if (!QTest::qWaitFor(
+            [this] { return secretServiceIsUp() || m_keyring->state() == QProcess::NotRunning; },
+            kStartTimeoutMs) ||
         m_keyring->state() == QProcess::NotRunning) {
-        *error = QStringLiteral("the Secret Service did not appear: ") + QString::fromLocal8Bit(m_keyring->readAllStandardError());
+        *error = QStringLiteral("the Secret Service did not appear: ") +
+                 QString::fromLocal8Bit(m_keyring->readAllStandardError());
         return false;
     }
     return true;
@@ -101,8 +110,10 @@ bool PrivateKeyring::secretServiceIsUp() const
 {
     QProcess ask;
     ask.start(QStringLiteral("dbus-send"),
-              {QStringLiteral("--bus=") + m_address, QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.DBus"),
-               QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+              {QStringLiteral("--bus=") + m_address, QStringLiteral("--print-reply"),
+               QStringLiteral("--dest=org.freedesktop.DBus"),
+               QStringLiteral("/org/freedesktop/DBus"),
+               QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
                QStringLiteral("string:org.freedesktop.secrets")});
     return ask.waitForFinished(3000) && ask.readAllStandardOutput().contains("boolean true");
 }

@@ -13,7 +13,10 @@ namespace {
 // test.
 class DeferredDeletes final : public ::testing::EmptyTestEventListener
 {
-    void OnTestEnd(const ::testing::TestInfo &) override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "core/api_client/api_client.h"
 
+#include "core/api_client/api_client_log.h"
 #include "core/api_client/error_body.h"
 #include "core/config/constant.h"
-#include "core/scope/root_binding.h"
 #include "core/logging/log.h"
-#include "core/api_client/api_client_log.h"
+#include "core/scope/root_binding.h"
 
 namespace velmo {
 
@@ -21,24 +21,28 @@ ApiFailureReason reasonFor(const TransportError &error)
         if (!error.statusCode || *error.statusCode < 500)
             return ApiFailureReason::serverRejected;
         return ApiFailureReason::serverError;
-    case TransportErrorKind::cancel: return ApiFailureReason::unknown;
-    default: return ApiFailureReason::networkUnreachable;
+    case TransportErrorKind::cancel:
+        return ApiFailureReason::unknown;
+    default:
+        return ApiFailureReason::networkUnreachable;
     }
 }
 
 void logTransportFailure(const TransportError &error)
 {
     if (error.kind == TransportErrorKind::badResponse) {
-        const std::optional<QString> extracted = error_body::messageFromAnswer(error.responseHeaders, error.responseBody);
+        const std::optional<QString> extracted =
+            error_body::messageFromAnswer(error.responseHeaders, error.responseBody);
         qCWarning(lcApiClientErrors).noquote()
-            << QStringLiteral("badResponse: ") + QString::fromLatin1(error.method) + QLatin1Char(' ') +
-                   error.url.toString() + QStringLiteral(" statusCode=") + QString::number(error.statusCode.value_or(0)) +
-                   QStringLiteral(", dataType=") + error_body::bodyKind(error.responseHeaders, error.responseBody) +
+            << QStringLiteral("badResponse: ") + QString::fromLatin1(error.method) +
+                   QLatin1Char(' ') + error.url.toString() + QStringLiteral(" statusCode=") +
+                   QString::number(error.statusCode.value_or(0)) + QStringLiteral(", dataType=") +
+                   error_body::bodyKind(error.responseHeaders, error.responseBody) +
                    QStringLiteral(", message=") + extracted.value_or(QStringLiteral("null"));
     } else if (error.kind == TransportErrorKind::unknown) {
         qCWarning(lcApiClientErrors).noquote()
-            << QStringLiteral("unknown error: ") + transportEndpoint(error) + QStringLiteral(", detail=") +
-                   transportUnknownDetail(error)
+            << QStringLiteral("unknown error: ") + transportEndpoint(error) +
+                   QStringLiteral(", detail=") + transportUnknownDetail(error)
             << QStringLiteral("cause:") << error.causeKind;
     }
 }
@@ -46,14 +50,22 @@ void logTransportFailure(const TransportError &error)
 QString transportKindName(TransportErrorKind kind)
 {
     switch (kind) {
-    case TransportErrorKind::connectionTimeout: return QStringLiteral("connectionTimeout");
-    case TransportErrorKind::sendTimeout: return QStringLiteral("sendTimeout");
-    case TransportErrorKind::receiveTimeout: return QStringLiteral("receiveTimeout");
-    case TransportErrorKind::badCertificate: return QStringLiteral("badCertificate");
-    case TransportErrorKind::badResponse: return QStringLiteral("badResponse");
-    case TransportErrorKind::cancel: return QStringLiteral("cancel");
-    case TransportErrorKind::connectionError: return QStringLiteral("connectionError");
-    case TransportErrorKind::unknown: return QStringLiteral("unknown");
+    case TransportErrorKind::connectionTimeout:
+        return QStringLiteral("connectionTimeout");
+    case TransportErrorKind::sendTimeout:
+        return QStringLiteral("sendTimeout");
+    case TransportErrorKind::receiveTimeout:
+        return QStringLiteral("receiveTimeout");
+    case TransportErrorKind::badCertificate:
+        return QStringLiteral("badCertificate");
+    case TransportErrorKind::badResponse:
+        return QStringLiteral("badResponse");
+    case TransportErrorKind::cancel:
+        return QStringLiteral("cancel");
+    case TransportErrorKind::connectionError:
+        return QStringLiteral("connectionError");
+    case TransportErrorKind::unknown:
+        return QStringLiteral("unknown");
     }
     return QStringLiteral("unknown");
 }
@@ -71,11 +83,12 @@ ApiFailure failureFromTransport(const TransportError &error, FailureStyle style)
         failure.code = error_body::apiErrorCode(error.responseBody);
     }
     if (style == FailureStyle::post) {
-        qCWarning(lcApiClientPost).noquote() << QStringLiteral("[") + transportKindName(error.kind) +
-                                                    QStringLiteral("] ") + transportEndpoint(error) +
-                                                    QStringLiteral(": ") + message;
+        qCWarning(lcApiClientPost).noquote()
+            << QStringLiteral("[") + transportKindName(error.kind) + QStringLiteral("] ") +
+                   transportEndpoint(error) + QStringLiteral(": ") + message;
         if (error.kind == TransportErrorKind::badResponse) {
-            failure.message = QString::number(error.statusCode.value_or(0)) + QLatin1Char(':') + message;
+            failure.message =
+                QString::number(error.statusCode.value_or(0)) + QLatin1Char(':') + message;
             return failure;
         }
     }
@@ -114,7 +127,8 @@ json::Value decodeJsonBody(const QByteArray &body, bool lenientUtf8)
     return json::parse(body);
 }
 
-QCoro::Task<BodyOutcome> fetchBody(std::shared_ptr<ApiHttpClient> http, HttpRequest request, FailureStyle style)
+QCoro::Task<BodyOutcome> fetchBody(std::shared_ptr<ApiHttpClient> http, HttpRequest request,
+                                   FailureStyle style)
 {
     BodyOutcome outcome;
     try {
@@ -184,7 +198,8 @@ HttpRequest ApiClient::makeRequest(QByteArray method, const QString &path, Query
     return request;
 }
 
-SseMessageStream ApiClient::sse(const QString &path, std::optional<CancelToken> cancelToken, json::Object body) const
+SseMessageStream ApiClient::sse(const QString &path, std::optional<CancelToken> cancelToken,
+                                json::Object body) const
 {
     return SseMessageStream(m_http, path, std::move(cancelToken), std::move(body));
 }

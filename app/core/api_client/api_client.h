@@ -4,14 +4,14 @@
 // and every streamed answer go through it. The request operations never throw: each outcome, a
 // transport failure included, comes back as an ApiResult. getRaw and the event streams throw.
 //
-//     auto result = co_await client.get<Transcript>(QStringLiteral("/transcript/42"), &Transcript::fromJson);
-//     if (const ApiFailure *failure = result.failureValue()) ...
+//     auto result = co_await client.get<Transcript>(QStringLiteral("/transcript/42"),
+//     &Transcript::fromJson); if (const ApiFailure *failure = result.failureValue()) ...
 //
-// Failure texts: "连接超时", "发送超时", "接收超时", "证书错误", "请求已取消", "网络连接失败", the server's
-// message of an error answer (else "服务器错误 (" + status + ")"), "网络请求失败 (" + method and
-// address + "): " + detail for other transport failures, and "未知错误: " + the error's text for
-// an answer that cannot be decoded. A failed POST puts the status and ":" before the server's
-// message ("404:not found").
+// Failure texts: "连接超时", "发送超时", "接收超时", "证书错误", "请求已取消", "网络连接失败", the
+// server's message of an error answer (else "服务器错误 (" + status + ")"), "网络请求失败 (" +
+// method and address + "): " + detail for other transport failures, and "未知错误: " + the error's
+// text for an answer that cannot be decoded. A failed POST puts the status and ":" before the
+// server's message ("404:not found").
 
 #include "core/api_client/api_client_settings.h"
 #include "core/api_client/api_http_client.h"
@@ -91,7 +91,8 @@ void logWorkerStart(const QString &label);
 // Decodes an answer body as JSON; throws json::FormatError for no body or malformed text.
 json::Value decodeJsonBody(const QByteArray &body, bool lenientUtf8);
 
-QCoro::Task<BodyOutcome> fetchBody(std::shared_ptr<ApiHttpClient> http, HttpRequest request, FailureStyle style);
+QCoro::Task<BodyOutcome> fetchBody(std::shared_ptr<ApiHttpClient> http, HttpRequest request,
+                                   FailureStyle style);
 QCoro::Task<EnvelopeOutcome> fetchEnvelope(std::shared_ptr<ApiHttpClient> http, HttpRequest request,
                                            bool lenientUtf8, FailureStyle style);
 
@@ -108,10 +109,11 @@ ApiResult<T> decodeResult(const json::Value &envelope, const ApiParse<T> &parse)
 }
 
 template<typename T>
-QCoro::Task<ApiResult<T>> requestResult(std::shared_ptr<ApiHttpClient> http, HttpRequest request, ApiParse<T> parse,
-                                        bool lenientUtf8, FailureStyle style)
+QCoro::Task<ApiResult<T>> requestResult(std::shared_ptr<ApiHttpClient> http, HttpRequest request,
+                                        ApiParse<T> parse, bool lenientUtf8, FailureStyle style)
 {
-    EnvelopeOutcome outcome = co_await fetchEnvelope(std::move(http), std::move(request), lenientUtf8, style);
+    EnvelopeOutcome outcome =
+        co_await fetchEnvelope(std::move(http), std::move(request), lenientUtf8, style);
     if (outcome.failure)
         co_return ApiResult<T>(std::move(*outcome.failure));
     co_return decodeResult<T>(*outcome.envelope, parse);
@@ -129,7 +131,8 @@ std::optional<ApiResult<T>> decodeOnWorker(const QByteArray &body, const ApiPars
 }
 
 template<typename T>
-QCoro::Task<ApiResult<T>> decodedOnWorker(std::shared_ptr<ApiHttpClient> http, QString path, ApiParse<T> parse)
+QCoro::Task<ApiResult<T>> decodedOnWorker(std::shared_ptr<ApiHttpClient> http, QString path,
+                                          ApiParse<T> parse)
 {
     HttpRequest request;
     request.path = path;
@@ -146,7 +149,8 @@ QCoro::Task<ApiResult<T>> decodedOnWorker(std::shared_ptr<ApiHttpClient> http, Q
 }
 
 template<typename T>
-QCoro::Task<T> rawResult(std::shared_ptr<ApiHttpClient> http, HttpRequest request, ApiParse<T> converter)
+QCoro::Task<T> rawResult(std::shared_ptr<ApiHttpClient> http, HttpRequest request,
+                         ApiParse<T> converter)
 {
     const HttpResponse response = co_await http->send(std::move(request));
     co_return converter(decodeJsonBody(response.body, false));
@@ -173,23 +177,27 @@ public:
     Clock &clock() const { return m_http->clock(); }
 
     template<typename T>
-    QCoro::Task<ApiResult<T>> get(const QString &path, ApiParse<T> parse, GetOptions options = {}) const
+    QCoro::Task<ApiResult<T>> get(const QString &path, ApiParse<T> parse,
+                                  GetOptions options = {}) const
     {
-        HttpRequest request = makeRequest("GET", path, std::move(options.queryParameters), options.cancelToken);
+        HttpRequest request =
+            makeRequest("GET", path, std::move(options.queryParameters), options.cancelToken);
         return api_client_detail::requestResult<T>(m_http, std::move(request), std::move(parse),
                                                    options.lenientUtf8Decoding,
                                                    api_client_detail::FailureStyle::plain);
     }
 
     template<typename T>
-    QCoro::Task<ApiResult<T>> post(const QString &path, ApiParse<T> parse, PostOptions options = {}) const
+    QCoro::Task<ApiResult<T>> post(const QString &path, ApiParse<T> parse,
+                                   PostOptions options = {}) const
     {
-        HttpRequest request = makeRequest("POST", path, std::move(options.queryParameters), options.cancelToken);
+        HttpRequest request =
+            makeRequest("POST", path, std::move(options.queryParameters), options.cancelToken);
         request.body = std::move(options.data);
         request.headers = std::move(options.headers);
         request.receiveTimeout = options.receiveTimeout;
-        return api_client_detail::requestResult<T>(m_http, std::move(request), std::move(parse), false,
-                                                   api_client_detail::FailureStyle::post);
+        return api_client_detail::requestResult<T>(m_http, std::move(request), std::move(parse),
+                                                   false, api_client_detail::FailureStyle::post);
     }
 
     template<typename T>
@@ -198,32 +206,37 @@ public:
     {
         HttpRequest request = makeRequest("PUT", path, {}, cancelToken);
         request.body = std::move(body);
-        return api_client_detail::requestResult<T>(m_http, std::move(request), std::move(parse), false,
-                                                   api_client_detail::FailureStyle::plain);
+        return api_client_detail::requestResult<T>(m_http, std::move(request), std::move(parse),
+                                                   false, api_client_detail::FailureStyle::plain);
     }
 
     template<typename T>
-    QCoro::Task<ApiResult<T>> patch(const QString &path, ApiParse<T> parse, PatchOptions options = {}) const
+    QCoro::Task<ApiResult<T>> patch(const QString &path, ApiParse<T> parse,
+                                    PatchOptions options = {}) const
     {
-        HttpRequest request = makeRequest("PATCH", path, std::move(options.queryParameters), options.cancelToken);
+        HttpRequest request =
+            makeRequest("PATCH", path, std::move(options.queryParameters), options.cancelToken);
         request.body = std::move(options.data);
-        return api_client_detail::requestResult<T>(m_http, std::move(request), std::move(parse), false,
-                                                   api_client_detail::FailureStyle::plain);
+        return api_client_detail::requestResult<T>(m_http, std::move(request), std::move(parse),
+                                                   false, api_client_detail::FailureStyle::plain);
     }
 
     // The DELETE request.
     template<typename T>
-    QCoro::Task<ApiResult<T>> deleteResource(const QString &path, ApiParse<T> parse, DeleteOptions options = {}) const
+    QCoro::Task<ApiResult<T>> deleteResource(const QString &path, ApiParse<T> parse,
+                                             DeleteOptions options = {}) const
     {
-        HttpRequest request = makeRequest("DELETE", path, std::move(options.queryParameters), options.cancelToken);
-        return api_client_detail::requestResult<T>(m_http, std::move(request), std::move(parse), false,
-                                                   api_client_detail::FailureStyle::plain);
+        HttpRequest request =
+            makeRequest("DELETE", path, std::move(options.queryParameters), options.cancelToken);
+        return api_client_detail::requestResult<T>(m_http, std::move(request), std::move(parse),
+                                                   false, api_client_detail::FailureStyle::plain);
     }
 
     // For answers without the envelope: the decoded JSON goes to the converter as it is. Throws
     // HttpException for a transport failure and json errors for a missing or malformed body.
     template<typename T>
-    QCoro::Task<T> getRaw(const QString &path, ApiParse<T> converter, QueryParameters queryParameters = {}) const
+    QCoro::Task<T> getRaw(const QString &path, ApiParse<T> converter,
+                          QueryParameters queryParameters = {}) const
     {
         HttpRequest request = makeRequest("GET", path, std::move(queryParameters), std::nullopt);
         return api_client_detail::rawResult<T>(m_http, std::move(request), std::move(converter));
@@ -241,7 +254,8 @@ public:
     // A server-sent event stream of typed messages (POST with the JSON body). The request starts
     // when the stream is first read. A cancellation ends the stream normally; a failed request
     // ends it with ApiException carrying the server's message or the failure text.
-    SseMessageStream sse(const QString &path, std::optional<CancelToken> cancelToken, json::Object body) const;
+    SseMessageStream sse(const QString &path, std::optional<CancelToken> cancelToken,
+                         json::Object body) const;
     // The payload texts of the stream's "data:" lines, undecoded. A failed or cancelled request
     // ends the stream with ApiException.
     SseRawStream sseRaw(const QString &path, SseRawOptions options = {}) const;

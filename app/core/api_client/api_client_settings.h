@@ -50,8 +50,8 @@ struct ApiClientSettings
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds receiveTimeout{30000};
     // The wait before the first, second and third retry.
-    std::vector<std::chrono::milliseconds> retryDelays{std::chrono::seconds(1), std::chrono::seconds(3),
-                                                       std::chrono::seconds(5)};
+    std::vector<std::chrono::milliseconds> retryDelays{
+        std::chrono::seconds(1), std::chrono::seconds(3), std::chrono::seconds(5)};
 
     // The application's own server address and the version of the environment file; the
     // application root adds the clocks, the session and the unreachable signal.

@@ -37,14 +37,18 @@ private:
 class PlainException : public MessageException
 {
 public:
-    explicit PlainException(QString message) : MessageException(QStringLiteral("Exception: "), std::move(message)) {}
+    explicit PlainException(QString message)
+        : MessageException(QStringLiteral("Exception: "), std::move(message))
+    {}
 };
 
 // A status or a required answer that could not be obtained.
 class BadStateException : public MessageException
 {
 public:
-    explicit BadStateException(QString message) : MessageException(QStringLiteral("Bad state: "), std::move(message)) {}
+    explicit BadStateException(QString message)
+        : MessageException(QStringLiteral("Bad state: "), std::move(message))
+    {}
 };
 
 // The failure of dataOrThrow and of the event-stream calls. Instances have no equality of
@@ -52,7 +56,9 @@ public:
 class ApiException : public MessageException
 {
 public:
-    explicit ApiException(QString message) : MessageException(QStringLiteral("ApiException: "), std::move(message)) {}
+    explicit ApiException(QString message)
+        : MessageException(QStringLiteral("ApiException: "), std::move(message))
+    {}
 };
 
 // The text form of any exception, as failure messages quote it.

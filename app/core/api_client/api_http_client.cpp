@@ -1,10 +1,10 @@
 #include "core/api_client/api_http_client.h"
 
+#include "core/api_client/api_client_log.h"
 #include "core/api_client/cancellable_wait.h"
 #include "core/api_client/http_exchange.h"
 #include "core/api_client/network_status.h"
 #include "core/logging/log.h"
-#include "core/api_client/api_client_log.h"
 #include "core/time/server_clock.h"
 
 #include <QNetworkAccessManager>
@@ -21,8 +21,8 @@ constexpr int kMaxRedirects = 5;
 // Statuses of error answers worth another attempt.
 bool isRetriedStatus(int status)
 {
-    static constexpr int kStatuses[] = {408, 429, 440, 460, 499, 500, 502, 503, 504, 520,
-                                        521, 522, 523, 524, 525, 527, 598, 599};
+    static constexpr int kStatuses[] = {408, 429, 440, 460, 499, 500, 502, 503, 504,
+                                        520, 521, 522, 523, 524, 525, 527, 598, 599};
     return std::find(std::begin(kStatuses), std::end(kStatuses), status) != std::end(kStatuses);
 }
 
@@ -40,13 +40,16 @@ bool isPrintableAscii(const QString &text)
 int effectivePort(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.port(scheme == QStringLiteral("https") ? 443 : scheme == QStringLiteral("http") ? 80 : -1);
+    return url.port(scheme == QStringLiteral("https")  ? 443
+                    : scheme == QStringLiteral("http") ? 80
+                                                       : -1);
 }
 
 bool isSameOrigin(const QUrl &a, const QUrl &b)
 {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           effectivePort(a) == effectivePort(b);
 }
 
 QByteArray queryValueText(const json::Value &value)
@@ -96,14 +99,16 @@ QCoro::Task<void> renewSession(std::shared_ptr<ApiSessionSource> session, HttpHe
     const std::optional<QByteArray> expiresAt = headers.value("x-session-expires-at");
     if (!expiresAt)
         co_return;
-    const std::optional<DateTime> parsed = DateTime::tryParse(QString::fromLatin1(*expiresAt).trimmed());
+    const std::optional<DateTime> parsed =
+        DateTime::tryParse(QString::fromLatin1(*expiresAt).trimmed());
     if (!parsed)
         co_return;
     try {
         co_await session->renewExpiresAt(*parsed);
     } catch (const std::exception &error) {
         // The answer stands; only the stored expiry stays as it was.
-        qCWarning(lcApiClient).noquote() << QStringLiteral("failed to renew the session expiry: ") << error.what();
+        qCWarning(lcApiClient).noquote()
+            << QStringLiteral("failed to renew the session expiry: ") << error.what();
     }
 }
 
@@ -249,7 +254,8 @@ QUrl ApiHttpClient::resolve(const QString &path, const QueryParameters &query) c
 QByteArray ApiHttpClient::currentTimezoneHeader() const
 {
     if (m_settings.timezone) {
-        if (const std::optional<QString> zone = m_settings.timezone(); zone && isPrintableAscii(*zone))
+        if (const std::optional<QString> zone = m_settings.timezone();
+            zone && isPrintableAscii(*zone))
             return zone->toLatin1();
     }
     // A localised zone name is not a valid header value.
@@ -262,7 +268,8 @@ QByteArray ApiHttpClient::currentTimezoneHeader() const
 HttpHeaders ApiHttpClient::headersFor(const HttpRequest &request, const QUrl &url) const
 {
     const QByteArray timezone = currentTimezoneHeader();
-    const std::optional<QString> platform = m_settings.platform ? m_settings.platform() : std::nullopt;
+    const std::optional<QString> platform =
+        m_settings.platform ? m_settings.platform() : std::nullopt;
 
     HttpHeaders headers;
     headers.set("x-app-version", m_settings.appVersion.toUtf8());
@@ -279,14 +286,16 @@ HttpHeaders ApiHttpClient::headersFor(const HttpRequest &request, const QUrl &ur
         headers.set("x-platform", platform->toUtf8());
     // The session goes to the server's own origin only.
     if (isSameOrigin(url, m_settings.baseUrl)) {
-        const std::optional<QString> token = m_settings.session ? m_settings.session->validSessionToken() : std::nullopt;
+        const std::optional<QString> token =
+            m_settings.session ? m_settings.session->validSessionToken() : std::nullopt;
         headers.set("Cookie", "session=" + token.value_or(QString()).toUtf8());
     }
     return headers;
 }
 
-std::shared_ptr<HttpExchange> ApiHttpClient::startAttempt(const HttpRequest &request, const QUrl &url,
-                                                         const QByteArray &method, bool withBody, bool streaming)
+std::shared_ptr<HttpExchange> ApiHttpClient::startAttempt(const HttpRequest &request,
+                                                          const QUrl &url, const QByteArray &method,
+                                                          bool withBody, bool streaming)
 {
     const RequestBody body = withBody ? request.body : RequestBody();
     HttpHeaders headers = headersFor(request, url);
@@ -297,15 +306,20 @@ std::shared_ptr<HttpExchange> ApiHttpClient::startAttempt(const HttpRequest &req
     QNetworkRequest networkRequest(url);
     for (const auto &[name, value] : headers.lines())
         networkRequest.setRawHeader(name, value);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute,
+                                QNetworkRequest::Manual);
+    networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute,
+                                QNetworkRequest::Manual);
 
-    const std::chrono::milliseconds receiveTimeout = request.receiveTimeout.value_or(m_settings.receiveTimeout);
+    const std::chrono::milliseconds receiveTimeout =
+        request.receiveTimeout.value_or(m_settings.receiveTimeout);
     const bool longRequest = streaming || receiveTimeout > m_settings.receiveTimeout;
-    HttpExchange::Timing timing{m_settings.clock, m_settings.connectTimeout, receiveTimeout, !streaming};
-    return HttpExchange::start(longRequest ? *m_streaming : *m_ordinary, networkRequest, method, body, timing,
-                               tokensOf(request, m_shutdown));
+    HttpExchange::Timing timing{m_settings.clock, m_settings.connectTimeout, receiveTimeout,
+                                !streaming};
+    return HttpExchange::start(longRequest ? *m_streaming : *m_ordinary, networkRequest, method,
+                               body, timing, tokensOf(request, m_shutdown));
 }
 
 bool ApiHttpClient::shouldRetry(const HttpRequest &request, const TransportError &error) const
@@ -315,9 +329,12 @@ bool ApiHttpClient::shouldRetry(const HttpRequest &request, const TransportError
     if (m_settings.isOffline && m_settings.isOffline())
         return false;
     switch (error.kind) {
-    case TransportErrorKind::badResponse: return !error.statusCode || isRetriedStatus(*error.statusCode);
-    case TransportErrorKind::cancel: return false;
-    default: return true;
+    case TransportErrorKind::badResponse:
+        return !error.statusCode || isRetriedStatus(*error.statusCode);
+    case TransportErrorKind::cancel:
+        return false;
+    default:
+        return true;
     }
 }
 
@@ -326,15 +343,16 @@ void ApiHttpClient::observeServerDate(const HttpHeaders &headers) const
     if (!m_settings.serverClock)
         return;
     const std::optional<QByteArray> date = headers.value("date");
-    m_settings.serverClock->observe(date ? std::optional<QString>(QString::fromLatin1(*date)) : std::nullopt);
+    m_settings.serverClock->observe(date ? std::optional<QString>(QString::fromLatin1(*date))
+                                         : std::nullopt);
 }
 
-QCoro::Task<std::shared_ptr<HttpExchange>> ApiHttpClient::runChain(std::shared_ptr<ApiHttpClient> self,
-                                                                    HttpRequest request, bool streaming)
+QCoro::Task<std::shared_ptr<HttpExchange>>
+ApiHttpClient::runChain(std::shared_ptr<ApiHttpClient> self, HttpRequest request, bool streaming)
 {
-    const std::function<bool(int)> accepts = request.validateStatus
-                                                 ? request.validateStatus
-                                                 : [](int status) { return status >= 200 && status <= 299; };
+    const std::function<bool(int)> accepts =
+        request.validateStatus ? request.validateStatus
+                               : [](int status) { return status >= 200 && status <= 299; };
     for (size_t retries = 0;; ++retries) {
         if (self->m_settings.awaitTimezoneRefresh)
             co_await self->m_settings.awaitTimezoneRefresh();
@@ -342,7 +360,8 @@ QCoro::Task<std::shared_ptr<HttpExchange>> ApiHttpClient::runChain(std::shared_p
         QUrl url = self->resolve(request.path, request.query);
         std::optional<TransportError> failure;
         std::shared_ptr<HttpExchange> exchange;
-        if (self->m_shutdown.isCancelled() || (request.cancelToken && request.cancelToken->isCancelled())) {
+        if (self->m_shutdown.isCancelled() ||
+            (request.cancelToken && request.cancelToken->isCancelled())) {
             failure = cancellationOf(request, url);
         } else {
             QByteArray method = request.method;
@@ -352,13 +371,15 @@ QCoro::Task<std::shared_ptr<HttpExchange>> ApiHttpClient::runChain(std::shared_p
                 while (!exchange->hasHeaders() && !exchange->isFinished())
                     co_await exchange->changed();
                 const bool follow = exchange->hasHeaders() && isRedirect(exchange->statusCode()) &&
-                                    (method == "GET" || method == "HEAD") && redirects < kMaxRedirects;
+                                    (method == "GET" || method == "HEAD") &&
+                                    redirects < kMaxRedirects;
                 const std::optional<QByteArray> location = exchange->headers().value("location");
                 if (!follow || !location)
                     break;
                 const QUrl next = url.resolved(QUrl::fromEncoded(*location));
                 // Never from a secure address to a plain one.
-                if (url.scheme() == QStringLiteral("https") && next.scheme() != QStringLiteral("https"))
+                if (url.scheme() == QStringLiteral("https") &&
+                    next.scheme() != QStringLiteral("https"))
                     break;
                 exchange->abort(TransportErrorKind::cancel);
                 url = next;
@@ -396,9 +417,9 @@ QCoro::Task<std::shared_ptr<HttpExchange>> ApiHttpClient::runChain(std::shared_p
             if (NetworkStatus *status = self->m_settings.networkStatus)
                 status->reportApiUnreachable();
         if (retries < self->m_settings.retryDelays.size() && self->shouldRetry(request, *failure)) {
-            const bool cancelled = co_await waitUnlessCancelled(*self->m_settings.clock,
-                                                                self->m_settings.retryDelays[retries],
-                                                                tokensOf(request, self->m_shutdown));
+            const bool cancelled = co_await waitUnlessCancelled(
+                *self->m_settings.clock, self->m_settings.retryDelays[retries],
+                tokensOf(request, self->m_shutdown));
             if (!cancelled)
                 continue;
         }
@@ -419,7 +440,8 @@ QCoro::Task<HttpResponse> collectResponse(QCoro::Task<std::shared_ptr<HttpExchan
     co_return response;
 }
 
-QCoro::Task<std::unique_ptr<HttpBodyStream>> wrapStream(QCoro::Task<std::shared_ptr<HttpExchange>> chain)
+QCoro::Task<std::unique_ptr<HttpBodyStream>>
+wrapStream(QCoro::Task<std::shared_ptr<HttpExchange>> chain)
 {
     std::shared_ptr<HttpExchange> exchange = co_await std::move(chain);
     co_return std::make_unique<HttpBodyStream>(std::move(exchange));

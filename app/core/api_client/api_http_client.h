@@ -84,9 +84,10 @@ private:
     explicit ApiHttpClient(ApiClientSettings settings);
 
     static QCoro::Task<std::shared_ptr<HttpExchange>> runChain(std::shared_ptr<ApiHttpClient> self,
-                                                                HttpRequest request, bool streaming);
-    std::shared_ptr<HttpExchange> startAttempt(const HttpRequest &request, const QUrl &url, const QByteArray &method,
-                                               bool withBody, bool streaming);
+                                                               HttpRequest request, bool streaming);
+    std::shared_ptr<HttpExchange> startAttempt(const HttpRequest &request, const QUrl &url,
+                                               const QByteArray &method, bool withBody,
+                                               bool streaming);
     bool shouldRetry(const HttpRequest &request, const TransportError &error) const;
     void observeServerDate(const HttpHeaders &headers) const;
 

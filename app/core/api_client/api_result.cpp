@@ -12,11 +12,16 @@ QString exceptionText(const std::exception &error)
 QString toString(ApiFailureReason reason)
 {
     switch (reason) {
-    case ApiFailureReason::unauthorized: return QStringLiteral("ApiFailureReason.unauthorized");
-    case ApiFailureReason::serverRejected: return QStringLiteral("ApiFailureReason.serverRejected");
-    case ApiFailureReason::serverError: return QStringLiteral("ApiFailureReason.serverError");
-    case ApiFailureReason::networkUnreachable: return QStringLiteral("ApiFailureReason.networkUnreachable");
-    case ApiFailureReason::unknown: return QStringLiteral("ApiFailureReason.unknown");
+    case ApiFailureReason::unauthorized:
+        return QStringLiteral("ApiFailureReason.unauthorized");
+    case ApiFailureReason::serverRejected:
+        return QStringLiteral("ApiFailureReason.serverRejected");
+    case ApiFailureReason::serverError:
+        return QStringLiteral("ApiFailureReason.serverError");
+    case ApiFailureReason::networkUnreachable:
+        return QStringLiteral("ApiFailureReason.networkUnreachable");
+    case ApiFailureReason::unknown:
+        return QStringLiteral("ApiFailureReason.unknown");
     }
     return QStringLiteral("ApiFailureReason.unknown");
 }
@@ -29,14 +34,16 @@ QString api_text::unknownErrorWith(const QString &errorText)
 QString ApiFailure::fieldsText() const
 {
     return QStringLiteral("message: ") + message + QStringLiteral(", reason: ") + toString(reason) +
-           QStringLiteral(", statusCode: ") + (statusCode ? QString::number(*statusCode) : QStringLiteral("null")) +
+           QStringLiteral(", statusCode: ") +
+           (statusCode ? QString::number(*statusCode) : QStringLiteral("null")) +
            QStringLiteral(", code: ") + code.value_or(QStringLiteral("null"));
 }
 
 size_t qHash(const ApiFailure &failure, size_t seed)
 {
-    return qHashMulti(seed, failure.message, static_cast<int>(failure.reason), failure.statusCode.value_or(-1),
-                      failure.statusCode.has_value(), failure.code.value_or(QString()), failure.code.has_value());
+    return qHashMulti(seed, failure.message, static_cast<int>(failure.reason),
+                      failure.statusCode.value_or(-1), failure.statusCode.has_value(),
+                      failure.code.value_or(QString()), failure.code.has_value());
 }
 
 namespace api_envelope {
@@ -52,7 +59,8 @@ ApiFailure rejection(const json::Object &envelope)
     ApiFailure failure;
     failure.reason = ApiFailureReason::serverRejected;
     const json::Value *message = envelope.if_contains("message");
-    failure.message = message && message->is_string() ? json::toQString(message->get_string()) : api_text::unknownError();
+    failure.message = message && message->is_string() ? json::toQString(message->get_string())
+                                                      : api_text::unknownError();
     if (const json::Value *code = envelope.if_contains("code"); code && code->is_string())
         failure.code = json::toQString(code->get_string());
     return failure;
@@ -86,17 +94,24 @@ QString typeName(const std::type_info &type)
 size_t jsonHash(const json::Value &value, size_t seed)
 {
     switch (value.kind()) {
-    case boost::json::kind::null: return qHashMulti(seed, 0);
-    case boost::json::kind::bool_: return qHashMulti(seed, 1, value.get_bool());
+    case boost::json::kind::null:
+        return qHashMulti(seed, 0);
+    case boost::json::kind::bool_:
+        return qHashMulti(seed, 1, value.get_bool());
     // Integers compare by numeric value whether stored signed or unsigned.
-    case boost::json::kind::int64: return qHashMulti(seed, 2, value.get_int64());
+    case boost::json::kind::int64:
+        return qHashMulti(seed, 2, value.get_int64());
     case boost::json::kind::uint64:
-        return value.get_uint64() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+        return value.get_uint64() <=
+                       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
                    ? qHashMulti(seed, 2, static_cast<qint64>(value.get_uint64()))
                    : qHashMulti(seed, 3, static_cast<quint64>(value.get_uint64()));
-    case boost::json::kind::double_: return qHashMulti(seed, 4, value.get_double());
+    case boost::json::kind::double_:
+        return qHashMulti(seed, 4, value.get_double());
     case boost::json::kind::string:
-        return qHashMulti(seed, 5, QByteArrayView(value.get_string().data(), qsizetype(value.get_string().size())));
+        return qHashMulti(
+            seed, 5,
+            QByteArrayView(value.get_string().data(), qsizetype(value.get_string().size())));
     case boost::json::kind::array: {
         size_t hash = qHashMulti(seed, 6);
         for (const json::Value &element : value.get_array())
@@ -107,7 +122,8 @@ size_t jsonHash(const json::Value &value, size_t seed)
         // Order-independent, like object equality.
         size_t combined = 0;
         for (const auto &member : value.get_object()) {
-            const size_t keyHash = qHash(QByteArrayView(member.key().data(), qsizetype(member.key().size())));
+            const size_t keyHash =
+                qHash(QByteArrayView(member.key().data(), qsizetype(member.key().size())));
             combined += jsonHash(member.value(), keyHash) * 31 + keyHash;
         }
         return qHashMulti(seed, 7, combined);
@@ -123,7 +139,8 @@ QString jsonText(const json::Value &value)
 
 void throwAbsentData(const QString &typeName)
 {
-    throw json::TypeError("The answer carried no data for a result of type " + typeName.toStdString());
+    throw json::TypeError("The answer carried no data for a result of type " +
+                          typeName.toStdString());
 }
 
 } // namespace value_traits_detail

@@ -5,7 +5,8 @@
 // data deeply), hash consistently with that, and have a text form for diagnostics:
 //
 //     ApiResult<QString>.success(data: hello)
-//     ApiResult<QString>.failure(message: 未知错误, reason: ApiFailureReason.serverRejected, statusCode: null, code: null)
+//     ApiResult<QString>.failure(message: 未知错误, reason: ApiFailureReason.serverRejected,
+//     statusCode: null, code: null)
 
 #include "core/api_client/api_exceptions.h"
 #include "core/api_client/value_traits.h"
@@ -38,8 +39,14 @@ QString toString(ApiFailureReason reason);
 
 // Failure texts of the network layer.
 namespace api_text {
-inline QString unknownError() { return QStringLiteral("未知错误"); }
-inline QString requestCancelled() { return QStringLiteral("请求已取消"); }
+inline QString unknownError()
+{
+    return QStringLiteral("未知错误");
+}
+inline QString requestCancelled()
+{
+    return QStringLiteral("请求已取消");
+}
 // "未知错误: " followed by the text form of the error.
 QString unknownErrorWith(const QString &errorText);
 } // namespace api_text
@@ -72,8 +79,12 @@ template<typename T>
 class ApiResult
 {
 public:
-    ApiResult(ApiSuccess<T> success) : m_value(std::move(success)) {}
-    ApiResult(ApiFailure failure) : m_value(std::move(failure)) {}
+    ApiResult(ApiSuccess<T> success)
+        : m_value(std::move(success))
+    {}
+    ApiResult(ApiFailure failure)
+        : m_value(std::move(failure))
+    {}
 
     static ApiResult success(T data) { return ApiResult(ApiSuccess<T>{std::move(data)}); }
     static ApiResult failure(ApiFailure failure) { return ApiResult(std::move(failure)); }
@@ -111,9 +122,11 @@ public:
 
     QString toString() const
     {
-        const QString head = QStringLiteral("ApiResult<") + ValueTraits<T>::typeName() + QLatin1Char('>');
+        const QString head =
+            QStringLiteral("ApiResult<") + ValueTraits<T>::typeName() + QLatin1Char('>');
         if (isSuccess())
-            return head + QStringLiteral(".success(data: ") + ValueTraits<T>::text(data()) + QLatin1Char(')');
+            return head + QStringLiteral(".success(data: ") + ValueTraits<T>::text(data()) +
+                   QLatin1Char(')');
         return head + QStringLiteral(".failure(") + failure().fieldsText() + QLatin1Char(')');
     }
 

@@ -37,7 +37,9 @@ public:
 
 private:
     friend class CancelToken;
-    explicit CancelRegistration(std::shared_ptr<std::function<void()>> callback) : m_callback(std::move(callback)) {}
+    explicit CancelRegistration(std::shared_ptr<std::function<void()>> callback)
+        : m_callback(std::move(callback))
+    {}
     std::shared_ptr<std::function<void()>> m_callback;
 };
 

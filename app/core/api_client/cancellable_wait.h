@@ -16,7 +16,10 @@ class CancellableWait
 {
 public:
     CancellableWait(Clock &clock, std::chrono::milliseconds delay, std::vector<CancelToken> tokens)
-        : m_clock(clock), m_delay(delay), m_tokens(std::move(tokens)), m_state(std::make_shared<State>())
+        : m_clock(clock)
+        , m_delay(delay)
+        , m_tokens(std::move(tokens))
+        , m_state(std::make_shared<State>())
     {}
 
     bool await_ready() const noexcept
@@ -77,7 +80,8 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-inline CancellableWait waitUnlessCancelled(Clock &clock, std::chrono::milliseconds delay, std::vector<CancelToken> tokens)
+inline CancellableWait waitUnlessCancelled(Clock &clock, std::chrono::milliseconds delay,
+                                           std::vector<CancelToken> tokens)
 {
     return CancellableWait(clock, delay, std::move(tokens));
 }

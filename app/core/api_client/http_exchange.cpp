@@ -21,7 +21,8 @@ bool isStatusDerivedError(QNetworkReply::NetworkError error)
 QString networkErrorName(QNetworkReply::NetworkError error)
 {
     const char *key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
-    return key ? QString::fromLatin1(key) : QStringLiteral("NetworkError(%1)").arg(static_cast<int>(error));
+    return key ? QString::fromLatin1(key)
+               : QStringLiteral("NetworkError(%1)").arg(static_cast<int>(error));
 }
 
 QByteArray contentDisposition(const MultipartPart &part)
@@ -32,7 +33,8 @@ QByteArray contentDisposition(const MultipartPart &part)
     return value;
 }
 
-// Builds the form for one attempt; gives nothing and fills `failure` when a file part cannot be read.
+// Builds the form for one attempt; gives nothing and fills `failure` when a file part cannot be
+// read.
 QHttpMultiPart *buildMultipart(const QList<MultipartPart> &parts, QString &failure)
 {
     auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -44,7 +46,8 @@ QHttpMultiPart *buildMultipart(const QList<MultipartPart> &parts, QString &failu
         if (part.filePath) {
             auto *file = new QFile(*part.filePath, form);
             if (!file->open(QIODevice::ReadOnly)) {
-                failure = QStringLiteral("Cannot open file ") + *part.filePath + QStringLiteral(": ") + file->errorString();
+                failure = QStringLiteral("Cannot open file ") + *part.filePath +
+                          QStringLiteral(": ") + file->errorString();
                 delete form;
                 return nullptr;
             }
@@ -78,8 +81,10 @@ HttpExchange::~HttpExchange()
     }
 }
 
-std::shared_ptr<HttpExchange> HttpExchange::start(QNetworkAccessManager &manager, const QNetworkRequest &request,
-                                                  const QByteArray &method, const RequestBody &body, Timing timing,
+std::shared_ptr<HttpExchange> HttpExchange::start(QNetworkAccessManager &manager,
+                                                  const QNetworkRequest &request,
+                                                  const QByteArray &method, const RequestBody &body,
+                                                  Timing timing,
                                                   const std::vector<CancelToken> &cancelTokens)
 {
     std::shared_ptr<HttpExchange> exchange(new HttpExchange(method, request.url(), timing));
@@ -109,8 +114,9 @@ std::shared_ptr<HttpExchange> HttpExchange::start(QNetworkAccessManager &manager
             return exchange;
         }
         QNetworkRequest multipartRequest = request;
-        multipartRequest.setHeader(QNetworkRequest::ContentTypeHeader,
-                                   QByteArray(QByteArray("multipart/form-data; boundary=") + form->boundary()));
+        multipartRequest.setHeader(
+            QNetworkRequest::ContentTypeHeader,
+            QByteArray(QByteArray("multipart/form-data; boundary=") + form->boundary()));
         reply = manager.sendCustomRequest(multipartRequest, method, form);
         form->setParent(reply);
         break;
@@ -130,13 +136,16 @@ void HttpExchange::attach(QNetworkReply *reply, const std::vector<CancelToken> &
                 (self.get()->*member)();
         };
     };
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, guarded(&HttpExchange::armReceiveTimerAfterSend));
-    QObject::connect(reply, &QNetworkReply::encrypted, reply, guarded(&HttpExchange::connectionEstablished));
+    QObject::connect(reply, &QNetworkReply::requestSent, reply,
+                     guarded(&HttpExchange::armReceiveTimerAfterSend));
+    QObject::connect(reply, &QNetworkReply::encrypted, reply,
+                     guarded(&HttpExchange::connectionEstablished));
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [weak](qint64 sent, qint64) {
         if (const auto self = weak.lock(); self && sent > 0)
             self->connectionEstablished();
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, guarded(&HttpExchange::onMetaData));
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     guarded(&HttpExchange::onMetaData));
     QObject::connect(reply, &QNetworkReply::readyRead, reply, guarded(&HttpExchange::onReadyRead));
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [weak](const QList<QSslError> &) {
         if (const auto self = weak.lock())
@@ -199,7 +208,8 @@ void HttpExchange::onReceiveTimer()
         abort(TransportErrorKind::receiveTimeout);
         return;
     }
-    const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(m_timing.receiveTimeout - silence);
+    const auto remaining =
+        std::chrono::ceil<std::chrono::milliseconds>(m_timing.receiveTimeout - silence);
     std::weak_ptr<HttpExchange> weak = weak_from_this();
     m_receiveTimer = m_timing.clock->schedule(remaining, [weak] {
         if (const auto self = weak.lock())
@@ -253,7 +263,8 @@ void HttpExchange::onFinished()
     if (m_receiveTimer)
         m_receiveTimer->cancel();
     const QNetworkReply::NetworkError error = m_reply->error();
-    if (m_abortKind || (error != QNetworkReply::NoError && !(m_statusCode && isStatusDerivedError(error))))
+    if (m_abortKind ||
+        (error != QNetworkReply::NoError && !(m_statusCode && isStatusDerivedError(error))))
         m_error = describeFailure();
     m_changed.notifyAll();
     // Cancel callbacks may be running right now; drop them only after the waiters were told.
@@ -302,10 +313,12 @@ TransportError HttpExchange::describeFailure() const
         error.kind = TransportErrorKind::connectionError;
         break;
     case QNetworkReply::SslHandshakeFailedError:
-        error.kind = m_sawSslErrors ? TransportErrorKind::badCertificate : TransportErrorKind::connectionError;
+        error.kind = m_sawSslErrors ? TransportErrorKind::badCertificate
+                                    : TransportErrorKind::connectionError;
         break;
     case QNetworkReply::TimeoutError:
-        error.kind = m_connected ? TransportErrorKind::receiveTimeout : TransportErrorKind::connectionTimeout;
+        error.kind = m_connected ? TransportErrorKind::receiveTimeout
+                                 : TransportErrorKind::connectionTimeout;
         break;
     case QNetworkReply::OperationCanceledError:
         error.kind = TransportErrorKind::cancel;

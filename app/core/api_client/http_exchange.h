@@ -37,9 +37,9 @@ public:
     };
 
     // Sends the request; the reply's body is the body given, or the multipart form rebuilt now.
-    static std::shared_ptr<HttpExchange> start(QNetworkAccessManager &manager, const QNetworkRequest &request,
-                                               const QByteArray &method, const RequestBody &body, Timing timing,
-                                               const std::vector<CancelToken> &cancelTokens);
+    static std::shared_ptr<HttpExchange>
+    start(QNetworkAccessManager &manager, const QNetworkRequest &request, const QByteArray &method,
+          const RequestBody &body, Timing timing, const std::vector<CancelToken> &cancelTokens);
     ~HttpExchange();
     HttpExchange(const HttpExchange &) = delete;
     HttpExchange &operator=(const HttpExchange &) = delete;

@@ -31,7 +31,8 @@ void HttpHeaders::set(const QByteArray &name, const QByteArray &value)
 
 void HttpHeaders::remove(QByteArrayView name)
 {
-    m_lines.removeIf([&](const auto &line) { return line.first.compare(name, Qt::CaseInsensitive) == 0; });
+    m_lines.removeIf(
+        [&](const auto &line) { return line.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 RequestBody RequestBody::fromJson(json::Value value)
@@ -74,7 +75,8 @@ QString unknownTransportDetail(const TransportError &error)
     if (!own.isEmpty() && own != QStringLiteral("null"))
         details.append(own);
     const QString cause = error.causeText.trimmed();
-    if (!cause.isEmpty() && cause != QStringLiteral("null") && (details.isEmpty() || cause != details.first()))
+    if (!cause.isEmpty() && cause != QStringLiteral("null") &&
+        (details.isEmpty() || cause != details.first()))
         details.append(error.causeKind + QStringLiteral(": ") + cause);
     return details.isEmpty() ? QStringLiteral("no detail") : details.join(QStringLiteral(" | "));
 }
@@ -84,8 +86,8 @@ QString unknownTransportDetail(const TransportError &error)
 QString transportEndpoint(const TransportError &error)
 {
     const QString path = error.url.path().isEmpty() ? QStringLiteral("/") : error.url.path();
-    return QString::fromLatin1(error.method) + QLatin1Char(' ') + error.url.scheme() + QStringLiteral("://") +
-           error.url.host() + path;
+    return QString::fromLatin1(error.method) + QLatin1Char(' ') + error.url.scheme() +
+           QStringLiteral("://") + error.url.host() + path;
 }
 
 QString transportUnknownDetail(const TransportError &error)
@@ -96,16 +98,23 @@ QString transportUnknownDetail(const TransportError &error)
 QString transportFailureMessage(const TransportError &error)
 {
     switch (error.kind) {
-    case TransportErrorKind::connectionTimeout: return QStringLiteral("连接超时");
-    case TransportErrorKind::sendTimeout: return QStringLiteral("发送超时");
-    case TransportErrorKind::receiveTimeout: return QStringLiteral("接收超时");
-    case TransportErrorKind::badCertificate: return QStringLiteral("证书错误");
-    case TransportErrorKind::cancel: return QStringLiteral("请求已取消");
-    case TransportErrorKind::connectionError: return QStringLiteral("网络连接失败");
+    case TransportErrorKind::connectionTimeout:
+        return QStringLiteral("连接超时");
+    case TransportErrorKind::sendTimeout:
+        return QStringLiteral("发送超时");
+    case TransportErrorKind::receiveTimeout:
+        return QStringLiteral("接收超时");
+    case TransportErrorKind::badCertificate:
+        return QStringLiteral("证书错误");
+    case TransportErrorKind::cancel:
+        return QStringLiteral("请求已取消");
+    case TransportErrorKind::connectionError:
+        return QStringLiteral("网络连接失败");
     case TransportErrorKind::badResponse: {
         if (auto message = error_body::messageFromAnswer(error.responseHeaders, error.responseBody))
             return *message;
-        return QStringLiteral("服务器错误 (") + QString::number(error.statusCode.value_or(0)) + QLatin1Char(')');
+        return QStringLiteral("服务器错误 (") + QString::number(error.statusCode.value_or(0)) +
+               QLatin1Char(')');
     }
     case TransportErrorKind::unknown:
         return QStringLiteral("网络请求失败 (") + transportEndpoint(error) + QStringLiteral("): ") +

@@ -24,12 +24,15 @@ class HttpHeaders
 {
 public:
     HttpHeaders() = default;
-    HttpHeaders(std::initializer_list<std::pair<QByteArray, QByteArray>> lines) : m_lines(lines) {}
+    HttpHeaders(std::initializer_list<std::pair<QByteArray, QByteArray>> lines)
+        : m_lines(lines)
+    {}
 
     // The first value of the header, if any.
     std::optional<QByteArray> value(QByteArrayView name) const;
     bool contains(QByteArrayView name) const { return value(name).has_value(); }
-    // Replaces the first line of that name in place and drops the others; appends when there is none.
+    // Replaces the first line of that name in place and drops the others; appends when there is
+    // none.
     void set(const QByteArray &name, const QByteArray &value);
     void append(const QByteArray &name, const QByteArray &value) { m_lines.append({name, value}); }
     void remove(QByteArrayView name);

@@ -14,7 +14,8 @@ ApiParse<bool> parse::constantTrue()
 
 void throwMessage(const ApiFailure &failure, const QString &fallback)
 {
-    throw PlainException(failure.message.isEmpty() && !fallback.isEmpty() ? fallback : failure.message);
+    throw PlainException(failure.message.isEmpty() && !fallback.isEmpty() ? fallback
+                                                                          : failure.message);
 }
 
 void throwIfCancelled(const std::optional<CancelToken> &token)
@@ -23,14 +24,17 @@ void throwIfCancelled(const std::optional<CancelToken> &token)
         token->throwIfCancelled();
 }
 
-void logRequestFailure(const QLoggingCategory &category, const QString &requestLine, const ApiFailure &failure)
+void logRequestFailure(const QLoggingCategory &category, const QString &requestLine,
+                       const ApiFailure &failure)
 {
     qCWarning(category).noquote() << requestLine + QStringLiteral(" failed: ") + failure.message;
 }
 
-void logRequestError(const QLoggingCategory &category, const QString &requestLine, const std::exception &error)
+void logRequestError(const QLoggingCategory &category, const QString &requestLine,
+                     const std::exception &error)
 {
-    qCWarning(category).noquote() << requestLine + QStringLiteral(" error: ") + exceptionText(error);
+    qCWarning(category).noquote() << requestLine + QStringLiteral(" error: ") +
+                                         exceptionText(error);
 }
 
 } // namespace velmo

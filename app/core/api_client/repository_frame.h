@@ -6,8 +6,8 @@
 //     class ConfigRepository : public Repository
 //     {
 //     public:
-//         explicit ConfigRepository(ApiClient &client) : Repository(QStringLiteral("/config"), client) {}
-//         QCoro::Task<Foo> foo()
+//         explicit ConfigRepository(ApiClient &client) : Repository(QStringLiteral("/config"),
+//         client) {} QCoro::Task<Foo> foo()
 //         {
 //             auto result = co_await client().get<Foo>(path(u"/foo"), parse::record<Foo>());
 //             co_return dataOrThrowMessage(result, QStringLiteral("FAILED_TO_LOAD_FOO"));
@@ -31,7 +31,8 @@ class Repository
 public:
     // A prefix begins with "/" and has no trailing slash.
     Repository(QString prefix, ApiClient &client)
-        : m_client(&client), m_prefix(std::move(prefix))
+        : m_client(&client)
+        , m_prefix(std::move(prefix))
     {}
 
     ApiClient &client() const { return *m_client; }
@@ -113,7 +114,9 @@ T dataOrThrowMessage(const ApiResult<T> &result, const QString &fallback = QStri
 void throwIfCancelled(const std::optional<CancelToken> &token);
 
 // "<request line> failed: <message>" and "<request line> error: <error>".
-void logRequestFailure(const QLoggingCategory &category, const QString &requestLine, const ApiFailure &failure);
-void logRequestError(const QLoggingCategory &category, const QString &requestLine, const std::exception &error);
+void logRequestFailure(const QLoggingCategory &category, const QString &requestLine,
+                       const ApiFailure &failure);
+void logRequestError(const QLoggingCategory &category, const QString &requestLine,
+                     const std::exception &error);
 
 } // namespace velmo

@@ -128,18 +128,30 @@ SseMessage SseMessage::fromJson(const json::Object &object)
     if (!type)
         return SseUnknown{json::SharedObject(object)};
     switch (*type) {
-    case SseMessageType::start: return Start{};
-    case SseMessageType::startStep: return StartStep{};
-    case SseMessageType::reasoningStart: return ReasoningStart{textOr(object, "id", QString())};
-    case SseMessageType::reasoningDelta: return ReasoningDelta{textOr(object, "delta", QString())};
-    case SseMessageType::reasoningEnd: return ReasoningEnd{textOr(object, "id", QString())};
-    case SseMessageType::textStart: return TextStart{textOr(object, "id", QString())};
-    case SseMessageType::textDelta: return TextDelta{textOr(object, "delta", QString())};
-    case SseMessageType::textEnd: return TextEnd{textOr(object, "id", QString())};
-    case SseMessageType::finishStep: return FinishStep{};
-    case SseMessageType::finish: return Finish{textOr(object, "finishReason", QStringLiteral("unknown"))};
-    case SseMessageType::done: return SseDone{};
-    case SseMessageType::unknown: break;
+    case SseMessageType::start:
+        return Start{};
+    case SseMessageType::startStep:
+        return StartStep{};
+    case SseMessageType::reasoningStart:
+        return ReasoningStart{textOr(object, "id", QString())};
+    case SseMessageType::reasoningDelta:
+        return ReasoningDelta{textOr(object, "delta", QString())};
+    case SseMessageType::reasoningEnd:
+        return ReasoningEnd{textOr(object, "id", QString())};
+    case SseMessageType::textStart:
+        return TextStart{textOr(object, "id", QString())};
+    case SseMessageType::textDelta:
+        return TextDelta{textOr(object, "delta", QString())};
+    case SseMessageType::textEnd:
+        return TextEnd{textOr(object, "id", QString())};
+    case SseMessageType::finishStep:
+        return FinishStep{};
+    case SseMessageType::finish:
+        return Finish{textOr(object, "finishReason", QStringLiteral("unknown"))};
+    case SseMessageType::done:
+        return SseDone{};
+    case SseMessageType::unknown:
+        break;
     }
     return SseUnknown{json::SharedObject(object)};
 }

@@ -112,8 +112,9 @@ public:
                      TextDelta, TextEnd, FinishStep, Finish, SseDone, SseUnknown>;
 
     SseMessage() = default;
-    template <typename T>
-    requires std::is_constructible_v<Alternative, T> SseMessage(T alternative)
+    template<typename T>
+        requires std::is_constructible_v<Alternative, T>
+    SseMessage(T alternative)
         : m_alternative(std::move(alternative))
     {}
 
@@ -122,8 +123,16 @@ public:
     static SseMessage fromJson(const json::Object &object);
 
     const Alternative &alternative() const { return m_alternative; }
-    template <typename T> const T *get() const { return std::get_if<T>(&m_alternative); }
-    template <typename T> bool is() const { return std::holds_alternative<T>(m_alternative); }
+    template<typename T>
+    const T *get() const
+    {
+        return std::get_if<T>(&m_alternative);
+    }
+    template<typename T>
+    bool is() const
+    {
+        return std::holds_alternative<T>(m_alternative);
+    }
     SseMessageType type() const;
     // "start", "startStep", ..., "done", "unknown".
     QString runtimeType() const;

@@ -1,7 +1,7 @@
 #include "core/api_client/sse_stream_parser.h"
 
-#include "core/logging/log.h"
 #include "core/api_client/api_client_log.h"
+#include "core/logging/log.h"
 
 namespace velmo {
 
@@ -41,11 +41,13 @@ std::optional<SseMessage> SseStreamParser::parseLine(QStringView line)
     try {
         const json::Value value = json::parse(payload.toUtf8());
         if (!value.is_object())
-            throw json::TypeError("The payload is not a JSON object but " + std::string(json::kindName(value)));
+            throw json::TypeError("The payload is not a JSON object but " +
+                                  std::string(json::kindName(value)));
         return SseMessage::fromJson(value.get_object());
     } catch (const std::exception &error) {
-        qCWarning(lcSseStreamParser).noquote() << QStringLiteral("Failed to parse JSON: ") + payload.toString() +
-                                                      QStringLiteral(", error: ") + QString::fromUtf8(error.what());
+        qCWarning(lcSseStreamParser).noquote()
+            << QStringLiteral("Failed to parse JSON: ") + payload.toString() +
+                   QStringLiteral(", error: ") + QString::fromUtf8(error.what());
         return std::nullopt;
     }
 }

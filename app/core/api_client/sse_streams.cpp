@@ -1,11 +1,11 @@
 #include "core/api_client/sse_streams.h"
 
+#include "core/api_client/api_client_log.h"
 #include "core/api_client/api_exceptions.h"
 #include "core/api_client/error_body.h"
 #include "core/api_client/sse_stream_parser.h"
 #include "core/api_client/utf8_chunk_decoder.h"
 #include "core/logging/log.h"
-#include "core/api_client/api_client_log.h"
 
 #include <deque>
 #include <variant>
@@ -29,7 +29,8 @@ HttpRequest eventStreamRequest(const QString &path, RequestBody body, const Canc
 }
 
 // The request's own token: the caller's token and the consumer's cancel() both end it.
-CancelRegistration linkToken(const std::optional<CancelToken> &callerToken, const CancelToken &ownToken)
+CancelRegistration linkToken(const std::optional<CancelToken> &callerToken,
+                             const CancelToken &ownToken)
 {
     if (!callerToken)
         return {};
@@ -83,12 +84,14 @@ QCoro::Task<std::optional<SseMessage>> nextMessage(std::shared_ptr<SseMessageStr
             try {
                 state->body = co_await state->http->open(state->request);
             } catch (const HttpException &error) {
-                qCWarning(lcApiClientSse).noquote() << QStringLiteral("Dio error in SSE: ") + QString::fromUtf8(error.what());
+                qCWarning(lcApiClientSse).noquote()
+                    << QStringLiteral("Dio error in SSE: ") + QString::fromUtf8(error.what());
                 if (error.kind() != TransportErrorKind::cancel)
                     failure.emplace(sseFailureMessage(error.error()));
                 state->ended = true;
             } catch (const std::exception &error) {
-                qCWarning(lcApiClientSse).noquote() << QStringLiteral("Unknown error in SSE: ") + QString::fromUtf8(error.what());
+                qCWarning(lcApiClientSse).noquote()
+                    << QStringLiteral("Unknown error in SSE: ") + QString::fromUtf8(error.what());
                 failure.emplace(QStringLiteral("SSE 请求失败: ") + QString::fromUtf8(error.what()));
                 state->ended = true;
             }
@@ -101,7 +104,8 @@ QCoro::Task<std::optional<SseMessage>> nextMessage(std::shared_ptr<SseMessageStr
         try {
             piece = co_await state->body->next();
         } catch (const HttpException &error) {
-            qCWarning(lcApiClientSse).noquote() << QStringLiteral("Stream error: ") + QString::fromUtf8(error.what());
+            qCWarning(lcApiClientSse).noquote()
+                << QStringLiteral("Stream error: ") + QString::fromUtf8(error.what());
             // A cancelled request ends the stream normally; any other failure reaches the consumer.
             if (error.kind() != TransportErrorKind::cancel)
                 state->queue.push_back(std::current_exception());
@@ -112,7 +116,8 @@ QCoro::Task<std::optional<SseMessage>> nextMessage(std::shared_ptr<SseMessageStr
             try {
                 state->decoder.finish();
             } catch (const Utf8DecodeError &error) {
-                qCWarning(lcApiClientSse).noquote() << QStringLiteral("Stream error: ") + QString::fromUtf8(error.what());
+                qCWarning(lcApiClientSse).noquote()
+                    << QStringLiteral("Stream error: ") + QString::fromUtf8(error.what());
                 state->queue.push_back(std::current_exception());
             }
             // An unterminated last line is dropped.
@@ -125,12 +130,14 @@ QCoro::Task<std::optional<SseMessage>> nextMessage(std::shared_ptr<SseMessageStr
                 for (SseMessage &message : state->parser.processChunk(segment.text))
                     state->queue.emplace_back(std::move(message));
             } catch (const std::exception &error) {
-                qCWarning(lcApiClientSse).noquote() << QStringLiteral("Failed to process chunk: ") + QString::fromUtf8(error.what());
+                qCWarning(lcApiClientSse).noquote() << QStringLiteral("Failed to process chunk: ") +
+                                                           QString::fromUtf8(error.what());
                 state->queue.push_back(std::current_exception());
             }
             if (segment.malformedAfter) {
                 const Utf8DecodeError error("Invalid UTF-8 in the answer");
-                qCWarning(lcApiClientSse).noquote() << QStringLiteral("Stream error: ") + QString::fromUtf8(error.what());
+                qCWarning(lcApiClientSse).noquote()
+                    << QStringLiteral("Stream error: ") + QString::fromUtf8(error.what());
                 state->queue.push_back(std::make_exception_ptr(error));
                 // The line that held the bytes is lost with them.
                 state->parser.reset();
@@ -146,7 +153,8 @@ SseMessageStream::SseMessageStream(std::shared_ptr<ApiHttpClient> http, const QS
     : m_state(std::make_shared<State>())
 {
     m_state->http = std::move(http);
-    m_state->request = eventStreamRequest(path, RequestBody::fromJson(std::move(body)), m_state->ownToken, std::nullopt);
+    m_state->request = eventStreamRequest(path, RequestBody::fromJson(std::move(body)),
+                                          m_state->ownToken, std::nullopt);
     m_state->callerLink = linkToken(cancelToken, m_state->ownToken);
 }
 
@@ -272,7 +280,8 @@ QCoro::Task<std::optional<QString>> nextPayload(std::shared_ptr<SseRawStream::St
         for (const Utf8Segment &segment : state->decoder.decodeSegments(*piece)) {
             state->takeText(segment.text);
             if (segment.malformedAfter) {
-                state->finalError = std::make_exception_ptr(Utf8DecodeError("Invalid UTF-8 in the answer"));
+                state->finalError =
+                    std::make_exception_ptr(Utf8DecodeError("Invalid UTF-8 in the answer"));
                 state->ended = true;
                 state->body->cancel();
                 break;
@@ -283,11 +292,13 @@ QCoro::Task<std::optional<QString>> nextPayload(std::shared_ptr<SseRawStream::St
 
 } // namespace
 
-SseRawStream::SseRawStream(std::shared_ptr<ApiHttpClient> http, const QString &path, SseRawOptions options)
+SseRawStream::SseRawStream(std::shared_ptr<ApiHttpClient> http, const QString &path,
+                           SseRawOptions options)
     : m_state(std::make_shared<State>())
 {
     m_state->http = std::move(http);
-    m_state->request = eventStreamRequest(path, std::move(options.data), m_state->ownToken, options.receiveTimeout);
+    m_state->request = eventStreamRequest(path, std::move(options.data), m_state->ownToken,
+                                          options.receiveTimeout);
     m_state->callerLink = linkToken(options.cancelToken, m_state->ownToken);
 }
 

@@ -34,8 +34,8 @@ struct SseRawOptions
 class SseMessageStream
 {
 public:
-    SseMessageStream(std::shared_ptr<ApiHttpClient> http, const QString &path, std::optional<CancelToken> cancelToken,
-                     json::Object body);
+    SseMessageStream(std::shared_ptr<ApiHttpClient> http, const QString &path,
+                     std::optional<CancelToken> cancelToken, json::Object body);
     SseMessageStream(SseMessageStream &&) noexcept = default;
     // Cancels the stream this one held.
     SseMessageStream &operator=(SseMessageStream &&other) noexcept;

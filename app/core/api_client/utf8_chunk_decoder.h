@@ -30,7 +30,9 @@ class Utf8ChunkDecoder
 {
 public:
     enum class Mode { strict, lenient };
-    explicit Utf8ChunkDecoder(Mode mode = Mode::strict) : m_mode(mode) {}
+    explicit Utf8ChunkDecoder(Mode mode = Mode::strict)
+        : m_mode(mode)
+    {}
 
     // The piece's text in order; an incomplete character at its end waits for the next piece.
     QList<Utf8Segment> decodeSegments(QByteArrayView piece);

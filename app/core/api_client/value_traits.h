@@ -31,14 +31,18 @@ struct ValueTraits
 {
     static QString typeName()
     {
-        if constexpr (requires { { T::typeName() } -> std::convertible_to<QString>; })
+        if constexpr (requires {
+                          { T::typeName() } -> std::convertible_to<QString>;
+                      })
             return T::typeName();
         else
             return value_traits_detail::typeName(typeid(T));
     }
     static QString text(const T &value)
     {
-        if constexpr (requires { { value.toString() } -> std::convertible_to<QString>; })
+        if constexpr (requires {
+                          { value.toString() } -> std::convertible_to<QString>;
+                      })
             return value.toString();
         else if constexpr (requires { value.toJson(); })
             return value_traits_detail::jsonText(json::Value(value.toJson()));
@@ -48,7 +52,9 @@ struct ValueTraits
     static bool equal(const T &a, const T &b) { return a == b; }
     static size_t hash(const T &value)
     {
-        if constexpr (requires { { qHash(value, size_t(0)) } -> std::convertible_to<size_t>; })
+        if constexpr (requires {
+                          { qHash(value, size_t(0)) } -> std::convertible_to<size_t>;
+                      })
             return qHash(value, size_t(0));
         else if constexpr (requires { value.toJson(); })
             return value_traits_detail::jsonHash(json::Value(value.toJson()));
@@ -78,7 +84,10 @@ template<>
 struct ValueTraits<bool> : PlainValueTraits<bool>
 {
     static QString typeName() { return QStringLiteral("bool"); }
-    static QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+    static QString text(bool value)
+    {
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    }
 };
 
 template<>
@@ -117,16 +126,25 @@ template<>
 struct ValueTraits<json::Object>
 {
     static QString typeName() { return QStringLiteral("json::Object"); }
-    static QString text(const json::Object &value) { return value_traits_detail::jsonText(json::Value(value)); }
+    static QString text(const json::Object &value)
+    {
+        return value_traits_detail::jsonText(json::Value(value));
+    }
     static bool equal(const json::Object &a, const json::Object &b) { return a == b; }
-    static size_t hash(const json::Object &value) { return value_traits_detail::jsonHash(json::Value(value)); }
+    static size_t hash(const json::Object &value)
+    {
+        return value_traits_detail::jsonHash(json::Value(value));
+    }
     static json::Object absent() { value_traits_detail::throwAbsentData(typeName()); }
 };
 
 template<typename U>
 struct ValueTraits<QList<U>>
 {
-    static QString typeName() { return QStringLiteral("QList<") + ValueTraits<U>::typeName() + QLatin1Char('>'); }
+    static QString typeName()
+    {
+        return QStringLiteral("QList<") + ValueTraits<U>::typeName() + QLatin1Char('>');
+    }
     static QString text(const QList<U> &list)
     {
         QString out = QStringLiteral("[");
@@ -171,7 +189,10 @@ struct ValueTraits<std::optional<U>>
             return false;
         return !a || ValueTraits<U>::equal(*a, *b);
     }
-    static size_t hash(const std::optional<U> &value) { return value ? ValueTraits<U>::hash(*value) : 0; }
+    static size_t hash(const std::optional<U> &value)
+    {
+        return value ? ValueTraits<U>::hash(*value) : 0;
+    }
     static std::optional<U> absent() { return std::nullopt; }
 };
 

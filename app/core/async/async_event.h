@@ -19,7 +19,9 @@ public:
     class Awaiter
     {
     public:
-        explicit Awaiter(AsyncEvent &event) : m_event(event) {}
+        explicit Awaiter(AsyncEvent &event)
+            : m_event(event)
+        {}
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> handle) { m_event.m_waiters.push_back(handle); }
         void await_resume() const noexcept {}

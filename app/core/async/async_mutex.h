@@ -38,7 +38,9 @@ public:
     {
     public:
         Guard() = default;
-        Guard(Guard &&other) noexcept : m_state(std::exchange(other.m_state, nullptr)) {}
+        Guard(Guard &&other) noexcept
+            : m_state(std::exchange(other.m_state, nullptr))
+        {}
         Guard &operator=(Guard &&other) noexcept
         {
             if (this != &other) {
@@ -60,7 +62,9 @@ public:
 
     private:
         friend class AsyncMutex;
-        explicit Guard(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+        explicit Guard(std::shared_ptr<State> state)
+            : m_state(std::move(state))
+        {}
 
         std::shared_ptr<State> m_state;
     };
@@ -68,7 +72,9 @@ public:
     class Awaiter
     {
     public:
-        explicit Awaiter(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+        explicit Awaiter(std::shared_ptr<State> state)
+            : m_state(std::move(state))
+        {}
         bool await_ready() noexcept
         {
             if (m_state->locked)

@@ -23,7 +23,9 @@ namespace velmo {
 class CommitDroppedError : public std::runtime_error
 {
 public:
-    CommitDroppedError() : std::runtime_error("The write was dropped before it was committed") {}
+    CommitDroppedError()
+        : std::runtime_error("The write was dropped before it was committed")
+    {}
 };
 
 inline QCoro::Task<void> awaitCommit(QFuture<void> commit)

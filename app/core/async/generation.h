@@ -33,7 +33,10 @@ public:
 private:
     friend class Generation;
     friend class LifetimeToken;
-    GenerationToken(std::weak_ptr<quint64> counter, quint64 value) : m_counter(std::move(counter)), m_value(value) {}
+    GenerationToken(std::weak_ptr<quint64> counter, quint64 value)
+        : m_counter(std::move(counter))
+        , m_value(value)
+    {}
 
     std::weak_ptr<quint64> m_counter;
     quint64 m_value = 0;

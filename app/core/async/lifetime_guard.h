@@ -14,7 +14,8 @@
 // A token can also answer for the other objects the coroutine reaches (a store held by reference)
 // and for a generation, so one check says "owner gone or work superseded":
 //
-//     const LifetimeToken alive = m_lifetime.token().with(m_preferences.lifetime()).with(m_generation.next());
+//     const LifetimeToken alive =
+//     m_lifetime.token().with(m_preferences.lifetime()).with(m_generation.next());
 //
 // Objects that others reach through a reference offer `LifetimeToken lifetime() const`;
 // GuardedRef carries such a reference across waits and checks before every use.
@@ -61,8 +62,9 @@ public:
         if (m_conditions.empty())
             throw OwnerGoneError("The work has no owner");
         if (const Condition *failing = firstFailing()) {
-            throw OwnerGoneError(failing->generation ? std::string(failing->name) + " started newer work"
-                                                     : std::string(failing->name) + " is gone");
+            throw OwnerGoneError(failing->generation
+                                     ? std::string(failing->name) + " started newer work"
+                                     : std::string(failing->name) + " is gone");
         }
     }
 
@@ -70,11 +72,13 @@ public:
     [[nodiscard]] LifetimeToken with(const LifetimeToken &other) const
     {
         LifetimeToken joined = *this;
-        joined.m_conditions.insert(joined.m_conditions.end(), other.m_conditions.begin(), other.m_conditions.end());
+        joined.m_conditions.insert(joined.m_conditions.end(), other.m_conditions.begin(),
+                                   other.m_conditions.end());
         return joined;
     }
     // A token that is alive while this one is and the generation is current.
-    [[nodiscard]] LifetimeToken with(const GenerationToken &generation, const char *ownerName = "The owner") const
+    [[nodiscard]] LifetimeToken with(const GenerationToken &generation,
+                                     const char *ownerName = "The owner") const
     {
         LifetimeToken joined = *this;
         joined.m_conditions.push_back({generation.m_counter, generation.m_value, ownerName, true});
@@ -112,7 +116,9 @@ class LifetimeGuard
 public:
     // `ownerName` starts the message of OwnerGoneError ("The file cache" gives "The file cache is
     // gone"); it must be a literal or otherwise outlive every token.
-    explicit LifetimeGuard(const char *ownerName = "The owner") : m_name(ownerName) {}
+    explicit LifetimeGuard(const char *ownerName = "The owner")
+        : m_name(ownerName)
+    {}
     LifetimeGuard(const LifetimeGuard &) = delete;
     LifetimeGuard &operator=(const LifetimeGuard &) = delete;
 
@@ -137,9 +143,14 @@ template<typename T>
 class GuardedRef
 {
 public:
-    GuardedRef(T &object, LifetimeToken token) : m_object(&object), m_token(std::move(token)) {}
+    GuardedRef(T &object, LifetimeToken token)
+        : m_object(&object)
+        , m_token(std::move(token))
+    {}
     // For an object that offers lifetime().
-    explicit GuardedRef(T &object) : GuardedRef(object, object.lifetime()) {}
+    explicit GuardedRef(T &object)
+        : GuardedRef(object, object.lifetime())
+    {}
 
     bool isAlive() const { return m_token.isAlive(); }
     const LifetimeToken &token() const { return m_token; }

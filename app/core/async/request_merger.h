@@ -70,7 +70,8 @@ private:
 
     // Runs the work and hands its outcome to every caller. Holds the table only weakly: the owner
     // may go while the work runs.
-    static QCoro::Task<void> drive(std::weak_ptr<Flights> flights, Key key, std::shared_ptr<Flight> flight, Work start)
+    static QCoro::Task<void> drive(std::weak_ptr<Flights> flights, Key key,
+                                   std::shared_ptr<Flight> flight, Work start)
     {
         try {
             if constexpr (std::is_void_v<T>) {

@@ -63,7 +63,9 @@ class RaceAwaiter
 {
 public:
     RaceAwaiter(std::shared_ptr<RaceState<T>> state, Clock &clock, std::chrono::milliseconds limit)
-        : m_state(std::move(state)), m_clock(clock), m_limit(limit)
+        : m_state(std::move(state))
+        , m_clock(clock)
+        , m_limit(limit)
     {}
     bool await_ready() const noexcept { return m_state->settled; }
     void await_suspend(std::coroutine_handle<> handle)
@@ -95,7 +97,8 @@ private:
 } // namespace time_limit_detail
 
 template<typename T>
-QCoro::Task<std::optional<T>> withTimeLimit(Clock &clock, std::chrono::milliseconds limit, QCoro::Task<T> task)
+QCoro::Task<std::optional<T>> withTimeLimit(Clock &clock, std::chrono::milliseconds limit,
+                                            QCoro::Task<T> task)
 {
     auto state = std::make_shared<time_limit_detail::RaceState<T>>();
     // Eager: a task that is already done settles the race before the timer starts.

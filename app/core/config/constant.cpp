@@ -23,29 +23,84 @@ QString setting(const char *value)
 
 } // namespace
 
-QString Constant::env() { return read("ENV", QStringLiteral("development")); }
-bool Constant::isDevelopment() { return env() == QStringLiteral("development"); }
-QString Constant::version() { return read("VERSION", QStringLiteral("1.0.0")); }
-QString Constant::cdnUrl() { return read("ALI_CDN_URL", QString()); }
-QString Constant::icpUrl() { return read("ICP_URL", setting(VELMO_DEFAULT_ICP_URL)); }
-QString Constant::userAgreementUrl() { return read("USER_AGREEMENT_URL", setting(VELMO_DEFAULT_USER_AGREEMENT_URL)); }
-QString Constant::userPrivacyUrl() { return read("USER_PRIVACY_URL", setting(VELMO_DEFAULT_USER_PRIVACY_URL)); }
-QString Constant::officialWebsiteUrl() { return read("OFFICIAL_WEBSITE_URL", setting(VELMO_DEFAULT_OFFICIAL_WEBSITE_URL)); }
-QString Constant::userMediaShareUrl() { return read("USER_MEDIA_SHARE_URL", setting(VELMO_DEFAULT_USER_MEDIA_SHARE_URL)); }
-QString Constant::platformSupportImageUrl() { return read("PLATFORM_SUPPORT_IMAGE_URL", QStringLiteral("share/devices.png")); }
-QString Constant::googleSignInServerClientId() { return read("GOOGLE_SIGN_IN_SERVER_CLIENT_ID", QString()); }
-QString Constant::googleSignInDesktopClientId() { return read("GOOGLE_SIGNIN_DESKTOP_CLIENT_ID", QString()); }
-QString Constant::googleSignInDesktopClientSecret() { return read("GOOGLE_SIGNIN_DESKTOP_CLIENT_SECRET", QString()); }
-QString Constant::posthogHost() { return read("POSTHOG_HOST", setting(VELMO_DEFAULT_POSTHOG_HOST)); }
-QString Constant::posthogApiKey() { return read("POSTHOG_API_KEY", setting(VELMO_DEFAULT_POSTHOG_API_KEY)); }
-QString Constant::apiUrl() { return setting(VELMO_API_URL); }
-QString Constant::youtubeWebHost() { return setting(VELMO_YOUTUBE_WEB_HOST); }
-QString Constant::bilibiliWebHost() { return setting(VELMO_BILIBILI_WEB_HOST); }
+QString Constant::env()
+{
+    return read("ENV", QStringLiteral("development"));
+}
+bool Constant::isDevelopment()
+{
+    return env() == QStringLiteral("development");
+}
+QString Constant::version()
+{
+    return read("VERSION", QStringLiteral("1.0.0"));
+}
+QString Constant::cdnUrl()
+{
+    return read("ALI_CDN_URL", QString());
+}
+QString Constant::icpUrl()
+{
+    return read("ICP_URL", setting(VELMO_DEFAULT_ICP_URL));
+}
+QString Constant::userAgreementUrl()
+{
+    return read("USER_AGREEMENT_URL", setting(VELMO_DEFAULT_USER_AGREEMENT_URL));
+}
+QString Constant::userPrivacyUrl()
+{
+    return read("USER_PRIVACY_URL", setting(VELMO_DEFAULT_USER_PRIVACY_URL));
+}
+QString Constant::officialWebsiteUrl()
+{
+    return read("OFFICIAL_WEBSITE_URL", setting(VELMO_DEFAULT_OFFICIAL_WEBSITE_URL));
+}
+QString Constant::userMediaShareUrl()
+{
+    return read("USER_MEDIA_SHARE_URL", setting(VELMO_DEFAULT_USER_MEDIA_SHARE_URL));
+}
+QString Constant::platformSupportImageUrl()
+{
+    return read("PLATFORM_SUPPORT_IMAGE_URL", QStringLiteral("share/devices.png"));
+}
+QString Constant::googleSignInServerClientId()
+{
+    return read("GOOGLE_SIGN_IN_SERVER_CLIENT_ID", QString());
+}
+QString Constant::googleSignInDesktopClientId()
+{
+    return read("GOOGLE_SIGNIN_DESKTOP_CLIENT_ID", QString());
+}
+QString Constant::googleSignInDesktopClientSecret()
+{
+    return read("GOOGLE_SIGNIN_DESKTOP_CLIENT_SECRET", QString());
+}
+QString Constant::posthogHost()
+{
+    return read("POSTHOG_HOST", setting(VELMO_DEFAULT_POSTHOG_HOST));
+}
+QString Constant::posthogApiKey()
+{
+    return read("POSTHOG_API_KEY", setting(VELMO_DEFAULT_POSTHOG_API_KEY));
+}
+QString Constant::apiUrl()
+{
+    return setting(VELMO_API_URL);
+}
+QString Constant::youtubeWebHost()
+{
+    return setting(VELMO_YOUTUBE_WEB_HOST);
+}
+QString Constant::bilibiliWebHost()
+{
+    return setting(VELMO_BILIBILI_WEB_HOST);
+}
 
 QString Constant::changelogUrlForLanguageCode(const QString &languageCode)
 {
     QUrl url(officialWebsiteUrl());
-    url.setPath(languageCode == QStringLiteral("zh") ? QStringLiteral("/changelog") : QStringLiteral("/en/changelog"));
+    url.setPath(languageCode == QStringLiteral("zh") ? QStringLiteral("/changelog")
+                                                     : QStringLiteral("/en/changelog"));
     return url.toString();
 }
 
@@ -76,7 +131,8 @@ QString getImageUrl(const QString &path)
         return QString();
     if (path.startsWith(QStringLiteral("http")))
         return normalizeYouTubeThumbUrl(path);
-    return Constant::cdnUrl() + QLatin1Char('/') + path + QStringLiteral("?x-oss-process=image/format,webp");
+    return Constant::cdnUrl() + QLatin1Char('/') + path +
+           QStringLiteral("?x-oss-process=image/format,webp");
 }
 
 QString normalizeYouTubeThumbUrl(const QString &url)

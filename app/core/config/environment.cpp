@@ -1,7 +1,7 @@
 #include "core/config/environment.h"
 
-#include "core/logging/log.h"
 #include "core/config/config_log.h"
+#include "core/logging/log.h"
 
 #include <QFile>
 
@@ -44,11 +44,13 @@ Environment Environment::parse(QByteArrayView text)
         const QString key = equals < 0 ? QString() : line.left(equals).trimmed();
         if (equals < 0 || !isValidKey(key)) {
             qCWarning(lcEnvironment).noquote()
-                << logEvent(QStringLiteral("env_line_skipped"), {{QStringLiteral("line"), QString::number(number + 1)}});
+                << logEvent(QStringLiteral("env_line_skipped"),
+                            {{QStringLiteral("line"), QString::number(number + 1)}});
             continue;
         }
         QString value = line.mid(equals + 1).trimmed();
-        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+        if (value.size() >= 2 &&
+            (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
             value.back() == value.front()) {
             value = value.mid(1, value.size() - 2);
         } else if (const qsizetype comment = value.indexOf(QStringLiteral(" #")); comment >= 0) {

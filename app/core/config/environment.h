@@ -22,7 +22,9 @@ public:
 class EnvironmentNotInitializedError : public std::logic_error
 {
 public:
-    EnvironmentNotInitializedError() : std::logic_error("NotInitializedError: the environment file has not been loaded") {}
+    EnvironmentNotInitializedError()
+        : std::logic_error("NotInitializedError: the environment file has not been loaded")
+    {}
 };
 
 class Environment
@@ -35,7 +37,10 @@ public:
     static Environment load(const QString &path);
 
     std::optional<QString> value(const QString &key) const;
-    QString valueOr(const QString &key, const QString &fallback) const { return value(key).value_or(fallback); }
+    QString valueOr(const QString &key, const QString &fallback) const
+    {
+        return value(key).value_or(fallback);
+    }
     qsizetype size() const { return m_values.size(); }
 
 private:

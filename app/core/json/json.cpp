@@ -16,20 +16,28 @@ QString toQString(boost::json::string_view text)
 boost::json::string fromQString(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    return boost::json::string(boost::json::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+    return boost::json::string(
+        boost::json::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 boost::json::string_view kindName(const Value &value)
 {
     switch (value.kind()) {
-    case boost::json::kind::null: return "null";
-    case boost::json::kind::bool_: return "bool";
+    case boost::json::kind::null:
+        return "null";
+    case boost::json::kind::bool_:
+        return "bool";
     case boost::json::kind::int64:
-    case boost::json::kind::uint64: return "int";
-    case boost::json::kind::double_: return "double";
-    case boost::json::kind::string: return "string";
-    case boost::json::kind::array: return "array";
-    case boost::json::kind::object: return "object";
+    case boost::json::kind::uint64:
+        return "int";
+    case boost::json::kind::double_:
+        return "double";
+    case boost::json::kind::string:
+        return "string";
+    case boost::json::kind::array:
+        return "array";
+    case boost::json::kind::object:
+        return "object";
     }
     return "unknown";
 }
@@ -49,8 +57,7 @@ public:
 
     ParseHandler(unsigned char *buffer, std::size_t size)
         : m_values(boost::json::storage_ptr(), buffer, size)
-    {
-    }
+    {}
 
     bool on_document_begin(boost::json::error_code &) { return true; }
     bool on_document_end(boost::json::error_code &) { return true; }
@@ -99,7 +106,8 @@ public:
         m_values.push_uint64(number);
         return true;
     }
-    bool on_double(double approximation, boost::json::string_view text, boost::json::error_code &error)
+    bool on_double(double approximation, boost::json::string_view text,
+                   boost::json::error_code &error)
     {
         double number = 0;
         const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -142,7 +150,8 @@ private:
 Value parse(QByteArrayView text)
 {
     unsigned char buffer[BOOST_JSON_STACK_BUFFER_SIZE];
-    boost::json::basic_parser<ParseHandler> parser(boost::json::parse_options(), buffer, sizeof(buffer));
+    boost::json::basic_parser<ParseHandler> parser(boost::json::parse_options(), buffer,
+                                                   sizeof(buffer));
     parser.handler().reset();
     boost::system::error_code error;
     const auto size = static_cast<std::size_t>(text.size());
@@ -151,7 +160,8 @@ Value parse(QByteArrayView text)
         error = boost::json::error::extra_data;
     if (error) {
         if (!parser.handler().outOfRange().empty())
-            throw FormatError("Invalid JSON: number out of range: " + parser.handler().outOfRange());
+            throw FormatError("Invalid JSON: number out of range: " +
+                              parser.handler().outOfRange());
         throw FormatError("Invalid JSON: " + error.message());
     }
     return parser.handler().release();
@@ -169,7 +179,8 @@ void appendReal(std::string &out, double number)
     // The shortest digits that read back exactly, then placed as a number's usual text: plain
     // decimals from 1e-6 up to 21 integer digits, an exponent beyond either end.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), number, std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof(buffer), number, std::chars_format::scientific);
     const std::string_view scientific(buffer, static_cast<size_t>(result.ptr - buffer));
     const size_t exponentAt = scientific.find('e');
     std::string_view mantissa = scientific.substr(0, exponentAt);

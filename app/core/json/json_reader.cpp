@@ -34,7 +34,8 @@ qint64 FromJson<qint64>::read(const Value &value, std::string_view what)
         return static_cast<qint64>(value.get_uint64());
     case boost::json::kind::double_: {
         const double number = std::trunc(value.get_double());
-        if (!std::isfinite(number) || number < -9.2233720368547758e18 || number >= 9.2233720368547758e18)
+        if (!std::isfinite(number) || number < -9.2233720368547758e18 ||
+            number >= 9.2233720368547758e18)
             throwTypeError(what, "64-bit integer", value);
         return static_cast<qint64>(number);
     }
@@ -54,10 +55,14 @@ int FromJson<int>::read(const Value &value, std::string_view what)
 double FromJson<double>::read(const Value &value, std::string_view what)
 {
     switch (value.kind()) {
-    case boost::json::kind::int64: return static_cast<double>(value.get_int64());
-    case boost::json::kind::uint64: return static_cast<double>(value.get_uint64());
-    case boost::json::kind::double_: return value.get_double();
-    default: throwTypeError(what, "number", value);
+    case boost::json::kind::int64:
+        return static_cast<double>(value.get_int64());
+    case boost::json::kind::uint64:
+        return static_cast<double>(value.get_uint64());
+    case boost::json::kind::double_:
+        return value.get_double();
+    default:
+        throwTypeError(what, "number", value);
     }
 }
 

@@ -95,12 +95,13 @@ public:
         if (!value || value->is_null())
             throw ArgumentError("A value must be provided. Supported values: " + supportedValues());
         if (!value->is_string())
-            throw ArgumentError("`" + toText(*value).toStdString() + "` is not one of the supported values: " +
-                                supportedValues());
+            throw ArgumentError("`" + toText(*value).toStdString() +
+                                "` is not one of the supported values: " + supportedValues());
         const QString name = toQString(value->get_string());
         if (auto decoded = tryDecode(name))
             return *decoded;
-        throw ArgumentError("`" + name.toStdString() + "` is not one of the supported values: " + supportedValues());
+        throw ArgumentError("`" + name.toStdString() +
+                            "` is not one of the supported values: " + supportedValues());
     }
 
     std::string supportedValues() const
@@ -131,7 +132,8 @@ concept JsonReadable = requires(const Value &value) {
 template<typename T>
 struct FromJson;
 
-[[noreturn]] void throwTypeError(std::string_view what, std::string_view expected, const Value &value);
+[[noreturn]] void throwTypeError(std::string_view what, std::string_view expected,
+                                 const Value &value);
 
 template<>
 struct FromJson<QString>

@@ -27,15 +27,42 @@ concept JsonWritable = requires(const T &record) {
     { record.toJson() } -> std::convertible_to<Value>;
 };
 
-inline Value toValue(const QString &text) { return Value(fromQString(text)); }
-inline Value toValue(qint64 number) { return Value(static_cast<std::int64_t>(number)); }
-inline Value toValue(int number) { return Value(static_cast<std::int64_t>(number)); }
-inline Value toValue(double number) { return Value(number); }
-inline Value toValue(bool flag) { return Value(flag); }
-inline Value toValue(std::nullptr_t) { return Value(nullptr); }
-inline Value toValue(const Value &value) { return value; }
-inline Value toValue(const Object &object) { return Value(object); }
-inline Value toValue(const Array &array) { return Value(array); }
+inline Value toValue(const QString &text)
+{
+    return Value(fromQString(text));
+}
+inline Value toValue(qint64 number)
+{
+    return Value(static_cast<std::int64_t>(number));
+}
+inline Value toValue(int number)
+{
+    return Value(static_cast<std::int64_t>(number));
+}
+inline Value toValue(double number)
+{
+    return Value(number);
+}
+inline Value toValue(bool flag)
+{
+    return Value(flag);
+}
+inline Value toValue(std::nullptr_t)
+{
+    return Value(nullptr);
+}
+inline Value toValue(const Value &value)
+{
+    return value;
+}
+inline Value toValue(const Object &object)
+{
+    return Value(object);
+}
+inline Value toValue(const Array &array)
+{
+    return Value(array);
+}
 inline Value toValue(const char *) = delete; // say QString or a literal Value
 
 // Value types of other modules join the writer by specialising ToJson; unlike a plain toValue
@@ -103,7 +130,8 @@ public:
     }
 
     template<typename E>
-    ObjectWriter &set(std::string_view key, const std::optional<E> &value, const EnumCodec<E> &codec)
+    ObjectWriter &set(std::string_view key, const std::optional<E> &value,
+                      const EnumCodec<E> &codec)
     {
         m_object[key] = value ? toValue(codec.encode(*value)) : Value(nullptr);
         return *this;

@@ -14,13 +14,11 @@ const std::shared_ptr<const Object> &emptyObject()
 
 SharedObject::SharedObject()
     : m_object(emptyObject())
-{
-}
+{}
 
 SharedObject::SharedObject(Object object)
     : m_object(std::make_shared<const Object>(std::move(object)))
-{
-}
+{}
 
 SharedObject FromJson<SharedObject>::read(const Value &value, std::string_view what)
 {

@@ -11,10 +11,10 @@
 #include <initializer_list>
 #include <utility>
 
-
 namespace velmo {
 
 // "event key=value key2=value2"; values with spaces are quoted.
-QString logEvent(const QString &event, std::initializer_list<std::pair<QString, QString>> fields = {});
+QString logEvent(const QString &event,
+                 std::initializer_list<std::pair<QString, QString>> fields = {});
 
 } // namespace velmo

@@ -1,9 +1,9 @@
 #include "core/scope/provider_scope.h"
 
 #if __has_include(<cxxabi.h>)
-#include <cxxabi.h>
-#include <cstdlib>
-#define VELMO_HAS_CXXABI 1
+#  include <cstdlib>
+#  include <cxxabi.h>
+#  define VELMO_HAS_CXXABI 1
 #endif
 
 namespace velmo {
@@ -61,7 +61,8 @@ void *ProviderScope::resolve(const std::type_info &type, std::size_t visibleEntr
         if (*m_entries[index].type != type)
             continue;
         if (index >= visibleEntries)
-            throw ProviderScopeError(readableName(type) + " is listed after the entry that looks it up");
+            throw ProviderScopeError(readableName(type) +
+                                     " is listed after the entry that looks it up");
         if (m_entries[index].instance)
             return m_entries[index].instance->object();
         return build(index);
@@ -74,7 +75,8 @@ void *ProviderScope::resolve(const std::type_info &type, std::size_t visibleEntr
 void *ProviderScope::build(std::size_t index)
 {
     if (m_entries[index].building)
-        throw ProviderScopeError(readableName(*m_entries[index].type) + " looks itself up while it is being built");
+        throw ProviderScopeError(readableName(*m_entries[index].type) +
+                                 " looks itself up while it is being built");
     m_entries[index].building = true;
     std::unique_ptr<Instance> instance;
     try {

@@ -18,7 +18,8 @@
 //     });
 //     ProviderScope holders(&repositories);
 //     holders.eager<AppConfigCubit>(
-//         [](ProviderLookup scope) { return std::make_unique<AppConfigCubit>(scope.get<ConfigRepository>()); },
+//         [](ProviderLookup scope) { return
+//         std::make_unique<AppConfigCubit>(scope.get<ConfigRepository>()); },
 //         [](AppConfigCubit &cubit) { cubit.close(); });
 //     holders.start();
 
@@ -56,7 +57,10 @@ public:
 
 private:
     friend class ProviderScope;
-    ProviderLookup(ProviderScope &scope, std::size_t visibleEntries) : m_scope(&scope), m_visibleEntries(visibleEntries) {}
+    ProviderLookup(ProviderScope &scope, std::size_t visibleEntries)
+        : m_scope(&scope)
+        , m_visibleEntries(visibleEntries)
+    {}
     void *resolve(const std::type_info &type) const;
 
     ProviderScope *m_scope;
@@ -74,7 +78,9 @@ public:
     using Close = std::function<void(T &)>;
 
     // `outer` is searched after this scope's own entries and must outlive this scope.
-    explicit ProviderScope(ProviderScope *outer = nullptr) : m_outer(outer) {}
+    explicit ProviderScope(ProviderScope *outer = nullptr)
+        : m_outer(outer)
+    {}
     ~ProviderScope();
     ProviderScope(const ProviderScope &) = delete;
     ProviderScope &operator=(const ProviderScope &) = delete;
@@ -87,7 +93,8 @@ public:
         auto build = [create = std::move(create), close = std::move(close)](ProviderLookup lookup) {
             std::unique_ptr<T> object = create(lookup);
             if (!object)
-                throw ProviderScopeError(std::string("the creation function gave nothing for ") + readableName(typeid(T)));
+                throw ProviderScopeError(std::string("the creation function gave nothing for ") +
+                                         readableName(typeid(T)));
             return std::unique_ptr<Instance>(new InstanceOf<T>(std::move(object), close));
         };
         addEntry(typeid(T), creation, std::move(build));
@@ -141,7 +148,10 @@ private:
     template<typename T>
     struct InstanceOf final : Instance
     {
-        InstanceOf(std::unique_ptr<T> built, Close<T> closeStep) : value(std::move(built)), closeStep(std::move(closeStep)) {}
+        InstanceOf(std::unique_ptr<T> built, Close<T> closeStep)
+            : value(std::move(built))
+            , closeStep(std::move(closeStep))
+        {}
         void *object() override { return value.get(); }
         void close() override
         {
@@ -162,7 +172,8 @@ private:
 
     void addEntry(const std::type_info &type, Creation creation,
                   std::function<std::unique_ptr<Instance>(ProviderLookup)> build);
-    // The instance, searching the first `visibleEntries` entries of this scope, then the outer ones.
+    // The instance, searching the first `visibleEntries` entries of this scope, then the outer
+    // ones.
     void *resolve(const std::type_info &type, std::size_t visibleEntries);
     void *build(std::size_t index);
     void *findBuilt(const std::type_info &type) const;

@@ -6,7 +6,8 @@
 // loudly: a critical log line, then RootNotReadyError.
 //
 //     RootBinding<ApiClient> m_clientBinding{*m_client};                 // in the root
-//     ApiClient &ApiClient::instance() { return RootBinding<ApiClient>::get("ApiClient::instance()"); }
+//     ApiClient &ApiClient::instance() { return
+//     RootBinding<ApiClient>::get("ApiClient::instance()"); }
 
 #include <atomic>
 #include <stdexcept>

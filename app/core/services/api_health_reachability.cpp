@@ -11,10 +11,12 @@ json::Value keepAnswer(const json::Value &value)
     return value;
 }
 
-QCoro::Task<bool> answersInTime(QCoro::Task<json::Value> request, Clock &clock, std::chrono::milliseconds limit)
+QCoro::Task<bool> answersInTime(QCoro::Task<json::Value> request, Clock &clock,
+                                std::chrono::milliseconds limit)
 {
     try {
-        const std::optional<json::Value> answer = co_await withTimeLimit(clock, limit, std::move(request));
+        const std::optional<json::Value> answer =
+            co_await withTimeLimit(clock, limit, std::move(request));
         co_return answer.has_value();
     } catch (const std::exception &) {
         co_return false;
@@ -26,7 +28,8 @@ QCoro::Task<bool> answersInTime(QCoro::Task<json::Value> request, Clock &clock, 
 QCoro::Task<bool> ApiHealthReachability::isReachable()
 {
     return m_probes.run(std::monostate(), [this] {
-        return answersInTime(m_client.getRaw<json::Value>(QStringLiteral("/health"), &keepAnswer), m_client.clock(), m_limit);
+        return answersInTime(m_client.getRaw<json::Value>(QStringLiteral("/health"), &keepAnswer),
+                             m_client.clock(), m_limit);
     });
 }
 

@@ -17,8 +17,10 @@ namespace velmo {
 class ApiHealthReachability
 {
 public:
-    explicit ApiHealthReachability(ApiClient &client, std::chrono::milliseconds limit = std::chrono::seconds(4))
-        : m_client(client), m_limit(limit)
+    explicit ApiHealthReachability(ApiClient &client,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(4))
+        : m_client(client)
+        , m_limit(limit)
     {}
 
     // True when an answer arrived in time; false on any failure or after the limit. Logs nothing.

@@ -18,7 +18,8 @@ bool isWebAddress(const QUrl &url)
 void logOpenFailure(const QString &text, const QString &failure)
 {
     qCWarning(lcWebBrowserService).noquote()
-        << QStringLiteral("event=open_web_browser_failed url=") + text + QStringLiteral(" err=") + failure;
+        << QStringLiteral("event=open_web_browser_failed url=") + text + QStringLiteral(" err=") +
+               failure;
 }
 
 } // namespace
@@ -33,7 +34,8 @@ QCoro::Task<void> openWebBrowser(QString text, AddressLauncher &launcher)
         if (!co_await launcher.canLaunch(url))
             co_return;
         if (!isWebAddress(url))
-            throw std::invalid_argument("The in-app browser view opens only http and https addresses");
+            throw std::invalid_argument(
+                "The in-app browser view opens only http and https addresses");
         co_await launcher.launchInAppBrowserView(url);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());

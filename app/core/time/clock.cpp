@@ -45,7 +45,8 @@ std::chrono::nanoseconds SystemClock::monotonic() const
     return std::chrono::nanoseconds(m_monotonic.nsecsElapsed());
 }
 
-std::unique_ptr<ScheduledTimer> SystemClock::schedule(std::chrono::milliseconds delay, std::function<void()> callback)
+std::unique_ptr<ScheduledTimer> SystemClock::schedule(std::chrono::milliseconds delay,
+                                                      std::function<void()> callback)
 {
     return std::make_unique<QtScheduledTimer>(delay, false, std::move(callback));
 }

@@ -33,7 +33,8 @@ public:
     // A monotonic reading that never jumps with the wall clock.
     virtual std::chrono::nanoseconds monotonic() const = 0;
     // Runs `callback` once, after `delay`, on the calling thread's event loop.
-    virtual std::unique_ptr<ScheduledTimer> schedule(std::chrono::milliseconds delay, std::function<void()> callback) = 0;
+    virtual std::unique_ptr<ScheduledTimer> schedule(std::chrono::milliseconds delay,
+                                                     std::function<void()> callback) = 0;
     // Runs `callback` every `interval` until the timer is cancelled or destroyed.
     virtual std::unique_ptr<ScheduledTimer> schedulePeriodic(std::chrono::milliseconds interval,
                                                              std::function<void()> callback) = 0;
@@ -49,7 +50,8 @@ public:
 
     QDateTime now() const override;
     std::chrono::nanoseconds monotonic() const override;
-    std::unique_ptr<ScheduledTimer> schedule(std::chrono::milliseconds delay, std::function<void()> callback) override;
+    std::unique_ptr<ScheduledTimer> schedule(std::chrono::milliseconds delay,
+                                             std::function<void()> callback) override;
     std::unique_ptr<ScheduledTimer> schedulePeriodic(std::chrono::milliseconds interval,
                                                      std::function<void()> callback) override;
 
@@ -61,10 +63,19 @@ private:
 class Stopwatch
 {
 public:
-    explicit Stopwatch(const Clock &clock) : m_clock(&clock) {}
-    void restart() { m_start = m_clock->monotonic(); m_running = true; }
+    explicit Stopwatch(const Clock &clock)
+        : m_clock(&clock)
+    {}
+    void restart()
+    {
+        m_start = m_clock->monotonic();
+        m_running = true;
+    }
     bool isRunning() const { return m_running; }
-    std::chrono::nanoseconds elapsed() const { return m_running ? m_clock->monotonic() - m_start : std::chrono::nanoseconds{}; }
+    std::chrono::nanoseconds elapsed() const
+    {
+        return m_running ? m_clock->monotonic() - m_start : std::chrono::nanoseconds{};
+    }
 
 private:
     const Clock *m_clock;
@@ -77,7 +88,10 @@ private:
 class SleepAwaiter
 {
 public:
-    SleepAwaiter(Clock &clock, std::chrono::milliseconds delay) : m_clock(clock), m_delay(delay) {}
+    SleepAwaiter(Clock &clock, std::chrono::milliseconds delay)
+        : m_clock(clock)
+        , m_delay(delay)
+    {}
     bool await_ready() const noexcept { return m_delay.count() <= 0; }
     void await_suspend(std::coroutine_handle<> handle)
     {

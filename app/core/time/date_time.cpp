@@ -29,7 +29,8 @@ std::optional<qint64> minusOffset(qint64 microseconds, qint64 offsetSeconds)
 {
     qint64 offset = 0;
     qint64 instant = 0;
-    if (qMulOverflow(offsetSeconds, kMicrosecondsPerSecond, &offset) || qSubOverflow(microseconds, offset, &instant))
+    if (qMulOverflow(offsetSeconds, kMicrosecondsPerSecond, &offset) ||
+        qSubOverflow(microseconds, offset, &instant))
         return std::nullopt;
     return instant;
 }
@@ -85,10 +86,10 @@ QDateTime DateTime::toQDateTime() const
 
 std::optional<DateTime> DateTime::tryParse(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
-        "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
-        "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
+                       "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
+                       "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -108,7 +109,8 @@ std::optional<DateTime> DateTime::tryParse(const QString &text)
     const bool isUtc = !match.captured(8).isEmpty();
     // The wall-clock reading as microseconds, as if it were UTC; a year far enough from 1970 does
     // not fit and is no date.
-    const qint64 dayMicros = (qint64(hour) * 3600 + minute * 60 + second) * kMicrosecondsPerSecond + fractionMicros;
+    const qint64 dayMicros =
+        (qint64(hour) * 3600 + minute * 60 + second) * kMicrosecondsPerSecond + fractionMicros;
     const qint64 epochDay = QDate(1970, 1, 1).daysTo(date);
     qint64 wall = 0;
     if (qMulOverflow(epochDay, kMicrosecondsPerDay, &wall) || qAddOverflow(wall, dayMicros, &wall))
@@ -118,7 +120,8 @@ std::optional<DateTime> DateTime::tryParse(const QString &text)
         qint64 offsetSeconds = 0;
         if (!match.captured(9).isEmpty()) {
             const int sign = match.captured(9) == QStringLiteral("-") ? -1 : 1;
-            offsetSeconds = sign * (match.captured(10).toInt() * 3600 + match.captured(11).toInt() * 60);
+            offsetSeconds =
+                sign * (match.captured(10).toInt() * 3600 + match.captured(11).toInt() * 60);
         }
         micros = minusOffset(wall, offsetSeconds);
     } else {

@@ -39,8 +39,9 @@ std::optional<QDateTime> ServerClock::parseHttpDate(const QString &text)
     if (const auto match = rfc850.match(trimmed); match.hasMatch()) {
         const int shortYear = match.captured(3).toInt();
         const int year = shortYear < 70 ? 2000 + shortYear : 1900 + shortYear;
-        const QString normalized = match.captured(1) + QLatin1Char(' ') + match.captured(2) + QLatin1Char(' ') +
-                                   QString::number(year) + QLatin1Char(' ') + match.captured(4);
+        const QString normalized = match.captured(1) + QLatin1Char(' ') + match.captured(2) +
+                                   QLatin1Char(' ') + QString::number(year) + QLatin1Char(' ') +
+                                   match.captured(4);
         if (auto parsed = parseWith(normalized, QStringLiteral("dd MMM yyyy HH:mm:ss")))
             return parsed;
     }
@@ -48,9 +49,9 @@ std::optional<QDateTime> ServerClock::parseHttpDate(const QString &text)
     static const QRegularExpression asctime(
         QStringLiteral("^[A-Za-z]{3} ([A-Za-z]{3}) +(\\d{1,2}) (\\d{2}:\\d{2}:\\d{2}) (\\d{4})$"));
     if (const auto match = asctime.match(trimmed); match.hasMatch()) {
-        const QString normalized = match.captured(2).rightJustified(2, QLatin1Char('0')) + QLatin1Char(' ') +
-                                   match.captured(1) + QLatin1Char(' ') + match.captured(4) + QLatin1Char(' ') +
-                                   match.captured(3);
+        const QString normalized = match.captured(2).rightJustified(2, QLatin1Char('0')) +
+                                   QLatin1Char(' ') + match.captured(1) + QLatin1Char(' ') +
+                                   match.captured(4) + QLatin1Char(' ') + match.captured(3);
         if (auto parsed = parseWith(normalized, QStringLiteral("dd MMM yyyy HH:mm:ss")))
             return parsed;
     }
@@ -67,7 +68,8 @@ void ServerClock::observe(const std::optional<QString> &dateHeader)
     const QDateTime local = m_clock.now();
     const std::chrono::milliseconds difference(local.msecsTo(*serverTime));
     // An answer within a minute of the local clock cancels an earlier correction.
-    m_offset = std::chrono::abs(difference) >= kCorrectionThreshold ? difference : std::chrono::milliseconds(0);
+    m_offset = std::chrono::abs(difference) >= kCorrectionThreshold ? difference
+                                                                    : std::chrono::milliseconds(0);
     m_lastObservation = local;
     m_stopwatch.restart();
 }
@@ -82,7 +84,8 @@ bool ServerClock::needsRecalibration() const
     if (!m_lastObservation)
         return false;
     const std::chrono::milliseconds wallPassed(m_lastObservation->msecsTo(m_clock.now()));
-    const auto drift = wallPassed - std::chrono::duration_cast<std::chrono::milliseconds>(m_stopwatch.elapsed());
+    const auto drift =
+        wallPassed - std::chrono::duration_cast<std::chrono::milliseconds>(m_stopwatch.elapsed());
     return std::chrono::abs(drift) >= kCorrectionThreshold;
 }
 

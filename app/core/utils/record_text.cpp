@@ -74,8 +74,7 @@ void appendDebug(QString &out, std::chrono::microseconds duration)
 
 RecordText::RecordText(const char *typeName)
     : m_text(QString::fromUtf8(typeName) + QLatin1Char('('))
-{
-}
+{}
 
 void RecordText::beginField(const char *name)
 {

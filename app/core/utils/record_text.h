@@ -134,7 +134,8 @@ public:
     }
 
     template<typename E>
-    RecordText &field(const char *name, const std::optional<E> &value, const json::EnumCodec<E> &codec)
+    RecordText &field(const char *name, const std::optional<E> &value,
+                      const json::EnumCodec<E> &codec)
     {
         beginField(name);
         m_text += value ? codec.debugName(*value) : QStringLiteral("null");

@@ -19,7 +19,8 @@
 
 namespace velmo {
 
-template <typename T> class SharedOptional
+template<typename T>
+class SharedOptional
 {
 public:
     SharedOptional() = default;
@@ -56,7 +57,8 @@ private:
     std::shared_ptr<const T> m_value;
 };
 
-template <typename T> void appendDebug(QString &out, const SharedOptional<T> &value)
+template<typename T>
+void appendDebug(QString &out, const SharedOptional<T> &value)
 {
     if (value)
         appendDebug(out, *value);
@@ -66,7 +68,8 @@ template <typename T> void appendDebug(QString &out, const SharedOptional<T> &va
 
 namespace json {
 
-template <typename T> struct ToJson<SharedOptional<T>>
+template<typename T>
+struct ToJson<SharedOptional<T>>
 {
     static Value write(const SharedOptional<T> &value)
     {

@@ -1,8 +1,8 @@
 #pragma once
 
 // An image view over an image source: setUrl() loads the address through the source (a file
-// cache serves it from disk while fresh) and shows it; a failed fetch or an unreadable image shows the error look. A newer
-// address supersedes a load still running.
+// cache serves it from disk while fresh) and shows it; a failed fetch or an unreadable image shows
+// the error look. A newer address supersedes a load still running.
 
 #include "core/async/generation.h"
 #include "core/async/lifetime_guard.h"

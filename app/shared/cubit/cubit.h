@@ -20,7 +20,9 @@ class CubitBase : public QObject
 {
     Q_OBJECT
 public:
-    explicit CubitBase(QObject *parent = nullptr) : QObject(parent) {}
+    explicit CubitBase(QObject *parent = nullptr)
+        : QObject(parent)
+    {}
 
     bool isClosed() const { return m_closed; }
     // Stops publishing; the holder keeps its last state.
@@ -38,7 +40,10 @@ template<typename State>
 class Cubit : public CubitBase
 {
 public:
-    explicit Cubit(State initial, QObject *parent = nullptr) : CubitBase(parent), m_state(std::move(initial)) {}
+    explicit Cubit(State initial, QObject *parent = nullptr)
+        : CubitBase(parent)
+        , m_state(std::move(initial))
+    {}
 
     const State &state() const { return m_state; }
 

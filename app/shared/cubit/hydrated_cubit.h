@@ -17,9 +17,9 @@
 
 #include "core/json/json.h"
 #include "core/logging/log.h"
-#include "shared/storage/storage_log.h"
 #include "shared/cubit/cubit.h"
 #include "shared/storage/persisted_state_store.h"
+#include "shared/storage/storage_log.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,7 +33,8 @@ template<typename State>
 class HydratedCubit : public Cubit<State>
 {
 public:
-    HydratedCubit(State initial, PersistedStateStore &store, QString storageToken, QObject *parent = nullptr)
+    HydratedCubit(State initial, PersistedStateStore &store, QString storageToken,
+                  QObject *parent = nullptr)
         : Cubit<State>(hydrate(std::move(initial), store, storageToken), parent)
         , m_store(store)
         , m_storageToken(std::move(storageToken))
@@ -55,9 +56,10 @@ private:
         try {
             return State::fromJson(json::parse(*stored));
         } catch (const std::exception &error) {
-            qCWarning(lcPersistedState).noquote() << logEvent(QStringLiteral("hydrate_failed"),
-                                                              {{QStringLiteral("key"), token},
-                                                               {QStringLiteral("error"), QString::fromUtf8(error.what())}});
+            qCWarning(lcPersistedState).noquote()
+                << logEvent(QStringLiteral("hydrate_failed"),
+                            {{QStringLiteral("key"), token},
+                             {QStringLiteral("error"), QString::fromUtf8(error.what())}});
             return initial;
         }
     }
@@ -72,9 +74,10 @@ private:
             m_store.write(m_storageToken, text);
         } catch (const std::exception &error) {
             // A store that is already closed (the run is ending) keeps what it had.
-            qCWarning(lcPersistedState).noquote() << logEvent(QStringLiteral("persist_failed"),
-                                                              {{QStringLiteral("key"), m_storageToken},
-                                                               {QStringLiteral("error"), QString::fromUtf8(error.what())}});
+            qCWarning(lcPersistedState).noquote()
+                << logEvent(QStringLiteral("persist_failed"),
+                            {{QStringLiteral("key"), m_storageToken},
+                             {QStringLiteral("error"), QString::fromUtf8(error.what())}});
         }
     }
 

@@ -1,7 +1,7 @@
 #include "shared/models/content_source.h"
 
-#include "core/utils/white_space.h"
 #include "core/utils/record_text.h"
+#include "core/utils/white_space.h"
 
 namespace velmo {
 

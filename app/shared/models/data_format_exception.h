@@ -15,8 +15,7 @@ public:
     explicit DataFormatException(const QString &message)
         : std::runtime_error(message.toStdString())
         , m_message(message)
-    {
-    }
+    {}
 
     const QString &message() const { return m_message; }
 

@@ -1,8 +1,8 @@
 #include "shared/models/expression_catalog.h"
 
 #include "core/utils/language_code.h"
-#include "core/utils/white_space.h"
 #include "core/utils/record_text.h"
+#include "core/utils/white_space.h"
 
 #include <QMutex>
 

@@ -47,10 +47,11 @@ Session Session::withExpiresAt(const DateTime &expiry) const
 
 QString Session::toString() const
 {
-    return QStringLiteral("Session(id: ") + id + QStringLiteral(", createdAt: ") + createdAt.toIso8601String() +
-           QStringLiteral(", updatedAt: ") + updatedAt.toIso8601String() + QStringLiteral(", expiresAt: ") +
-           expiresAt.toIso8601String() + QStringLiteral(", userId: ") + userId + QStringLiteral(", sessionToken: ") +
-           kMask + QLatin1Char(')');
+    return QStringLiteral("Session(id: ") + id + QStringLiteral(", createdAt: ") +
+           createdAt.toIso8601String() + QStringLiteral(", updatedAt: ") +
+           updatedAt.toIso8601String() + QStringLiteral(", expiresAt: ") +
+           expiresAt.toIso8601String() + QStringLiteral(", userId: ") + userId +
+           QStringLiteral(", sessionToken: ") + kMask + QLatin1Char(')');
 }
 
 size_t qHash(const Session &session, size_t seed) noexcept

@@ -21,7 +21,8 @@ json::Value reportAnswer(const json::Value &data)
 
 bool isDeferred(const ApiFailure &failure)
 {
-    return failure.reason == ApiFailureReason::networkUnreachable || failure.reason == ApiFailureReason::serverError;
+    return failure.reason == ApiFailureReason::networkUnreachable ||
+           failure.reason == ApiFailureReason::serverError;
 }
 
 QString orNull(const std::optional<QString> &value)
@@ -29,7 +30,8 @@ QString orNull(const std::optional<QString> &value)
     return value ? *value : QStringLiteral("null");
 }
 
-OutboxRecord deferredReport(QString opId, QString kind, QString endpoint, json::Object body, DateTime createdAt)
+OutboxRecord deferredReport(QString opId, QString kind, QString endpoint, json::Object body,
+                            DateTime createdAt)
 {
     OutboxRecord record;
     record.opId = std::move(opId);
@@ -43,31 +45,35 @@ OutboxRecord deferredReport(QString opId, QString kind, QString endpoint, json::
     return record;
 }
 
-void logPlayProgressFailure(const QString &transcriptId, qint64 playTime, qint64 position, bool isNewSession,
-                            const std::optional<QString> &practiceStep, const std::optional<QString> &source,
-                            const ApiFailure &failure)
+void logPlayProgressFailure(const QString &transcriptId, qint64 playTime, qint64 position,
+                            bool isNewSession, const std::optional<QString> &practiceStep,
+                            const std::optional<QString> &source, const ApiFailure &failure)
 {
     qCWarning(lcPlayProgressRepository).noquote()
-        << QStringLiteral("Failed to add play progress transcriptId=") + transcriptId + QStringLiteral(" playTime=") +
-            QString::number(playTime) + QStringLiteral(" position=") + QString::number(position) +
-            QStringLiteral(" isNewSession=") + (isNewSession ? QStringLiteral("true") : QStringLiteral("false")) +
-            QStringLiteral(" practiceStep=") + orNull(practiceStep) + QStringLiteral(" source=") + orNull(source) +
-            QStringLiteral(" error=") + failure.message;
+        << QStringLiteral("Failed to add play progress transcriptId=") + transcriptId +
+               QStringLiteral(" playTime=") + QString::number(playTime) +
+               QStringLiteral(" position=") + QString::number(position) +
+               QStringLiteral(" isNewSession=") +
+               (isNewSession ? QStringLiteral("true") : QStringLiteral("false")) +
+               QStringLiteral(" practiceStep=") + orNull(practiceStep) +
+               QStringLiteral(" source=") + orNull(source) + QStringLiteral(" error=") +
+               failure.message;
 }
 
 void logSessionStatsFailure(const PlaySessionStats &stats, const ApiFailure &failure)
 {
     qCWarning(lcPlayProgressRepository).noquote()
         << QStringLiteral("Failed to add play session stats segmentId=") + stats.segmentId +
-            QStringLiteral(" transcriptId=") + stats.transcriptId + QStringLiteral(" durationSec=") +
-            QString::number(stats.durationSec) + QStringLiteral(" error=") + failure.message;
+               QStringLiteral(" transcriptId=") + stats.transcriptId +
+               QStringLiteral(" durationSec=") + QString::number(stats.durationSec) +
+               QStringLiteral(" error=") + failure.message;
 }
 
 void logQueueFailure(const QString &opId, const std::exception &error)
 {
     qCWarning(lcPlayProgressRepository).noquote()
         << QStringLiteral("Failed to queue play report opId=") + opId + QStringLiteral(" error=") +
-            QString::fromUtf8(error.what());
+               QString::fromUtf8(error.what());
 }
 
 // Queues the report; a store that fails is logged, never thrown, as play reports never throw.
@@ -85,16 +91,18 @@ QCoro::Task<void> deferToOutbox(OutboxRecord record)
 
 QString newOperationId()
 {
-    static constexpr char16_t kAlphabet[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
+    static constexpr char16_t kAlphabet[] =
+        u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
     QString id(21, Qt::Uninitialized);
     for (QChar &unit : id)
         unit = QChar(kAlphabet[QRandomGenerator::system()->bounded(64)]);
     return id;
 }
 
-json::Object playProgressBody(const QString &transcriptId, qint64 playTime, qint64 position, bool isNewSession,
-                              const std::optional<QString> &practiceStep, const std::optional<QString> &source,
-                              const QString &opId, const QDateTime &localNow)
+json::Object playProgressBody(const QString &transcriptId, qint64 playTime, qint64 position,
+                              bool isNewSession, const std::optional<QString> &practiceStep,
+                              const std::optional<QString> &source, const QString &opId,
+                              const QDateTime &localNow)
 {
     json::ObjectWriter out;
     out.set("transcriptId", transcriptId)
@@ -129,14 +137,15 @@ json::Object playSessionStatsBody(const PlaySessionStats &stats)
     return out.take();
 }
 
-QCoro::Task<bool> PlayProgressRepository::addPlayProgress(QString transcriptId, qint64 playTime, qint64 position,
-                                                          bool isNewSession, std::optional<QString> practiceStep,
+QCoro::Task<bool> PlayProgressRepository::addPlayProgress(QString transcriptId, qint64 playTime,
+                                                          qint64 position, bool isNewSession,
+                                                          std::optional<QString> practiceStep,
                                                           std::optional<QString> source) const
 {
     const QString opId = newOperationId();
     const QDateTime localNow = m_client->clock().now().toLocalTime();
-    json::Object body =
-        playProgressBody(transcriptId, playTime, position, isNewSession, practiceStep, source, opId, localNow);
+    json::Object body = playProgressBody(transcriptId, playTime, position, isNewSession,
+                                         practiceStep, source, opId, localNow);
     PostOptions options;
     options.data = RequestBody::fromJson(json::Value(body));
     const ApiResult<json::Value> result =
@@ -145,11 +154,13 @@ QCoro::Task<bool> PlayProgressRepository::addPlayProgress(QString transcriptId, 
         co_return true;
     const ApiFailure &failure = result.failure();
     if (isDeferred(failure)) {
-        co_await deferToOutbox(deferredReport(opId, QStringLiteral("playProgress"), kPlayProgressPath,
-                                              std::move(body), DateTime::fromQDateTime(localNow)));
+        co_await deferToOutbox(deferredReport(opId, QStringLiteral("playProgress"),
+                                              kPlayProgressPath, std::move(body),
+                                              DateTime::fromQDateTime(localNow)));
         co_return true;
     }
-    logPlayProgressFailure(transcriptId, playTime, position, isNewSession, practiceStep, source, failure);
+    logPlayProgressFailure(transcriptId, playTime, position, isNewSession, practiceStep, source,
+                           failure);
     co_return false;
 }
 
@@ -158,14 +169,15 @@ QCoro::Task<void> PlayProgressRepository::addSessionStats(PlaySessionStats stats
     json::Object body = playSessionStatsBody(stats);
     PostOptions options;
     options.data = RequestBody::fromJson(json::Value(body));
-    const ApiResult<json::Value> result =
-        co_await m_client->post<json::Value>(kPlaySessionStatsPath, &reportAnswer, std::move(options));
+    const ApiResult<json::Value> result = co_await m_client->post<json::Value>(
+        kPlaySessionStatsPath, &reportAnswer, std::move(options));
     if (result.isSuccess())
         co_return;
     const ApiFailure &failure = result.failure();
     if (isDeferred(failure)) {
         co_await deferToOutbox(deferredReport(stats.segmentId, QStringLiteral("playSessionStats"),
-                                              kPlaySessionStatsPath, std::move(body), stats.endedAt));
+                                              kPlaySessionStatsPath, std::move(body),
+                                              stats.endedAt));
         co_return;
     }
     logSessionStatsFailure(stats, failure);

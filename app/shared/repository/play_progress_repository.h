@@ -41,11 +41,14 @@ struct PlaySessionStats
 class PlayProgressRepository
 {
 public:
-    explicit PlayProgressRepository(ApiClient &client) : m_client(&client) {}
+    explicit PlayProgressRepository(ApiClient &client)
+        : m_client(&client)
+    {}
 
     // True when sent, or deferred to the outbox after a network failure or server error; false
     // after a logged rejection.
-    QCoro::Task<bool> addPlayProgress(QString transcriptId, qint64 playTime, qint64 position, bool isNewSession,
+    QCoro::Task<bool> addPlayProgress(QString transcriptId, qint64 playTime, qint64 position,
+                                      bool isNewSession,
                                       std::optional<QString> practiceStep = std::nullopt,
                                       std::optional<QString> source = std::nullopt) const;
     QCoro::Task<void> addSessionStats(PlaySessionStats stats) const;
@@ -55,9 +58,10 @@ private:
 };
 
 // The body of a play-progress report at the time `now` (UTC) in the zone of `localNow`.
-json::Object playProgressBody(const QString &transcriptId, qint64 playTime, qint64 position, bool isNewSession,
-                              const std::optional<QString> &practiceStep, const std::optional<QString> &source,
-                              const QString &opId, const QDateTime &localNow);
+json::Object playProgressBody(const QString &transcriptId, qint64 playTime, qint64 position,
+                              bool isNewSession, const std::optional<QString> &practiceStep,
+                              const std::optional<QString> &source, const QString &opId,
+                              const QDateTime &localNow);
 json::Object playSessionStatsBody(const PlaySessionStats &stats);
 // 21 characters of the URL-safe alphabet from the system's secure random source.
 QString newOperationId();

@@ -21,7 +21,8 @@ json::Value batchAnswer(const json::Value &data)
     return data;
 }
 
-json::Object dataOrEmpty(const ApiResult<std::optional<json::Object>> &result, const QString &message)
+json::Object dataOrEmpty(const ApiResult<std::optional<json::Object>> &result,
+                         const QString &message)
 {
     if (result.isFailure())
         throw PlainException(message);
@@ -46,15 +47,16 @@ QCoro::Task<void> PlaySentenceRepository::addPlaySentenceBatch(QList<PlayedSente
     body["items"] = json::Value(std::move(list));
     PostOptions options;
     options.data = RequestBody::fromJson(json::Value(std::move(body)));
-    const ApiResult<json::Value> result = co_await client().post<json::Value>(
-        path(u"/batch"), &batchAnswer, std::move(options));
+    const ApiResult<json::Value> result =
+        co_await client().post<json::Value>(path(u"/batch"), &batchAnswer, std::move(options));
     if (result.isFailure())
         throw PlainException(QStringLiteral("Failed to batch add play sentences"));
 }
 
 QCoro::Task<json::Object> PlayStatsRepository::fetchOverview() const
 {
-    const auto result = co_await client().get<std::optional<json::Object>>(path(u"/overview"), objectOrNothing());
+    const auto result =
+        co_await client().get<std::optional<json::Object>>(path(u"/overview"), objectOrNothing());
     co_return dataOrEmpty(result, QStringLiteral("Failed to fetch play stats overview"));
 }
 
@@ -62,8 +64,8 @@ QCoro::Task<json::Object> PlayStatsRepository::fetchMonthly(QDate day) const
 {
     GetOptions options;
     options.queryParameters["month"] = json::toValue(day.toString(QStringLiteral("yyyy-MM")));
-    const auto result =
-        co_await client().get<std::optional<json::Object>>(path(u"/monthly"), objectOrNothing(), std::move(options));
+    const auto result = co_await client().get<std::optional<json::Object>>(
+        path(u"/monthly"), objectOrNothing(), std::move(options));
     co_return dataOrEmpty(result, QStringLiteral("Failed to fetch play stats monthly"));
 }
 
@@ -73,8 +75,8 @@ QCoro::Task<json::Object> PlayStatsRepository::makeUpSign(QDate day) const
     body["date"] = json::toValue(day.toString(QStringLiteral("yyyy-MM-dd")));
     PostOptions options;
     options.data = RequestBody::fromJson(json::Value(std::move(body)));
-    const auto result =
-        co_await client().post<std::optional<json::Object>>(path(u"/make-up-sign"), objectOrNothing(), std::move(options));
+    const auto result = co_await client().post<std::optional<json::Object>>(
+        path(u"/make-up-sign"), objectOrNothing(), std::move(options));
     if (const ApiFailure *failure = result.failureValue())
         throw PlainException(failure->message);
     co_return result.data().value_or(json::Object());

@@ -26,7 +26,8 @@ struct PlayedSentence
 class PlaySentenceRepository : public Repository
 {
 public:
-    explicit PlaySentenceRepository(ApiClient &client, QString prefix = QStringLiteral("/play-sentence"))
+    explicit PlaySentenceRepository(ApiClient &client,
+                                    QString prefix = QStringLiteral("/play-sentence"))
         : Repository(std::move(prefix), client)
     {}
 

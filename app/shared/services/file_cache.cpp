@@ -3,8 +3,8 @@
 #include "core/async/async_event.h"
 #include "core/json/json.h"
 #include "core/logging/log.h"
-#include "shared/services/services_log.h"
 #include "shared/services/proxy_http_file_service.h"
+#include "shared/services/services_log.h"
 #include "shared/services/youtube_proxy_http_client_factory.h"
 
 #include <QCryptographicHash>
@@ -33,8 +33,9 @@ namespace file_cache_detail {
 
 void logIndexFailure(const QString &path, const QString &error)
 {
-    qCWarning(lcFileCache).noquote() << logEvent(QStringLiteral("file_cache_index_unreadable"),
-                                                 {{QStringLiteral("path"), path}, {QStringLiteral("error"), error}});
+    qCWarning(lcFileCache).noquote()
+        << logEvent(QStringLiteral("file_cache_index_unreadable"),
+                    {{QStringLiteral("path"), path}, {QStringLiteral("error"), error}});
 }
 
 // The fetches running and the event at which fetches wait for a free slot.
@@ -54,7 +55,11 @@ void wakeWaiting(const std::shared_ptr<FetchSlots> &slots)
 class FetchSlot
 {
 public:
-    explicit FetchSlot(std::shared_ptr<FetchSlots> slots) : m_slots(std::move(slots)) { ++m_slots->running; }
+    explicit FetchSlot(std::shared_ptr<FetchSlots> slots)
+        : m_slots(std::move(slots))
+    {
+        ++m_slots->running;
+    }
     FetchSlot(const FetchSlot &) = delete;
     FetchSlot &operator=(const FetchSlot &) = delete;
     ~FetchSlot()
@@ -71,8 +76,8 @@ private:
 
 using namespace file_cache_detail;
 
-FileCacheManager::FileCacheManager(FileCacheConfig config, std::unique_ptr<FileService> fileService, QString baseFolder,
-                                   Clock &clock)
+FileCacheManager::FileCacheManager(FileCacheConfig config, std::unique_ptr<FileService> fileService,
+                                   QString baseFolder, Clock &clock)
     : m_config(std::move(config))
     , m_fileService(std::move(fileService))
     , m_baseFolder(std::move(baseFolder))
@@ -129,7 +134,8 @@ void FileCacheManager::loadIndex()
             if (const json::Value *tag = object.if_contains("eTag"); tag && tag->is_string())
                 entry->eTag = json::toQString(tag->get_string());
             // Only plain names: an index never points outside the cache folder.
-            if (entry->relativePath.contains(QLatin1Char('/')) || entry->relativePath.contains(QLatin1Char('\\')) ||
+            if (entry->relativePath.contains(QLatin1Char('/')) ||
+                entry->relativePath.contains(QLatin1Char('\\')) ||
                 entry->relativePath.startsWith(QLatin1Char('.')))
                 continue;
             m_entries.insert(json::toQString(member.key()), entry);
@@ -172,8 +178,11 @@ void FileCacheManager::writeIndex()
     }
     QDir().mkpath(m_baseFolder);
     QSaveFile file(indexPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(json::toText(json::Value(std::move(object)))) < 0 || !file.commit())
-        qCWarning(lcFileCache).noquote() << logEvent(QStringLiteral("file_cache_index_write_failed"), {{QStringLiteral("path"), indexPath()}});
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(json::toText(json::Value(std::move(object)))) < 0 || !file.commit())
+        qCWarning(lcFileCache).noquote()
+            << logEvent(QStringLiteral("file_cache_index_write_failed"),
+                        {{QStringLiteral("path"), indexPath()}});
 }
 
 std::optional<QString> FileCacheManager::getFileFromCache(const QString &url) const
@@ -199,7 +208,8 @@ QCoro::Task<QString> FileCacheManager::getSingleFile(QString url, StringMap head
             co_return *path;
         }
     }
-    QCoro::Task<QString> fetching = m_fetches.run(url, [this, url, headers] { return fetch(url, headers); });
+    QCoro::Task<QString> fetching =
+        m_fetches.run(url, [this, url, headers] { return fetch(url, headers); });
     co_return co_await std::move(fetching);
 }
 
@@ -231,7 +241,8 @@ QCoro::Task<QString> FileCacheManager::fetch(QString url, StringMap headers)
     // The stale period alone decides: caching headers that expire sooner do not make a cached
     // file depend on the network.
     const qint64 validTillMs =
-        receivedMs + qint64(std::chrono::duration_cast<std::chrono::milliseconds>(m_config.stalePeriod).count());
+        receivedMs +
+        qint64(std::chrono::duration_cast<std::chrono::milliseconds>(m_config.stalePeriod).count());
 
     if (response->statusCode() == 304 && earlier && earlierPath) {
         earlier->validTillMs = validTillMs;
@@ -245,20 +256,24 @@ QCoro::Task<QString> FileCacheManager::fetch(QString url, StringMap headers)
         throw FileFetchError("Invalid statusCode: " + std::to_string(response->statusCode()));
 
     QDir().mkpath(folder());
-    const QString name = QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex()) +
-                         response->fileExtension();
+    const QString name =
+        QString::fromLatin1(
+            QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex()) +
+        response->fileExtension();
     const QString path = QDir(folder()).filePath(name);
     const QString partial = path + QStringLiteral(".part");
     qint64 length = 0;
     {
         QFile out(partial);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw FileFetchError("Cannot write the cached file: " + out.errorString().toStdString());
+            throw FileFetchError("Cannot write the cached file: " +
+                                 out.errorString().toStdString());
         try {
             while (std::optional<QByteArray> chunk = co_await response->nextChunk()) {
                 alive.throwIfGone(); // nobody would keep the file: the download stops
                 if (out.write(*chunk) != chunk->size())
-                    throw FileFetchError("Cannot write the cached file: " + out.errorString().toStdString());
+                    throw FileFetchError("Cannot write the cached file: " +
+                                         out.errorString().toStdString());
                 length += chunk->size();
             }
         } catch (...) {
@@ -295,7 +310,8 @@ void FileCacheManager::evictOverflow(const QString &keep)
     while (m_entries.size() > m_config.maxNrOfCacheObjects) {
         auto oldest = m_entries.end();
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it.key() != keep && (oldest == m_entries.end() || it.value()->touchedMs < oldest.value()->touchedMs))
+            if (it.key() != keep &&
+                (oldest == m_entries.end() || it.value()->touchedMs < oldest.value()->touchedMs))
                 oldest = it;
         }
         if (oldest == m_entries.end())
@@ -305,9 +321,12 @@ void FileCacheManager::evictOverflow(const QString &keep)
     }
 }
 
-FileCacheService::FileCacheService(const YoutubeProxyHttpClientFactory &factory, Clock &clock, QString baseFolder)
+FileCacheService::FileCacheService(const YoutubeProxyHttpClientFactory &factory, Clock &clock,
+                                   QString baseFolder)
     : m_factory(factory)
-    , m_baseFolder(baseFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) : std::move(baseFolder))
+    , m_baseFolder(baseFolder.isEmpty()
+                       ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                       : std::move(baseFolder))
     , m_clock(clock)
 {}
 
@@ -320,8 +339,9 @@ FileCacheManager &FileCacheService::proxyImageCacheManager()
         config.cacheKey = QLatin1String(kProxyImageCacheKey);
         config.stalePeriod = std::chrono::seconds(2592000);
         config.maxNrOfCacheObjects = 300;
-        m_proxyImages = std::make_unique<FileCacheManager>(std::move(config), std::make_unique<ProxyHttpFileService>(m_factory, m_clock),
-                                                           m_baseFolder, m_clock);
+        m_proxyImages = std::make_unique<FileCacheManager>(
+            std::move(config), std::make_unique<ProxyHttpFileService>(m_factory, m_clock),
+            m_baseFolder, m_clock);
     }
     return *m_proxyImages;
 }
@@ -340,7 +360,8 @@ bool shouldProxyAppImage(const QString &url, bool proxyOtherHosts, const QString
         return false;
     const QUrl parsed(url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || parsed.isRelative() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+    if (!parsed.isValid() || parsed.isRelative() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         parsed.host().isEmpty())
         return false;
     const QString cdnHost = QUrl(cdnUrl).host();

@@ -58,7 +58,8 @@ class FileService
 public:
     virtual ~FileService() = default;
     // Throws when the request cannot be sent.
-    virtual QCoro::Task<std::unique_ptr<FileServiceResponse>> get(QString url, StringMap headers) = 0;
+    virtual QCoro::Task<std::unique_ptr<FileServiceResponse>> get(QString url,
+                                                                  StringMap headers) = 0;
     virtual int concurrentFetches() const = 0;
 };
 
@@ -88,8 +89,8 @@ public:
     static constexpr std::chrono::milliseconds kIndexWriteDelay{2000};
 
     // Files under `baseFolder`/<cacheKey>/, the index in `baseFolder`/<cacheKey>.json.
-    FileCacheManager(FileCacheConfig config, std::unique_ptr<FileService> fileService, QString baseFolder,
-                     Clock &clock);
+    FileCacheManager(FileCacheConfig config, std::unique_ptr<FileService> fileService,
+                     QString baseFolder, Clock &clock);
     // Writes what the index has not written yet.
     ~FileCacheManager() override;
 
@@ -144,10 +145,12 @@ public:
     static constexpr char kProxyImageCacheKey[] = "youtubeProxyImageCache";
 
     // `baseFolder` empty: the system's cache folder.
-    FileCacheService(const YoutubeProxyHttpClientFactory &factory, Clock &clock, QString baseFolder = {});
+    FileCacheService(const YoutubeProxyHttpClientFactory &factory, Clock &clock,
+                     QString baseFolder = {});
     ~FileCacheService();
 
-    // Images that must come through the user's YouTube proxy: 30 days, 300 files, 10 fetches at once.
+    // Images that must come through the user's YouTube proxy: 30 days, 300 files, 10 fetches at
+    // once.
     FileCacheManager &proxyImageCacheManager();
 
     // Writes what the caches' indexes have not written yet, synchronously: start-up registers it

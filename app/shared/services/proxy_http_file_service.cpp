@@ -2,8 +2,8 @@
 
 #include "core/api_client/http_exchange.h"
 #include "core/logging/log.h"
-#include "shared/services/services_log.h"
 #include "core/logging/url_redaction.h"
+#include "shared/services/services_log.h"
 #include "shared/services/youtube_proxy_http_client_factory.h"
 
 #include <QMimeDatabase>
@@ -17,8 +17,9 @@ namespace proxy_file_service_detail {
 
 void logFetchFailure(const QString &url, const QString &error)
 {
-    qCWarning(lcFileCache).noquote() << logEvent(QStringLiteral("proxy_image_fetch_failed"),
-                                                 {{QStringLiteral("url"), redactUrlUserInfo(url)}, {QStringLiteral("error"), error}});
+    qCWarning(lcFileCache).noquote() << logEvent(
+        QStringLiteral("proxy_image_fetch_failed"),
+        {{QStringLiteral("url"), redactUrlUserInfo(url)}, {QStringLiteral("error"), error}});
 }
 
 // The client goes from the event loop: its answer may be the very object whose signal is being
@@ -34,7 +35,8 @@ void closeClient(std::unique_ptr<QNetworkAccessManager> client)
 
 using namespace proxy_file_service_detail;
 
-ProxyHttpFileService::ProxyHttpFileService(const YoutubeProxyHttpClientFactory &factory, const Clock &clock)
+ProxyHttpFileService::ProxyHttpFileService(const YoutubeProxyHttpClientFactory &factory,
+                                           const Clock &clock)
     : m_makeClient([&factory] { return factory.create(); })
     , m_clock(clock)
 {}
@@ -51,7 +53,8 @@ ProxyHttpFileService::~ProxyHttpFileService()
     QTimer::singleShot(0, [shutdown = m_shutdown] { shutdown.cancel(); });
 }
 
-QCoro::Task<std::unique_ptr<FileServiceResponse>> ProxyHttpFileService::get(QString url, StringMap headers)
+QCoro::Task<std::unique_ptr<FileServiceResponse>> ProxyHttpFileService::get(QString url,
+                                                                            StringMap headers)
 {
     const LifetimeToken alive = m_lifetime.token();
     std::unique_ptr<QNetworkAccessManager> client = m_makeClient();
@@ -63,7 +66,8 @@ QCoro::Task<std::unique_ptr<FileServiceResponse>> ProxyHttpFileService::get(QStr
         HttpExchange::Timing timing;
         timing.clock = const_cast<Clock *>(&m_clock);
         timing.connectTimeout = std::chrono::seconds(30);
-        exchange = HttpExchange::start(*client, request, "GET", RequestBody(), timing, {m_shutdown});
+        exchange =
+            HttpExchange::start(*client, request, "GET", RequestBody(), timing, {m_shutdown});
         while (!exchange->hasHeaders() && !exchange->isFinished())
             co_await exchange->changed();
         alive.throwIfGone();
@@ -79,11 +83,13 @@ QCoro::Task<std::unique_ptr<FileServiceResponse>> ProxyHttpFileService::get(QStr
         closeClient(std::move(client)); // no client stays open after a failed send
         throw;
     }
-    co_return std::make_unique<ClosingFileServiceResponse>(std::move(exchange), std::move(client), m_clock.now());
+    co_return std::make_unique<ClosingFileServiceResponse>(std::move(exchange), std::move(client),
+                                                           m_clock.now());
 }
 
-ClosingFileServiceResponse::ClosingFileServiceResponse(std::shared_ptr<HttpExchange> exchange,
-                                                       std::unique_ptr<QNetworkAccessManager> client, QDateTime receivedAt)
+ClosingFileServiceResponse::ClosingFileServiceResponse(
+    std::shared_ptr<HttpExchange> exchange, std::unique_ptr<QNetworkAccessManager> client,
+    QDateTime receivedAt)
     : m_exchange(std::move(exchange))
     , m_client(std::move(client))
     , m_receivedAt(std::move(receivedAt))
@@ -110,7 +116,11 @@ std::optional<qint64> ClosingFileServiceResponse::contentLength() const
     if (!m_exchange)
         return std::nullopt;
     bool ok = false;
-    const qint64 length = m_exchange->headers().value("content-length").value_or(QByteArray()).trimmed().toLongLong(&ok);
+    const qint64 length = m_exchange->headers()
+                              .value("content-length")
+                              .value_or(QByteArray())
+                              .trimmed()
+                              .toLongLong(&ok);
     return ok && length >= 0 ? std::optional<qint64>(length) : std::nullopt;
 }
 
@@ -126,14 +136,18 @@ std::optional<QDateTime> ClosingFileServiceResponse::validTill() const
 {
     if (!m_exchange)
         return std::nullopt;
-    const QString cacheControl = QString::fromLatin1(m_exchange->headers().value("cache-control").value_or(QByteArray())).toLower();
-    if (cacheControl.contains(QLatin1String("no-cache")) || cacheControl.contains(QLatin1String("no-store")))
+    const QString cacheControl =
+        QString::fromLatin1(m_exchange->headers().value("cache-control").value_or(QByteArray()))
+            .toLower();
+    if (cacheControl.contains(QLatin1String("no-cache")) ||
+        cacheControl.contains(QLatin1String("no-store")))
         return m_receivedAt;
     static const QRegularExpression maxAge(QStringLiteral("max-age\\s*=\\s*(\\d+)"));
     if (const QRegularExpressionMatch match = maxAge.match(cacheControl); match.hasMatch())
         return m_receivedAt.addSecs(match.captured(1).toLongLong());
     if (const std::optional<QByteArray> expires = m_exchange->headers().value("expires")) {
-        const QDateTime at = QDateTime::fromString(QString::fromLatin1(*expires).trimmed(), Qt::RFC2822Date);
+        const QDateTime at =
+            QDateTime::fromString(QString::fromLatin1(*expires).trimmed(), Qt::RFC2822Date);
         if (at.isValid())
             return at;
     }
@@ -144,10 +158,11 @@ QString ClosingFileServiceResponse::fileExtension() const
 {
     if (!m_exchange)
         return QString();
-    const QString type = QString::fromLatin1(m_exchange->headers().value("content-type").value_or(QByteArray()))
-                             .section(QLatin1Char(';'), 0, 0)
-                             .trimmed()
-                             .toLower();
+    const QString type =
+        QString::fromLatin1(m_exchange->headers().value("content-type").value_or(QByteArray()))
+            .section(QLatin1Char(';'), 0, 0)
+            .trimmed()
+            .toLower();
     if (type.isEmpty())
         return QString();
     if (type == QLatin1String("image/jpeg") || type == QLatin1String("image/jpg"))

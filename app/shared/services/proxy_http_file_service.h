@@ -47,8 +47,8 @@ private:
 class ClosingFileServiceResponse final : public FileServiceResponse
 {
 public:
-    ClosingFileServiceResponse(std::shared_ptr<HttpExchange> exchange, std::unique_ptr<QNetworkAccessManager> client,
-                               QDateTime receivedAt);
+    ClosingFileServiceResponse(std::shared_ptr<HttpExchange> exchange,
+                               std::unique_ptr<QNetworkAccessManager> client, QDateTime receivedAt);
     ~ClosingFileServiceResponse() override;
 
     int statusCode() const override;

@@ -13,17 +13,22 @@ namespace youtube_proxy_factory_detail {
 class SystemProxyFactory final : public QNetworkProxyFactory
 {
 public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override { return systemProxyForQuery(query); }
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        return systemProxyForQuery(query);
+    }
 };
 
 } // namespace youtube_proxy_factory_detail
 
-YoutubeProxyHttpClientFactory::YoutubeProxyHttpClientFactory(const YoutubeProxyConfigStorage &storage)
+YoutubeProxyHttpClientFactory::YoutubeProxyHttpClientFactory(
+    const YoutubeProxyConfigStorage &storage)
     : m_config([&storage] { return storage.getConfig(); })
 {}
 
-std::unique_ptr<QNetworkAccessManager> YoutubeProxyHttpClientFactory::create(std::optional<YoutubeProxyConfig> config,
-                                                                             std::chrono::milliseconds connectionTimeout) const
+std::unique_ptr<QNetworkAccessManager>
+YoutubeProxyHttpClientFactory::create(std::optional<YoutubeProxyConfig> config,
+                                      std::chrono::milliseconds connectionTimeout) const
 {
     const YoutubeProxyConfig active = config ? *config : getConfig();
     auto client = std::make_unique<QNetworkAccessManager>();
@@ -38,11 +43,12 @@ std::unique_ptr<QNetworkAccessManager> YoutubeProxyHttpClientFactory::create(std
         if (active.hasCredentials()) {
             const QString username = active.username.trimmed();
             const QString password = active.password;
-            QObject::connect(client.get(), &QNetworkAccessManager::proxyAuthenticationRequired, client.get(),
-                             [username, password](const QNetworkProxy &, QAuthenticator *authenticator) {
-                                 authenticator->setUser(username);
-                                 authenticator->setPassword(password);
-                             });
+            QObject::connect(
+                client.get(), &QNetworkAccessManager::proxyAuthenticationRequired, client.get(),
+                [username, password](const QNetworkProxy &, QAuthenticator *authenticator) {
+                    authenticator->setUser(username);
+                    authenticator->setPassword(password);
+                });
         }
     } else {
         client->setProxyFactory(new youtube_proxy_factory_detail::SystemProxyFactory);
@@ -52,9 +58,10 @@ std::unique_ptr<QNetworkAccessManager> YoutubeProxyHttpClientFactory::create(std
 
 bool YoutubeProxyHttpClientFactory::shouldUseProxyForUrl(const QString &url)
 {
-    static const QLatin1String kDomains[] = {QLatin1String("youtube.com"),     QLatin1String("youtu.be"),
-                                             QLatin1String("ytimg.com"),       QLatin1String("googlevideo.com"),
-                                             QLatin1String("googleapis.com"),  QLatin1String("ggpht.com")};
+    static const QLatin1String kDomains[] = {
+        QLatin1String("youtube.com"),    QLatin1String("youtu.be"),
+        QLatin1String("ytimg.com"),      QLatin1String("googlevideo.com"),
+        QLatin1String("googleapis.com"), QLatin1String("ggpht.com")};
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid())
         return false;

@@ -23,14 +23,17 @@ public:
 
     // Reads the stored configuration on every call.
     explicit YoutubeProxyHttpClientFactory(const YoutubeProxyConfigStorage &storage);
-    explicit YoutubeProxyHttpClientFactory(ConfigSource config) : m_config(std::move(config)) {}
+    explicit YoutubeProxyHttpClientFactory(ConfigSource config)
+        : m_config(std::move(config))
+    {}
 
     YoutubeProxyConfig getConfig() const { return m_config(); }
 
     // A new client; `config` replaces the stored configuration. Never fails for configuration
     // reasons. The caller owns (and so closes) it.
-    std::unique_ptr<QNetworkAccessManager> create(std::optional<YoutubeProxyConfig> config = std::nullopt,
-                                                  std::chrono::milliseconds connectionTimeout = std::chrono::seconds(30)) const;
+    std::unique_ptr<QNetworkAccessManager>
+    create(std::optional<YoutubeProxyConfig> config = std::nullopt,
+           std::chrono::milliseconds connectionTimeout = std::chrono::seconds(30)) const;
 
     // Whether the address's host belongs to YouTube (its site, short links, images, video
     // delivery, API and user-content hosts, or a subdomain of one).

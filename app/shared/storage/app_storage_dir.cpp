@@ -1,10 +1,10 @@
 #include "shared/storage/app_storage_dir.h"
 
 #include "core/logging/log.h"
-#include "shared/storage/storage_log.h"
 #include "core/platform/known_folders.h"
 #include "shared/storage/box_files.h"
 #include "shared/storage/file_utils.h"
+#include "shared/storage/storage_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +46,8 @@ void writeMarker(const QString &target)
 {
     QSaveFile marker(markerPath(target));
     if (!marker.open(QIODevice::WriteOnly) || marker.write("1\n") != 2 || !marker.commit())
-        throw StorageMigrationError(QStringLiteral("Cannot write the migration marker: ") + marker.errorString(),
+        throw StorageMigrationError(QStringLiteral("Cannot write the migration marker: ") +
+                                        marker.errorString(),
                                     markerPath(target));
 }
 
@@ -68,15 +69,16 @@ bool isDataFile(const QString &path)
 } // namespace
 
 StorageMigrationError::StorageMigrationError(const QString &message, const QString &path)
-    : std::runtime_error((path.isEmpty() ? message : message + QStringLiteral(": ") + path).toStdString())
+    : std::runtime_error(
+          (path.isEmpty() ? message : message + QStringLiteral(": ") + path).toStdString())
     , m_message(message)
     , m_path(path)
 {}
 
 FolderLookups FolderLookups::system()
 {
-    return {&platform::localAppDataFolder, &platform::documentsFolder, &platform::applicationSupportFolder,
-            &platform::temporaryFolder};
+    return {&platform::localAppDataFolder, &platform::documentsFolder,
+            &platform::applicationSupportFolder, &platform::temporaryFolder};
 }
 
 AppStorageLocations::AppStorageLocations(FolderLookups lookups, FileCopier copier)
@@ -104,8 +106,10 @@ QString AppStorageLocations::storageDir()
             return QDir::cleanPath(base + QStringLiteral("/Brisko/Velmorakinto"));
         },
         QStringLiteral("LocalAppData"));
-    const std::optional<QString> legacy = tryResolveDirectory(m_lookups.documents, QStringLiteral("Documents"));
-    m_storageDir = prepareWindowsAppStorage(legacy, target, [this] { return filesDir(); }, m_copier);
+    const std::optional<QString> legacy =
+        tryResolveDirectory(m_lookups.documents, QStringLiteral("Documents"));
+    m_storageDir =
+        prepareWindowsAppStorage(legacy, target, [this] { return filesDir(); }, m_copier);
     return *m_storageDir;
 }
 
@@ -114,9 +118,11 @@ QString AppStorageLocations::filesDir()
     std::lock_guard lock(m_filesMutex);
     if (m_filesDir)
         return *m_filesDir;
-    std::optional<QString> folder = tryResolveDirectory(m_lookups.documents, QStringLiteral("application documents"));
+    std::optional<QString> folder =
+        tryResolveDirectory(m_lookups.documents, QStringLiteral("application documents"));
     if (!folder)
-        folder = tryResolveDirectory(m_lookups.applicationSupport, QStringLiteral("application support"));
+        folder = tryResolveDirectory(m_lookups.applicationSupport,
+                                     QStringLiteral("application support"));
     if (!folder) {
         if (!m_lookups.temporary)
             throw std::runtime_error("no temporary folder");
@@ -143,13 +149,15 @@ std::optional<QString> tryResolveDirectory(const FolderLookup &lookup, const QSt
             throw std::runtime_error("no lookup for this folder");
         return lookup();
     } catch (const std::exception &error) {
-        qCWarning(lcAppStorageDir).noquote()
-            << QStringLiteral("Failed to resolve ") + label + QStringLiteral(" directory: ") + describe(error);
+        qCWarning(lcAppStorageDir).noquote() << QStringLiteral("Failed to resolve ") + label +
+                                                    QStringLiteral(" directory: ") +
+                                                    describe(error);
         return std::nullopt;
     }
 }
 
-QString prepareWindowsAppStorage(const std::optional<QString> &legacy, const std::optional<QString> &target,
+QString prepareWindowsAppStorage(const std::optional<QString> &legacy,
+                                 const std::optional<QString> &target,
                                  const std::function<QString()> &filesDir, const FileCopier &copier)
 {
     if (target && !legacy) {
@@ -159,12 +167,14 @@ QString prepareWindowsAppStorage(const std::optional<QString> &legacy, const std
         // straight away rather than a fallback such as the temporary folder.
         try {
             if (!QDir().mkpath(*target))
-                throw StorageMigrationError(QStringLiteral("Cannot create the storage folder"), *target);
+                throw StorageMigrationError(QStringLiteral("Cannot create the storage folder"),
+                                            *target);
             writeMarker(*target);
             return *target;
         } catch (const std::exception &error) {
             qCWarning(lcAppStorageDir).noquote()
-                << QStringLiteral("Failed to prepare the LocalAppData folder; using the application files folder: ") +
+                << QStringLiteral(
+                       "Failed to prepare the LocalAppData folder; using the application files folder: ") +
                        describe(error);
             return filesDir();
         }
@@ -178,17 +188,21 @@ QString prepareWindowsAppStorage(const std::optional<QString> &legacy, const std
         return *target;
     } catch (const std::exception &error) {
         qCWarning(lcAppStorageDir).noquote()
-            << QStringLiteral("Windows app-data migration failed; using Documents for this launch: ") + describe(error);
+            << QStringLiteral(
+                   "Windows app-data migration failed; using Documents for this launch: ") +
+                   describe(error);
         return *legacy;
     }
 }
 
-void migrateWindowsAppStorage(const QString &legacy, const QString &target, const FileCopier &copier)
+void migrateWindowsAppStorage(const QString &legacy, const QString &target,
+                              const FileCopier &copier)
 {
     if (samePath(target, legacy))
         return;
     if (!QFileInfo(legacy).isDir())
-        throw StorageMigrationError(QStringLiteral("Legacy Documents directory is unavailable"), legacy);
+        throw StorageMigrationError(QStringLiteral("Legacy Documents directory is unavailable"),
+                                    legacy);
     if (!QDir().mkpath(target))
         throw StorageMigrationError(QStringLiteral("Cannot create the storage folder"), target);
     if (!QFileInfo::exists(markerPath(target))) {
@@ -201,9 +215,10 @@ void migrateWindowsAppStorage(const QString &legacy, const QString &target, cons
 
 bool isAppBoxName(const QString &name)
 {
-    static const QRegularExpression userBoxStemPattern(
-        QStringLiteral("^(?:downloads|learning_outbox|offline_content_sources|offline_transcripts)_[A-Za-z0-9_-]+$"));
-    return name == QLatin1String(kPersistedStateBoxName) || userBoxStemPattern.match(name).hasMatch();
+    static const QRegularExpression userBoxStemPattern(QStringLiteral(
+        "^(?:downloads|learning_outbox|offline_content_sources|offline_transcripts)_[A-Za-z0-9_-]+$"));
+    return name == QLatin1String(kPersistedStateBoxName) ||
+           userBoxStemPattern.match(name).hasMatch();
 }
 
 QStringList appBoxFilesIn(const QString &folder, bool includeLocks)
@@ -215,7 +230,8 @@ QStringList appBoxFilesIn(const QString &folder, bool includeLocks)
         throw StorageMigrationError(QStringLiteral("Cannot list the folder"), folder);
     QStringList files;
     const QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QFileInfo &entry : entries) {
         if (!entry.isFile())
             continue;
@@ -236,20 +252,27 @@ void copyBoxFile(const QString &source, const QString &targetFolder, const FileC
     const QString temporary = destination + QLatin1String(kMigratingSuffix);
     try {
         if (QFileInfo::exists(temporary) && !QFile::remove(temporary))
-            throw StorageMigrationError(QStringLiteral("Cannot delete the unfinished copy"), temporary);
+            throw StorageMigrationError(QStringLiteral("Cannot delete the unfinished copy"),
+                                        temporary);
         (copier ? copier : FileCopier(&defaultCopy))(source, temporary);
         const qint64 sourceLength = QFileInfo(source).size();
         const qint64 copyLength = QFileInfo(temporary).size();
         if (sourceLength != copyLength)
-            throw StorageMigrationError(QStringLiteral("Copied file length mismatch (%1 != %2)").arg(sourceLength).arg(copyLength),
+            throw StorageMigrationError(QStringLiteral("Copied file length mismatch (%1 != %2)")
+                                            .arg(sourceLength)
+                                            .arg(copyLength),
                                         source);
         const QDateTime modified = QFileInfo(source).lastModified();
         QFile copy(temporary);
-        if (!copy.open(QIODevice::ReadWrite) || !copy.setFileTime(modified, QFileDevice::FileModificationTime))
-            throw StorageMigrationError(QStringLiteral("Cannot set the modification time: ") + copy.errorString(), temporary);
+        if (!copy.open(QIODevice::ReadWrite) ||
+            !copy.setFileTime(modified, QFileDevice::FileModificationTime))
+            throw StorageMigrationError(QStringLiteral("Cannot set the modification time: ") +
+                                            copy.errorString(),
+                                        temporary);
         copy.close();
         if (QFileInfo::exists(destination) && !QFile::remove(destination))
-            throw StorageMigrationError(QStringLiteral("Cannot replace the earlier copy"), destination);
+            throw StorageMigrationError(QStringLiteral("Cannot replace the earlier copy"),
+                                        destination);
         if (!QFile::rename(temporary, destination))
             throw StorageMigrationError(QStringLiteral("Cannot rename the copy"), temporary);
     } catch (...) {
@@ -266,7 +289,8 @@ void cleanupLegacyBoxFiles(const QString &legacy, const QString &target, const F
         files = appBoxFilesIn(legacy, true);
     } catch (const std::exception &error) {
         qCWarning(lcAppStorageDir).noquote()
-            << QStringLiteral("Failed to enumerate legacy app data in ") + legacy + QStringLiteral(": ") + describe(error);
+            << QStringLiteral("Failed to enumerate legacy app data in ") + legacy +
+                   QStringLiteral(": ") + describe(error);
         return;
     }
     for (const QString &file : std::as_const(files)) {
@@ -281,8 +305,8 @@ void cleanupLegacyBoxFiles(const QString &legacy, const QString &target, const F
                     copyBoxFile(file, target, copier);
                 } catch (const std::exception &error) {
                     qCWarning(lcAppStorageDir).noquote()
-                        << QStringLiteral("Failed to copy newer legacy file ") + file + QStringLiteral("; keeping it: ") +
-                               describe(error);
+                        << QStringLiteral("Failed to copy newer legacy file ") + file +
+                               QStringLiteral("; keeping it: ") + describe(error);
                     continue;
                 }
             }
@@ -290,8 +314,8 @@ void cleanupLegacyBoxFiles(const QString &legacy, const QString &target, const F
         QFile legacyFile(file);
         if (!legacyFile.remove()) {
             qCWarning(lcAppStorageDir).noquote()
-                << QStringLiteral("Failed to remove migrated legacy file ") + file + QStringLiteral(": ") +
-                       legacyFile.errorString();
+                << QStringLiteral("Failed to remove migrated legacy file ") + file +
+                       QStringLiteral(": ") + legacyFile.errorString();
         }
     }
 }

@@ -85,11 +85,14 @@ std::optional<QString> tryResolveDirectory(const FolderLookup &lookup, const QSt
 
 // Chooses the storage folder from the legacy Documents folder and the LocalAppData target, either
 // of which may be none, migrating when both exist. `filesDir` gives the fallback folder.
-QString prepareWindowsAppStorage(const std::optional<QString> &legacy, const std::optional<QString> &target,
-                                 const std::function<QString()> &filesDir, const FileCopier &copier = {});
+QString prepareWindowsAppStorage(const std::optional<QString> &legacy,
+                                 const std::optional<QString> &target,
+                                 const std::function<QString()> &filesDir,
+                                 const FileCopier &copier = {});
 
 // The one-time copy and the clean-up of the legacy folder. Throws StorageMigrationError.
-void migrateWindowsAppStorage(const QString &legacy, const QString &target, const FileCopier &copier = {});
+void migrateWindowsAppStorage(const QString &legacy, const QString &target,
+                              const FileCopier &copier = {});
 
 // Whether `name` (without extension) is one of the application's boxes: the persisted-state box
 // or a per-user box "downloads_", "learning_outbox_", "offline_content_sources_" or
@@ -108,7 +111,8 @@ void copyBoxFile(const QString &source, const QString &targetFolder, const FileC
 // Removes the application box files from the legacy folder. A data file whose modification time
 // is later than its copy in `target` (or that has no copy there) is copied over first, and kept
 // when that copy fails. Never throws; failures are logged.
-void cleanupLegacyBoxFiles(const QString &legacy, const QString &target, const FileCopier &copier = {});
+void cleanupLegacyBoxFiles(const QString &legacy, const QString &target,
+                           const FileCopier &copier = {});
 
 // The folders' absolute normalised paths compared by the platform's rules (on Windows "/" and
 // "\" alike and ASCII letters without regard to case).

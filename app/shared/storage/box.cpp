@@ -2,9 +2,9 @@
 
 #include "core/json/json.h"
 #include "core/logging/log.h"
-#include "shared/storage/storage_log.h"
 #include "shared/storage/box_database.h"
 #include "shared/storage/box_files.h"
+#include "shared/storage/storage_log.h"
 #include "shared/storage/storage_writer.h"
 
 #include <QDir>
@@ -78,8 +78,9 @@ Encoded encode(const QVariant &value, const TypeRegistry &registry)
         throw BoxError(QStringLiteral("An empty value cannot be stored; remove the key instead."));
     const TypeAdapter *adapter = registry.adapterFor(value.metaType());
     if (!adapter)
-        throw BoxError(QStringLiteral("Cannot write, unknown type: %1. Did you forget to register an adapter?")
-                           .arg(QString::fromLatin1(value.metaType().name())));
+        throw BoxError(
+            QStringLiteral("Cannot write, unknown type: %1. Did you forget to register an adapter?")
+                .arg(QString::fromLatin1(value.metaType().name())));
     return {adapter->typeId(), adapter->write(value), value};
 }
 
@@ -87,7 +88,10 @@ QVariant decode(int typeId, const QByteArray &bytes, const TypeRegistry &registr
 {
     auto requireLength = [&](qsizetype length) {
         if (bytes.size() != length)
-            throw BoxError(QStringLiteral("a value of type id %1 has %2 bytes instead of %3").arg(typeId).arg(bytes.size()).arg(length));
+            throw BoxError(QStringLiteral("a value of type id %1 has %2 bytes instead of %3")
+                               .arg(typeId)
+                               .arg(bytes.size())
+                               .arg(length));
     };
     switch (typeId) {
     case kBoolTypeId:
@@ -119,7 +123,8 @@ QVariant decode(int typeId, const QByteArray &bytes, const TypeRegistry &registr
                 list.append(json::toQString(item.get_string()));
             }
         } catch (const json::FormatError &error) {
-            throw BoxError(QStringLiteral("a text list cannot be read: ") + QString::fromUtf8(error.what()));
+            throw BoxError(QStringLiteral("a text list cannot be read: ") +
+                           QString::fromUtf8(error.what()));
         }
         return QVariant(list);
     }
@@ -128,7 +133,10 @@ QVariant decode(int typeId, const QByteArray &bytes, const TypeRegistry &registr
     }
     const TypeAdapter *adapter = registry.adapterFor(typeId);
     if (!adapter)
-        throw BoxError(QStringLiteral("Cannot read, unknown typeId: %1. Did you forget to register an adapter?").arg(typeId));
+        throw BoxError(
+            QStringLiteral(
+                "Cannot read, unknown typeId: %1. Did you forget to register an adapter?")
+                .arg(typeId));
     return adapter->read(bytes);
 }
 
@@ -136,7 +144,8 @@ QVariant decode(int typeId, const QByteArray &bytes, const TypeRegistry &registr
 // an owner writes its lock right after creating it.
 constexpr int kUnreadableLockGraceMs = 100;
 
-void logStaleLockTakenOver(const QString &box, const QString &lockPath, const QString &reason, const QString &owner)
+void logStaleLockTakenOver(const QString &box, const QString &lockPath, const QString &reason,
+                           const QString &owner)
 {
     qCWarning(lcStorage).noquote() << logEvent(QStringLiteral("box_stale_lock_taken_over"),
                                                {{QStringLiteral("box"), box},
@@ -148,7 +157,8 @@ void logStaleLockTakenOver(const QString &box, const QString &lockPath, const QS
 // Takes the lock of box `name`. A lock whose owner process is gone, or whose content cannot be
 // read (a process killed between creating its lock and writing it leaves it empty), is stale and
 // is taken over with one log line; the lock of a live owner is kept however old it is.
-std::unique_ptr<QLockFile> takeBoxLock(const QString &name, const QString &folder, const QString &lockPath)
+std::unique_ptr<QLockFile> takeBoxLock(const QString &name, const QString &folder,
+                                       const QString &lockPath)
 {
     auto lock = std::make_unique<QLockFile>(lockPath);
     // A box stays open for as long as its owner runs, so the lock's age says nothing.
@@ -158,20 +168,25 @@ std::unique_ptr<QLockFile> takeBoxLock(const QString &name, const QString &folde
     if (lock->tryLock(0)) {
         // The lock file was there: its owner is gone and QLockFile removed it.
         if (heldBefore)
-            logStaleLockTakenOver(name, lockPath, QStringLiteral("owner_gone"), QString::number(earlierOwner));
+            logStaleLockTakenOver(name, lockPath, QStringLiteral("owner_gone"),
+                                  QString::number(earlierOwner));
         return lock;
     }
     if (lock->error() != QLockFile::LockFailedError)
-        throw BoxError(QStringLiteral("Box \"%1\": cannot create its lock file in %2").arg(name, folder));
+        throw BoxError(
+            QStringLiteral("Box \"%1\": cannot create its lock file in %2").arg(name, folder));
     if (!lock->getLockInfo(nullptr, nullptr, nullptr)) {
         QThread::msleep(kUnreadableLockGraceMs);
         // Removing fails while a live owner holds the file open (Windows) or locked (elsewhere).
-        if (!lock->getLockInfo(nullptr, nullptr, nullptr) && lock->removeStaleLockFile() && lock->tryLock(0)) {
-            logStaleLockTakenOver(name, lockPath, QStringLiteral("unreadable"), QStringLiteral("unknown"));
+        if (!lock->getLockInfo(nullptr, nullptr, nullptr) && lock->removeStaleLockFile() &&
+            lock->tryLock(0)) {
+            logStaleLockTakenOver(name, lockPath, QStringLiteral("unreadable"),
+                                  QStringLiteral("unknown"));
             return lock;
         }
     }
-    throw BoxError(QStringLiteral("Box \"%1\" is already open: its lock file %2 is held.").arg(name, lockPath));
+    throw BoxError(QStringLiteral("Box \"%1\" is already open: its lock file %2 is held.")
+                       .arg(name, lockPath));
 }
 
 } // namespace
@@ -216,9 +231,10 @@ struct BoxBackend
             done->finish();
             return true;
         } catch (const std::exception &error) {
-            qCWarning(lcStorage).noquote() << logEvent(QStringLiteral("box_commit_failed"),
-                                                       {{QStringLiteral("box"), name},
-                                                        {QStringLiteral("error"), QString::fromUtf8(error.what())}});
+            qCWarning(lcStorage).noquote()
+                << logEvent(QStringLiteral("box_commit_failed"),
+                            {{QStringLiteral("box"), name},
+                             {QStringLiteral("error"), QString::fromUtf8(error.what())}});
             done->setException(std::current_exception());
             done->finish();
             return false;
@@ -247,13 +263,16 @@ Box::Box(QString name, QString filePath, std::shared_ptr<const TypeRegistry> reg
     m_backend->name = m_name;
 }
 
-std::unique_ptr<Box> Box::open(const QString &folder, const QString &name, std::shared_ptr<const TypeRegistry> registry)
+std::unique_ptr<Box> Box::open(const QString &folder, const QString &name,
+                               std::shared_ptr<const TypeRegistry> registry)
 {
     if (!isValidBoxName(name))
         throw BoxError(QStringLiteral("\"%1\" is not a valid box name.").arg(name));
     if (!registry)
         throw BoxError(QStringLiteral("Box \"%1\" needs a type registry.").arg(name));
-    const QString dataPath = folder.isEmpty() ? QString() : QDir(folder).filePath(name + QLatin1String(kBoxDataExtension));
+    const QString dataPath = folder.isEmpty()
+                                 ? QString()
+                                 : QDir(folder).filePath(name + QLatin1String(kBoxDataExtension));
     std::unique_ptr<Box> box(new Box(name, dataPath, registry));
     if (folder.isEmpty())
         return box;
@@ -319,7 +338,8 @@ QFuture<void> Box::put(const QString &key, const QVariant &value)
     ensureOpen();
     Encoded encoded = encode(value, *m_registry);
     const qsizetype length = encoded.bytes.size();
-    QFuture<void> done = m_backend->add({BoxDatabase::Change::Kind::Put, key, encoded.typeId, std::move(encoded.bytes)});
+    QFuture<void> done = m_backend->add(
+        {BoxDatabase::Change::Kind::Put, key, encoded.typeId, std::move(encoded.bytes)});
     m_entries.insert(key, Entry{std::move(encoded.value), encoded.typeId, length});
     scheduleCommit();
     Q_EMIT changed(key);

@@ -55,12 +55,15 @@ void BoxDatabase::create(const QString &path, const QString &boxName)
                                .arg(boxName, path, leftover));
     }
     try {
-        BoxDatabase database(temporary, boxName, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
+        BoxDatabase database(temporary, boxName,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
         database.exec("BEGIN IMMEDIATE", "cannot create the box");
-        const QByteArray markAsBox = "PRAGMA application_id=" + QByteArray::number(kBoxApplicationId);
+        const QByteArray markAsBox =
+            "PRAGMA application_id=" + QByteArray::number(kBoxApplicationId);
         database.exec(markAsBox.constData(), "cannot create the box");
-        database.exec("CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type_id INTEGER NOT NULL, value BLOB NOT NULL)",
-                      "cannot create the box");
+        database.exec(
+            "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type_id INTEGER NOT NULL, value BLOB NOT NULL)",
+            "cannot create the box");
         database.exec("COMMIT", "cannot create the box");
     } catch (...) {
         QFile::remove(temporary);
@@ -69,8 +72,10 @@ void BoxDatabase::create(const QString &path, const QString &boxName)
     }
     if (!QFile::rename(temporary, path)) {
         QFile::remove(temporary);
-        throw BoxError(QStringLiteral("Box \"%1\" (%2): cannot create the box: the new file cannot be moved into place")
-                           .arg(boxName, path));
+        throw BoxError(
+            QStringLiteral(
+                "Box \"%1\" (%2): cannot create the box: the new file cannot be moved into place")
+                .arg(boxName, path));
     }
     // The new name is part of the box: make it last like the records do.
     storage::syncFolder(QFileInfo(path).absolutePath());
@@ -115,7 +120,8 @@ BoxDatabase::~BoxDatabase()
 
 void BoxDatabase::fail(const QString &what) const
 {
-    const QString reason = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+    const QString reason =
+        m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
     throw BoxError(QStringLiteral("Box \"%1\" (%2): %3: %4").arg(m_boxName, m_path, what, reason));
 }
 
@@ -161,7 +167,8 @@ void BoxDatabase::apply(const std::vector<Change> &changes)
         return;
     exec("BEGIN IMMEDIATE", "cannot write");
     try {
-        Statement put(m_db, "INSERT OR REPLACE INTO entries (key, type_id, value) VALUES (?1, ?2, ?3)");
+        Statement put(m_db,
+                      "INSERT OR REPLACE INTO entries (key, type_id, value) VALUES (?1, ?2, ?3)");
         Statement remove(m_db, "DELETE FROM entries WHERE key = ?1");
         Statement clear(m_db, "DELETE FROM entries");
         if (!put.ok() || !remove.ok() || !clear.ok())
@@ -174,7 +181,8 @@ void BoxDatabase::apply(const std::vector<Change> &changes)
                 statement = put.get();
                 sqlite3_bind_text(statement, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
                 sqlite3_bind_int(statement, 2, change.typeId);
-                sqlite3_bind_blob(statement, 3, change.bytes.constData(), int(change.bytes.size()), SQLITE_STATIC);
+                sqlite3_bind_blob(statement, 3, change.bytes.constData(), int(change.bytes.size()),
+                                  SQLITE_STATIC);
                 break;
             case Change::Kind::Remove:
                 statement = remove.get();

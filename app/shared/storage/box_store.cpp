@@ -55,7 +55,8 @@ void BoxStore::closeAll()
     m_boxes.clear();
 }
 
-std::unique_ptr<BoxStore> initBoxStoreResilient(const QString &storageFolder, std::shared_ptr<TypeRegistry> registry)
+std::unique_ptr<BoxStore> initBoxStoreResilient(const QString &storageFolder,
+                                                std::shared_ptr<TypeRegistry> registry)
 {
     auto store = std::make_unique<BoxStore>(storageFolder, registry);
     // An id that is already taken keeps its adapter.

@@ -45,7 +45,8 @@ private:
 
 // The store in the storage folder, with the colour adapter (id 200) and the time-of-day adapter
 // (id 201) registered when those ids are still free. Opens no box.
-std::unique_ptr<BoxStore> initBoxStoreResilient(const QString &storageFolder,
-                                                std::shared_ptr<TypeRegistry> registry = TypeRegistry::process());
+std::unique_ptr<BoxStore>
+initBoxStoreResilient(const QString &storageFolder,
+                      std::shared_ptr<TypeRegistry> registry = TypeRegistry::process());
 
 } // namespace velmo

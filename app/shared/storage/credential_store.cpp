@@ -44,7 +44,9 @@ struct FinishOnExit
 
 void logFailure(const QString &event, const QString &key, const std::exception &error)
 {
-    qCWarning(lcStorage).noquote() << logEvent(event, {{QStringLiteral("key"), key}, {QStringLiteral("error"), QString::fromUtf8(error.what())}});
+    qCWarning(lcStorage).noquote()
+        << logEvent(event, {{QStringLiteral("key"), key},
+                            {QStringLiteral("error"), QString::fromUtf8(error.what())}});
 }
 
 } // namespace credential_detail
@@ -63,7 +65,8 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
-        throw CredentialStoreError(QStringLiteral("Cannot read the credential \"%1\": %2").arg(key, describe(*job)));
+        throw CredentialStoreError(
+            QStringLiteral("Cannot read the credential \"%1\": %2").arg(key, describe(*job)));
     co_return job->textData();
 }
 
@@ -74,7 +77,8 @@ QCoro::Task<void> KeychainCredentialStore::write(QString key, QString secret)
     job->start();
     co_await qCoro(job.get(), &QKeychain::Job::finished);
     if (job->error() != QKeychain::NoError)
-        throw CredentialStoreError(QStringLiteral("Cannot store the credential \"%1\": %2").arg(key, describe(*job)));
+        throw CredentialStoreError(
+            QStringLiteral("Cannot store the credential \"%1\": %2").arg(key, describe(*job)));
 }
 
 QCoro::Task<void> KeychainCredentialStore::remove(QString key)
@@ -83,7 +87,8 @@ QCoro::Task<void> KeychainCredentialStore::remove(QString key)
     job->start();
     co_await qCoro(job.get(), &QKeychain::Job::finished);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        throw CredentialStoreError(QStringLiteral("Cannot delete the credential \"%1\": %2").arg(key, describe(*job)));
+        throw CredentialStoreError(
+            QStringLiteral("Cannot delete the credential \"%1\": %2").arg(key, describe(*job)));
 }
 
 std::pair<QFuture<void>, std::shared_ptr<QPromise<void>>> SecretStore::enqueue()

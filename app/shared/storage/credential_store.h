@@ -26,7 +26,9 @@ namespace velmo {
 class CredentialStoreError : public std::runtime_error
 {
 public:
-    explicit CredentialStoreError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit CredentialStoreError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {}
 };
 
 class CredentialStore
@@ -64,7 +66,9 @@ private:
 class SecretStore
 {
 public:
-    explicit SecretStore(CredentialStore &backend) : m_backend(backend) {}
+    explicit SecretStore(CredentialStore &backend)
+        : m_backend(backend)
+    {}
 
     // Reads the entry into memory. A failure is logged and leaves the entry absent.
     QCoro::Task<void> load(QString key);

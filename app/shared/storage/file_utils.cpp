@@ -9,10 +9,10 @@
 #include <stdexcept>
 
 #if defined(Q_OS_WIN)
-#include <io.h>
+#  include <io.h>
 #else
-#include <fcntl.h>
-#include <unistd.h>
+#  include <fcntl.h>
+#  include <unistd.h>
 #endif
 
 namespace velmo::storage {
@@ -21,7 +21,8 @@ namespace {
 
 [[noreturn]] void fail(const QString &what, const QString &path, const QString &reason)
 {
-    throw std::runtime_error(QString(what + QStringLiteral(" ") + path + QStringLiteral(": ") + reason).toStdString());
+    throw std::runtime_error(
+        QString(what + QStringLiteral(" ") + path + QStringLiteral(": ") + reason).toStdString());
 }
 
 } // namespace
@@ -36,7 +37,8 @@ void syncToDisk(QFile &file)
     const int result = ::fsync(file.handle());
 #endif
     if (result != 0)
-        fail(QStringLiteral("Cannot sync"), file.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
+        fail(QStringLiteral("Cannot sync"), file.fileName(),
+             QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 bool syncFolder(const QString &folder)
@@ -45,7 +47,8 @@ bool syncFolder(const QString &folder)
     Q_UNUSED(folder);
     return true;
 #else
-    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int handle =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0)
         return false;
     const bool synced = ::fsync(handle) == 0;

@@ -2,10 +2,10 @@
 
 #include "core/async/await_commit.h"
 #include "core/json/json.h"
-#include "shared/storage/ready_future.h"
 #include "core/logging/log.h"
-#include "shared/storage/storage_log.h"
 #include "shared/storage/app_storage_dir.h"
+#include "shared/storage/ready_future.h"
+#include "shared/storage/storage_log.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,7 +40,8 @@ std::optional<std::vector<ListedFile>> listFiles(const QString &folder)
     if (!dir.exists())
         return std::nullopt;
     std::vector<ListedFile> files;
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &info : entries)
         files.push_back({info.fileName(), std::max<qint64>(info.size(), 0)});
     return files;
@@ -48,7 +49,8 @@ std::optional<std::vector<ListedFile>> listFiles(const QString &folder)
 
 void logEvictionFailure(const QString &name, const QString &error)
 {
-    qCWarning(lcImportSourceCache).noquote() << QStringLiteral("[import-cache] failed to evict ") + name + QStringLiteral(": ") + error;
+    qCWarning(lcImportSourceCache).noquote()
+        << QStringLiteral("[import-cache] failed to evict ") + name + QStringLiteral(": ") + error;
 }
 
 QString normalized(const QString &path)
@@ -70,12 +72,14 @@ void ImportSourceCache::setSessionStartMs(qint64 ms)
     g_sessionStartMs.store(ms);
 }
 
-std::unique_ptr<ImportSourceCache> ImportSourceCache::open(PreferencesStore &preferences, const Clock &clock)
+std::unique_ptr<ImportSourceCache> ImportSourceCache::open(PreferencesStore &preferences,
+                                                           const Clock &clock)
 {
     return std::make_unique<ImportSourceCache>(resolveAppFilesDir(), preferences, clock);
 }
 
-ImportSourceCache::ImportSourceCache(const QString &filesDir, PreferencesStore &preferences, const Clock &clock)
+ImportSourceCache::ImportSourceCache(const QString &filesDir, PreferencesStore &preferences,
+                                     const Clock &clock)
     : m_folder(normalized(QDir(filesDir).filePath(QLatin1String(kFolderName))))
     , m_preferences(preferences)
     , m_clock(clock)
@@ -84,7 +88,8 @@ ImportSourceCache::ImportSourceCache(const QString &filesDir, PreferencesStore &
     if (!QDir().mkpath(m_folder)) {
         m_enabled = false;
         qCWarning(lcImportSourceCache).noquote()
-            << QStringLiteral("[import-cache] cannot create the cache folder ") + m_folder + QStringLiteral("; cache disabled");
+            << QStringLiteral("[import-cache] cannot create the cache folder ") + m_folder +
+                   QStringLiteral("; cache disabled");
     }
 }
 
@@ -98,7 +103,8 @@ bool ImportSourceCache::belongsToCache(const QString &path) const
     if (!m_enabled || path.isEmpty() || path.startsWith(QLatin1String("http")))
         return false;
     const QString absolute = normalized(path);
-    return absolute.startsWith(m_folder + QLatin1Char('/')) && absolute.size() > m_folder.size() + 1;
+    return absolute.startsWith(m_folder + QLatin1Char('/')) &&
+           absolute.size() > m_folder.size() + 1;
 }
 
 QString ImportSourceCache::indexKey(const QString &path) const
@@ -154,7 +160,8 @@ QFuture<void> ImportSourceCache::writeIndex(const Index &index)
         stored["protected"] = entry.isProtected;
         object[json::fromQString(name)] = std::move(stored);
     }
-    return m_preferences.setString(QLatin1String(kIndexKey), QString::fromUtf8(json::toText(json::Value(std::move(object)))));
+    return m_preferences.setString(QLatin1String(kIndexKey),
+                                   QString::fromUtf8(json::toText(json::Value(std::move(object)))));
 }
 
 QFuture<void> ImportSourceCache::record(const QString &name, Entry entry)
@@ -166,21 +173,23 @@ QFuture<void> ImportSourceCache::record(const QString &name, Entry entry)
 
 QString ImportSourceCache::allocate(const QString &extension)
 {
-    const QString uid = QString::number(nowMs()) + QLatin1Char('_') + QString::number(m_counter++) + QLatin1Char('_') +
-                        QString::number(m_identity);
+    const QString uid = QString::number(nowMs()) + QLatin1Char('_') + QString::number(m_counter++) +
+                        QLatin1Char('_') + QString::number(m_identity);
     const QString name = uid + QLatin1Char('.') + extension;
     if (!m_enabled || !QDir().mkpath(m_folder)) {
         // The import goes on with a file outside the cache.
         const QString path = QDir(QDir::tempPath()).filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw FileSystemException(QStringLiteral("Cannot create the import source: ") + file.errorString(), path);
+            throw FileSystemException(
+                QStringLiteral("Cannot create the import source: ") + file.errorString(), path);
         return path;
     }
     const QString path = QDir(m_folder).filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw FileSystemException(QStringLiteral("Cannot create the import source: ") + file.errorString(), path);
+        throw FileSystemException(
+            QStringLiteral("Cannot create the import source: ") + file.errorString(), path);
     file.close();
     // Recorded before the path is handed out; the write's completion is not waited for.
     record(name, {nowMs(), true});
@@ -304,9 +313,10 @@ QCoro::Task<void> ImportSourceCache::enforceCap()
             if (!entry.isProtected && entry.lastAccessMs < sessionStart)
                 candidates.push_back(&file);
         }
-        std::stable_sort(candidates.begin(), candidates.end(), [&](const ListedFile *a, const ListedFile *b) {
-            return kept.value(a->name).lastAccessMs < kept.value(b->name).lastAccessMs;
-        });
+        std::stable_sort(
+            candidates.begin(), candidates.end(), [&](const ListedFile *a, const ListedFile *b) {
+                return kept.value(a->name).lastAccessMs < kept.value(b->name).lastAccessMs;
+            });
         for (const ListedFile *file : candidates) {
             if (total <= kCapBytes)
                 break;

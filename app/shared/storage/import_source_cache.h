@@ -64,7 +64,8 @@ public:
     static void setSessionStartMs(qint64 ms);
 
     // Over the application files folder.
-    static std::unique_ptr<ImportSourceCache> open(PreferencesStore &preferences, const Clock &clock);
+    static std::unique_ptr<ImportSourceCache> open(PreferencesStore &preferences,
+                                                   const Clock &clock);
     // Over `filesDir`/import_source, created when missing.
     ImportSourceCache(const QString &filesDir, PreferencesStore &preferences, const Clock &clock);
     ImportSourceCache(const ImportSourceCache &) = delete;

@@ -25,7 +25,8 @@ constexpr char kPersistentPlaySpeed[] = "learning_config_persistent_play_speed";
 constexpr char kVolume[] = "learning_config_volume";
 constexpr char kTtsSlowRate[] = "learning_config_tts_slow_rate";
 constexpr char kDefaultPlayLoopMode[] = "learning_config_default_play_loop_mode";
-constexpr char kSingleSentenceTarget[] = "learning_config_default_single_sentence_loop_target_count";
+constexpr char kSingleSentenceTarget[] =
+    "learning_config_default_single_sentence_loop_target_count";
 constexpr char kSingleSentenceInterval[] = "learning_config_single_sentence_loop_interval";
 constexpr char kFullLoopTarget[] = "learning_config_default_full_loop_target_count";
 constexpr char kRememberLoopProgress[] = "learning_config_remember_loop_progress";
@@ -67,7 +68,8 @@ constexpr char kEvaluationDialect[] = "learning_config_evaluation_dialect";
 constexpr char kSpeakerInterval[] = "learning_config_generate_content_speaker_interval";
 constexpr char kSentenceInterval[] = "learning_config_generate_content_sentence_interval";
 
-QFuture<void> setOptionalText(PreferencesStore &store, const char *name, const std::optional<QString> &value)
+QFuture<void> setOptionalText(PreferencesStore &store, const char *name,
+                              const std::optional<QString> &value)
 {
     return value ? store.setString(prefKey(name), *value) : store.remove(prefKey(name));
 }
@@ -91,8 +93,8 @@ using namespace learning_config_detail;
 const QStringList &LearningConfigStorage::knownExpressionTypes()
 {
     static const QStringList types = {QStringLiteral("phrasal_verb"), QStringLiteral("collocation"),
-                                      QStringLiteral("set_phrase"), QStringLiteral("oral_expression"),
-                                      QStringLiteral("chunk")};
+                                      QStringLiteral("set_phrase"),
+                                      QStringLiteral("oral_expression"), QStringLiteral("chunk")};
     return types;
 }
 
@@ -123,18 +125,43 @@ QString LearningConfigStorage::textOr(const char *name, const QString &fallback)
 
 // Playback and loop defaults.
 
-double LearningConfigStorage::getPlaySpeed() const { return realOr(kPlaySpeed, 1.0); }
-QFuture<void> LearningConfigStorage::savePlaySpeed(double speed) { return m_preferences.setDouble(prefKey(kPlaySpeed), speed); }
-std::optional<double> LearningConfigStorage::getPersistentPlaySpeed() const { return real(kPersistentPlaySpeed); }
+double LearningConfigStorage::getPlaySpeed() const
+{
+    return realOr(kPlaySpeed, 1.0);
+}
+QFuture<void> LearningConfigStorage::savePlaySpeed(double speed)
+{
+    return m_preferences.setDouble(prefKey(kPlaySpeed), speed);
+}
+std::optional<double> LearningConfigStorage::getPersistentPlaySpeed() const
+{
+    return real(kPersistentPlaySpeed);
+}
 QFuture<void> LearningConfigStorage::savePersistentPlaySpeed(std::optional<double> speed)
 {
-    return speed ? m_preferences.setDouble(prefKey(kPersistentPlaySpeed), *speed) : m_preferences.remove(prefKey(kPersistentPlaySpeed));
+    return speed ? m_preferences.setDouble(prefKey(kPersistentPlaySpeed), *speed)
+                 : m_preferences.remove(prefKey(kPersistentPlaySpeed));
 }
-double LearningConfigStorage::getVolume() const { return realOr(kVolume, 1.0); }
-QFuture<void> LearningConfigStorage::saveVolume(double volume) { return m_preferences.setDouble(prefKey(kVolume), volume); }
-double LearningConfigStorage::getTtsSlowRate() const { return realOr(kTtsSlowRate, 0.8); }
-QFuture<void> LearningConfigStorage::saveTtsSlowRate(double rate) { return m_preferences.setDouble(prefKey(kTtsSlowRate), rate); }
-std::optional<QString> LearningConfigStorage::getDefaultPlayLoopMode() const { return m_preferences.getString(prefKey(kDefaultPlayLoopMode)); }
+double LearningConfigStorage::getVolume() const
+{
+    return realOr(kVolume, 1.0);
+}
+QFuture<void> LearningConfigStorage::saveVolume(double volume)
+{
+    return m_preferences.setDouble(prefKey(kVolume), volume);
+}
+double LearningConfigStorage::getTtsSlowRate() const
+{
+    return realOr(kTtsSlowRate, 0.8);
+}
+QFuture<void> LearningConfigStorage::saveTtsSlowRate(double rate)
+{
+    return m_preferences.setDouble(prefKey(kTtsSlowRate), rate);
+}
+std::optional<QString> LearningConfigStorage::getDefaultPlayLoopMode() const
+{
+    return m_preferences.getString(prefKey(kDefaultPlayLoopMode));
+}
 QFuture<void> LearningConfigStorage::saveDefaultPlayLoopMode(const std::optional<QString> &mode)
 {
     return setOptionalText(m_preferences, kDefaultPlayLoopMode, mode);
@@ -143,7 +170,8 @@ std::optional<qint64> LearningConfigStorage::getDefaultSingleSentenceLoopTargetC
 {
     return m_preferences.getInt(prefKey(kSingleSentenceTarget));
 }
-QFuture<void> LearningConfigStorage::saveDefaultSingleSentenceLoopTargetCount(std::optional<qint64> count)
+QFuture<void>
+LearningConfigStorage::saveDefaultSingleSentenceLoopTargetCount(std::optional<qint64> count)
 {
     return setOptionalInt(m_preferences, kSingleSentenceTarget, count);
 }
@@ -155,18 +183,30 @@ QFuture<void> LearningConfigStorage::saveSingleSentenceLoopIntervalSeconds(qint6
 {
     return m_preferences.setInt(prefKey(kSingleSentenceInterval), seconds);
 }
-std::optional<qint64> LearningConfigStorage::getDefaultFullLoopTargetCount() const { return m_preferences.getInt(prefKey(kFullLoopTarget)); }
+std::optional<qint64> LearningConfigStorage::getDefaultFullLoopTargetCount() const
+{
+    return m_preferences.getInt(prefKey(kFullLoopTarget));
+}
 QFuture<void> LearningConfigStorage::saveDefaultFullLoopTargetCount(std::optional<qint64> count)
 {
     return setOptionalInt(m_preferences, kFullLoopTarget, count);
 }
-bool LearningConfigStorage::getRememberLoopProgress() const { return boolOr(kRememberLoopProgress, true); }
+bool LearningConfigStorage::getRememberLoopProgress() const
+{
+    return boolOr(kRememberLoopProgress, true);
+}
 QFuture<void> LearningConfigStorage::saveRememberLoopProgress(bool remember)
 {
     return m_preferences.setBool(prefKey(kRememberLoopProgress), remember);
 }
-bool LearningConfigStorage::getHasShownLoopModeHint() const { return boolOr(kLoopModeHint, false); }
-QFuture<void> LearningConfigStorage::saveHasShownLoopModeHint() { return m_preferences.setBool(prefKey(kLoopModeHint), true); }
+bool LearningConfigStorage::getHasShownLoopModeHint() const
+{
+    return boolOr(kLoopModeHint, false);
+}
+QFuture<void> LearningConfigStorage::saveHasShownLoopModeHint()
+{
+    return m_preferences.setBool(prefKey(kLoopModeHint), true);
+}
 
 // Subtitle, translation and highlight display.
 
@@ -175,29 +215,57 @@ QString LearningConfigStorage::getSubtitleDisplayMode() const
     if (const std::optional<QString> mode = m_preferences.getString(prefKey(kSubtitleDisplayMode)))
         return *mode;
     // Older versions kept only whether subtitles show.
-    return m_preferences.getBool(prefKey(kLegacyShowSubtitle)) == false ? QStringLiteral("none") : QStringLiteral("show");
+    return m_preferences.getBool(prefKey(kLegacyShowSubtitle)) == false ? QStringLiteral("none")
+                                                                        : QStringLiteral("show");
 }
 QFuture<void> LearningConfigStorage::saveSubtitleDisplayMode(const QString &mode)
 {
     return m_preferences.setString(prefKey(kSubtitleDisplayMode), mode);
 }
-QString LearningConfigStorage::getTranslateDisplayMode() const { return textOr(kTranslateDisplayMode, QStringLiteral("show")); }
+QString LearningConfigStorage::getTranslateDisplayMode() const
+{
+    return textOr(kTranslateDisplayMode, QStringLiteral("show"));
+}
 QFuture<void> LearningConfigStorage::saveTranslateDisplayMode(const QString &mode)
 {
     return m_preferences.setString(prefKey(kTranslateDisplayMode), mode);
 }
-bool LearningConfigStorage::getShowSpeaker() const { return boolOr(kShowSpeaker, false); }
-QFuture<void> LearningConfigStorage::saveShowSpeaker(bool show) { return m_preferences.setBool(prefKey(kShowSpeaker), show); }
-bool LearningConfigStorage::getShowSentenceIndex() const { return boolOr(kShowSentenceIndex, false); }
-QFuture<void> LearningConfigStorage::saveShowSentenceIndex(bool show) { return m_preferences.setBool(prefKey(kShowSentenceIndex), show); }
-QString LearningConfigStorage::getPlayerProgressBarDisplayMode() const { return textOr(kProgressBarMode, QStringLiteral("compact")); }
-QString LearningConfigStorage::getSentenceHighlightMode() const { return textOr(kSentenceHighlightMode, QStringLiteral("focus")); }
+bool LearningConfigStorage::getShowSpeaker() const
+{
+    return boolOr(kShowSpeaker, false);
+}
+QFuture<void> LearningConfigStorage::saveShowSpeaker(bool show)
+{
+    return m_preferences.setBool(prefKey(kShowSpeaker), show);
+}
+bool LearningConfigStorage::getShowSentenceIndex() const
+{
+    return boolOr(kShowSentenceIndex, false);
+}
+QFuture<void> LearningConfigStorage::saveShowSentenceIndex(bool show)
+{
+    return m_preferences.setBool(prefKey(kShowSentenceIndex), show);
+}
+QString LearningConfigStorage::getPlayerProgressBarDisplayMode() const
+{
+    return textOr(kProgressBarMode, QStringLiteral("compact"));
+}
+QString LearningConfigStorage::getSentenceHighlightMode() const
+{
+    return textOr(kSentenceHighlightMode, QStringLiteral("focus"));
+}
 QFuture<void> LearningConfigStorage::saveSentenceHighlightMode(const QString &mode)
 {
     return m_preferences.setString(prefKey(kSentenceHighlightMode), mode);
 }
-bool LearningConfigStorage::hasSavedSentenceHighlightMode() const { return m_preferences.containsKey(prefKey(kSentenceHighlightMode)); }
-QString LearningConfigStorage::getSubtitleHighlightColor() const { return textOr(kHighlightColor, QStringLiteral("theme")); }
+bool LearningConfigStorage::hasSavedSentenceHighlightMode() const
+{
+    return m_preferences.containsKey(prefKey(kSentenceHighlightMode));
+}
+QString LearningConfigStorage::getSubtitleHighlightColor() const
+{
+    return textOr(kHighlightColor, QStringLiteral("theme"));
+}
 
 QFuture<void> LearningConfigStorage::saveSubtitleHighlightColor(const QString &color)
 {
@@ -213,25 +281,61 @@ std::optional<QString> LearningConfigStorage::getLastCustomSubtitleHighlightColo
 {
     return m_preferences.getString(prefKey(kLastCustomColor));
 }
-double LearningConfigStorage::getHiddenSubtitleBlurSigma() const { return std::clamp(realOr(kBlurSigma, 3.0), 0.0, 8.0); }
-QFuture<void> LearningConfigStorage::saveHiddenSubtitleBlurSigma(double sigma) { return m_preferences.setDouble(prefKey(kBlurSigma), sigma); }
-double LearningConfigStorage::getSubtitleMaskOpacity() const { return std::clamp(realOr(kMaskOpacity, 0.9), 0.2, 1.0); }
+double LearningConfigStorage::getHiddenSubtitleBlurSigma() const
+{
+    return std::clamp(realOr(kBlurSigma, 3.0), 0.0, 8.0);
+}
+QFuture<void> LearningConfigStorage::saveHiddenSubtitleBlurSigma(double sigma)
+{
+    return m_preferences.setDouble(prefKey(kBlurSigma), sigma);
+}
+double LearningConfigStorage::getSubtitleMaskOpacity() const
+{
+    return std::clamp(realOr(kMaskOpacity, 0.9), 0.2, 1.0);
+}
 QFuture<void> LearningConfigStorage::saveSubtitleMaskOpacity(double opacity)
 {
     return m_preferences.setDouble(prefKey(kMaskOpacity), opacity);
 }
-bool LearningConfigStorage::getSkipHiddenContent() const { return boolOr(kSkipHidden, false); }
-QFuture<void> LearningConfigStorage::saveSkipHiddenContent(bool skip) { return m_preferences.setBool(prefKey(kSkipHidden), skip); }
+bool LearningConfigStorage::getSkipHiddenContent() const
+{
+    return boolOr(kSkipHidden, false);
+}
+QFuture<void> LearningConfigStorage::saveSkipHiddenContent(bool skip)
+{
+    return m_preferences.setBool(prefKey(kSkipHidden), skip);
+}
 
 // Words, fonts and annotations.
 
-double LearningConfigStorage::getWordFontSize() const { return realOr(kWordFontSize, 18.0); }
-QFuture<void> LearningConfigStorage::saveWordFontSize(double size) { return m_preferences.setDouble(prefKey(kWordFontSize), size); }
-bool LearningConfigStorage::hasSavedWordFontSize() const { return m_preferences.containsKey(prefKey(kWordFontSize)); }
-qint64 LearningConfigStorage::getWordFontWeight() const { return m_preferences.getInt(prefKey(kWordFontWeight)).value_or(700); }
-QFuture<void> LearningConfigStorage::saveWordFontWeight(qint64 weight) { return m_preferences.setInt(prefKey(kWordFontWeight), weight); }
-bool LearningConfigStorage::hasSavedWordFontWeight() const { return m_preferences.containsKey(prefKey(kWordFontWeight)); }
-QString LearningConfigStorage::getWordTextFamily() const { return textOr(kWordTextFamily, QStringLiteral("System")); }
+double LearningConfigStorage::getWordFontSize() const
+{
+    return realOr(kWordFontSize, 18.0);
+}
+QFuture<void> LearningConfigStorage::saveWordFontSize(double size)
+{
+    return m_preferences.setDouble(prefKey(kWordFontSize), size);
+}
+bool LearningConfigStorage::hasSavedWordFontSize() const
+{
+    return m_preferences.containsKey(prefKey(kWordFontSize));
+}
+qint64 LearningConfigStorage::getWordFontWeight() const
+{
+    return m_preferences.getInt(prefKey(kWordFontWeight)).value_or(700);
+}
+QFuture<void> LearningConfigStorage::saveWordFontWeight(qint64 weight)
+{
+    return m_preferences.setInt(prefKey(kWordFontWeight), weight);
+}
+bool LearningConfigStorage::hasSavedWordFontWeight() const
+{
+    return m_preferences.containsKey(prefKey(kWordFontWeight));
+}
+QString LearningConfigStorage::getWordTextFamily() const
+{
+    return textOr(kWordTextFamily, QStringLiteral("System"));
+}
 QFuture<void> LearningConfigStorage::saveWordTextFamily(const QString &family)
 {
     return m_preferences.setString(prefKey(kWordTextFamily), family);
@@ -240,7 +344,8 @@ QFuture<void> LearningConfigStorage::saveWordTextFamily(const QString &family)
 QMap<QString, QString> LearningConfigStorage::getWordTextFamilyByLanguage() const
 {
     QMap<QString, QString> families;
-    const QString text = m_preferences.getString(prefKey(kWordTextFamilyByLanguage)).value_or(QString());
+    const QString text =
+        m_preferences.getString(prefKey(kWordTextFamilyByLanguage)).value_or(QString());
     if (text.isEmpty())
         return families;
     try {
@@ -250,7 +355,8 @@ QMap<QString, QString> LearningConfigStorage::getWordTextFamilyByLanguage() cons
         for (const auto &member : value.get_object()) {
             const json::Value &family = member.value();
             families.insert(json::toQString(member.key()),
-                            family.is_string() ? json::toQString(family.get_string()) : QString::fromUtf8(json::toText(family)));
+                            family.is_string() ? json::toQString(family.get_string())
+                                               : QString::fromUtf8(json::toText(family)));
         }
     } catch (const std::exception &) {
         families.clear();
@@ -258,7 +364,8 @@ QMap<QString, QString> LearningConfigStorage::getWordTextFamilyByLanguage() cons
     return families;
 }
 
-QFuture<void> LearningConfigStorage::saveWordTextFamilyForLanguage(const QString &languageCode, const QString &family)
+QFuture<void> LearningConfigStorage::saveWordTextFamilyForLanguage(const QString &languageCode,
+                                                                   const QString &family)
 {
     if (languageCode.isEmpty())
         return readyFuture();
@@ -269,54 +376,133 @@ QFuture<void> LearningConfigStorage::saveWordTextFamilyForLanguage(const QString
     json::Object object;
     for (auto it = families.cbegin(); it != families.cend(); ++it)
         object[json::fromQString(it.key())] = json::fromQString(it.value());
-    return m_preferences.setString(prefKey(kWordTextFamilyByLanguage), QString::fromUtf8(json::toText(json::Value(std::move(object)))));
+    return m_preferences.setString(prefKey(kWordTextFamilyByLanguage),
+                                   QString::fromUtf8(json::toText(json::Value(std::move(object)))));
 }
 
-bool LearningConfigStorage::getShowFurigana() const { return boolOr(kShowFurigana, true); }
-QFuture<void> LearningConfigStorage::saveShowFurigana(bool show) { return m_preferences.setBool(prefKey(kShowFurigana), show); }
+bool LearningConfigStorage::getShowFurigana() const
+{
+    return boolOr(kShowFurigana, true);
+}
+QFuture<void> LearningConfigStorage::saveShowFurigana(bool show)
+{
+    return m_preferences.setBool(prefKey(kShowFurigana), show);
+}
 bool LearningConfigStorage::getShowPinyin() const
 {
     if (const std::optional<bool> pinyin = m_preferences.getBool(prefKey(kShowPinyin)))
         return *pinyin;
     return getShowFurigana();
 }
-QFuture<void> LearningConfigStorage::saveShowPinyin(bool show) { return m_preferences.setBool(prefKey(kShowPinyin), show); }
-bool LearningConfigStorage::getShowRomaji() const { return boolOr(kShowRomaji, false); }
-QFuture<void> LearningConfigStorage::saveShowRomaji(bool show) { return m_preferences.setBool(prefKey(kShowRomaji), show); }
-bool LearningConfigStorage::hasSavedShowRomaji() const { return m_preferences.containsKey(prefKey(kShowRomaji)); }
-bool LearningConfigStorage::getShowThaiWordSpacing() const { return boolOr(kThaiSpacing, true); }
-QFuture<void> LearningConfigStorage::saveShowThaiWordSpacing(bool show) { return m_preferences.setBool(prefKey(kThaiSpacing), show); }
-bool LearningConfigStorage::getShowChunk() const { return boolOr(kShowChunk, true); }
-QFuture<void> LearningConfigStorage::saveShowChunk(bool show) { return m_preferences.setBool(prefKey(kShowChunk), show); }
-bool LearningConfigStorage::getShowPosTag() const { return boolOr(kShowPosTag, true); }
-QFuture<void> LearningConfigStorage::saveShowPosTag(bool show) { return m_preferences.setBool(prefKey(kShowPosTag), show); }
-bool LearningConfigStorage::getShowWordBookMarks() const { return boolOr(kWordBookMarks, true); }
-QFuture<void> LearningConfigStorage::saveShowWordBookMarks(bool show) { return m_preferences.setBool(prefKey(kWordBookMarks), show); }
-bool LearningConfigStorage::getMarkMasteredWords() const { return boolOr(kMarkMastered, false); }
-QFuture<void> LearningConfigStorage::saveMarkMasteredWords(bool mark) { return m_preferences.setBool(prefKey(kMarkMastered), mark); }
-bool LearningConfigStorage::getShowEnglishPhonetic() const { return boolOr(kEnglishPhonetic, false); }
-QFuture<void> LearningConfigStorage::saveShowEnglishPhonetic(bool show) { return m_preferences.setBool(prefKey(kEnglishPhonetic), show); }
-QString LearningConfigStorage::getEnglishPhoneticType() const { return textOr(kPhoneticType, QStringLiteral("us")); }
-QFuture<void> LearningConfigStorage::saveEnglishPhoneticType(const QString &type) { return m_preferences.setString(prefKey(kPhoneticType), type); }
-QString LearningConfigStorage::getWordTapMode() const { return textOr(kWordTapMode, QStringLiteral("standard")); }
-QFuture<void> LearningConfigStorage::saveWordTapMode(const QString &mode) { return m_preferences.setString(prefKey(kWordTapMode), mode); }
-bool LearningConfigStorage::getAutoPlayWordPronunciation() const { return boolOr(kAutoPlayPronunciation, true); }
+QFuture<void> LearningConfigStorage::saveShowPinyin(bool show)
+{
+    return m_preferences.setBool(prefKey(kShowPinyin), show);
+}
+bool LearningConfigStorage::getShowRomaji() const
+{
+    return boolOr(kShowRomaji, false);
+}
+QFuture<void> LearningConfigStorage::saveShowRomaji(bool show)
+{
+    return m_preferences.setBool(prefKey(kShowRomaji), show);
+}
+bool LearningConfigStorage::hasSavedShowRomaji() const
+{
+    return m_preferences.containsKey(prefKey(kShowRomaji));
+}
+bool LearningConfigStorage::getShowThaiWordSpacing() const
+{
+    return boolOr(kThaiSpacing, true);
+}
+QFuture<void> LearningConfigStorage::saveShowThaiWordSpacing(bool show)
+{
+    return m_preferences.setBool(prefKey(kThaiSpacing), show);
+}
+bool LearningConfigStorage::getShowChunk() const
+{
+    return boolOr(kShowChunk, true);
+}
+QFuture<void> LearningConfigStorage::saveShowChunk(bool show)
+{
+    return m_preferences.setBool(prefKey(kShowChunk), show);
+}
+bool LearningConfigStorage::getShowPosTag() const
+{
+    return boolOr(kShowPosTag, true);
+}
+QFuture<void> LearningConfigStorage::saveShowPosTag(bool show)
+{
+    return m_preferences.setBool(prefKey(kShowPosTag), show);
+}
+bool LearningConfigStorage::getShowWordBookMarks() const
+{
+    return boolOr(kWordBookMarks, true);
+}
+QFuture<void> LearningConfigStorage::saveShowWordBookMarks(bool show)
+{
+    return m_preferences.setBool(prefKey(kWordBookMarks), show);
+}
+bool LearningConfigStorage::getMarkMasteredWords() const
+{
+    return boolOr(kMarkMastered, false);
+}
+QFuture<void> LearningConfigStorage::saveMarkMasteredWords(bool mark)
+{
+    return m_preferences.setBool(prefKey(kMarkMastered), mark);
+}
+bool LearningConfigStorage::getShowEnglishPhonetic() const
+{
+    return boolOr(kEnglishPhonetic, false);
+}
+QFuture<void> LearningConfigStorage::saveShowEnglishPhonetic(bool show)
+{
+    return m_preferences.setBool(prefKey(kEnglishPhonetic), show);
+}
+QString LearningConfigStorage::getEnglishPhoneticType() const
+{
+    return textOr(kPhoneticType, QStringLiteral("us"));
+}
+QFuture<void> LearningConfigStorage::saveEnglishPhoneticType(const QString &type)
+{
+    return m_preferences.setString(prefKey(kPhoneticType), type);
+}
+QString LearningConfigStorage::getWordTapMode() const
+{
+    return textOr(kWordTapMode, QStringLiteral("standard"));
+}
+QFuture<void> LearningConfigStorage::saveWordTapMode(const QString &mode)
+{
+    return m_preferences.setString(prefKey(kWordTapMode), mode);
+}
+bool LearningConfigStorage::getAutoPlayWordPronunciation() const
+{
+    return boolOr(kAutoPlayPronunciation, true);
+}
 QFuture<void> LearningConfigStorage::saveAutoPlayWordPronunciation(bool autoPlay)
 {
     return m_preferences.setBool(prefKey(kAutoPlayPronunciation), autoPlay);
 }
-bool LearningConfigStorage::getHasShownAutoPlayWordPronunciationHint() const { return boolOr(kAutoPlayHint, false); }
+bool LearningConfigStorage::getHasShownAutoPlayWordPronunciationHint() const
+{
+    return boolOr(kAutoPlayHint, false);
+}
 QFuture<void> LearningConfigStorage::saveHasShownAutoPlayWordPronunciationHint()
 {
     return m_preferences.setBool(prefKey(kAutoPlayHint), true);
 }
-bool LearningConfigStorage::getShowExpression() const { return boolOr(kShowExpression, true); }
+bool LearningConfigStorage::getShowExpression() const
+{
+    return boolOr(kShowExpression, true);
+}
 
 std::pair<QStringList, bool> LearningConfigStorage::getExpressionVisibility() const
 {
     if (m_preferences.containsKey(prefKey(kDisabledExpressionTypes)))
-        return {m_preferences.getStringList(prefKey(kDisabledExpressionTypes)).value_or(QStringList()), getShowExpression()};
-    const std::optional<QStringList> enabled = m_preferences.getStringList(prefKey(kLegacyExpressionTypes));
+        return {
+            m_preferences.getStringList(prefKey(kDisabledExpressionTypes)).value_or(QStringList()),
+            getShowExpression()};
+    const std::optional<QStringList> enabled =
+        m_preferences.getStringList(prefKey(kLegacyExpressionTypes));
     if (!enabled)
         return {QStringList(), getShowExpression()};
     if (enabled->isEmpty())
@@ -329,34 +515,50 @@ std::pair<QStringList, bool> LearningConfigStorage::getExpressionVisibility() co
     return {disabled, true};
 }
 
-QCoro::Task<void> LearningConfigStorage::saveExpressionVisibility(QStringList disabledTypes, bool showExpression)
+QCoro::Task<void> LearningConfigStorage::saveExpressionVisibility(QStringList disabledTypes,
+                                                                  bool showExpression)
 {
     const GuardedRef preferences(m_preferences);
     co_await awaitCommit(preferences->setBool(prefKey(kShowExpression), showExpression));
-    co_await awaitCommit(preferences->setStringList(prefKey(kDisabledExpressionTypes), disabledTypes));
+    co_await awaitCommit(
+        preferences->setStringList(prefKey(kDisabledExpressionTypes), disabledTypes));
 }
 
 // Speech evaluation and generated content.
 
-double LearningConfigStorage::getEvaluationSlack() const { return realOr(kEvaluationSlack, 0.0); }
-QFuture<void> LearningConfigStorage::saveEvaluationSlack(double slack) { return m_preferences.setDouble(prefKey(kEvaluationSlack), slack); }
+double LearningConfigStorage::getEvaluationSlack() const
+{
+    return realOr(kEvaluationSlack, 0.0);
+}
+QFuture<void> LearningConfigStorage::saveEvaluationSlack(double slack)
+{
+    return m_preferences.setDouble(prefKey(kEvaluationSlack), slack);
+}
 SpeechEvaluationDialect LearningConfigStorage::getEvaluationDialect() const
 {
     const std::optional<QString> name = m_preferences.getString(prefKey(kEvaluationDialect));
     if (!name)
         return SpeechEvaluationDialect::unspecified;
-    return speechEvaluationDialectCodec().tryDecode(*name).value_or(SpeechEvaluationDialect::unspecified);
+    return speechEvaluationDialectCodec().tryDecode(*name).value_or(
+        SpeechEvaluationDialect::unspecified);
 }
 QFuture<void> LearningConfigStorage::saveEvaluationDialect(SpeechEvaluationDialect dialect)
 {
-    return m_preferences.setString(prefKey(kEvaluationDialect), speechEvaluationDialectCodec().encode(dialect));
+    return m_preferences.setString(prefKey(kEvaluationDialect),
+                                   speechEvaluationDialectCodec().encode(dialect));
 }
-std::optional<double> LearningConfigStorage::getGenerateContentSpeakerIntervalSeconds() const { return real(kSpeakerInterval); }
+std::optional<double> LearningConfigStorage::getGenerateContentSpeakerIntervalSeconds() const
+{
+    return real(kSpeakerInterval);
+}
 QFuture<void> LearningConfigStorage::saveGenerateContentSpeakerIntervalSeconds(double seconds)
 {
     return m_preferences.setDouble(prefKey(kSpeakerInterval), seconds);
 }
-std::optional<double> LearningConfigStorage::getGenerateContentSentenceIntervalSeconds() const { return real(kSentenceInterval); }
+std::optional<double> LearningConfigStorage::getGenerateContentSentenceIntervalSeconds() const
+{
+    return real(kSentenceInterval);
+}
 QFuture<void> LearningConfigStorage::saveGenerateContentSentenceIntervalSeconds(double seconds)
 {
     return m_preferences.setDouble(prefKey(kSentenceInterval), seconds);
@@ -366,15 +568,19 @@ QFuture<void> LearningConfigStorage::saveGenerateContentSentenceIntervalSeconds(
 
 std::optional<QString> LearningConfigStorage::getTranscriptLoopSnapshot(qint64 transcriptId) const
 {
-    return m_preferences.getString(prefKey(kTranscriptLoopSnapshotPrefix) + QString::number(transcriptId));
+    return m_preferences.getString(prefKey(kTranscriptLoopSnapshotPrefix) +
+                                   QString::number(transcriptId));
 }
-QFuture<void> LearningConfigStorage::saveTranscriptLoopSnapshot(qint64 transcriptId, const QString &json)
+QFuture<void> LearningConfigStorage::saveTranscriptLoopSnapshot(qint64 transcriptId,
+                                                                const QString &json)
 {
-    return m_preferences.setString(prefKey(kTranscriptLoopSnapshotPrefix) + QString::number(transcriptId), json);
+    return m_preferences.setString(
+        prefKey(kTranscriptLoopSnapshotPrefix) + QString::number(transcriptId), json);
 }
 QFuture<void> LearningConfigStorage::clearTranscriptLoopSnapshot(qint64 transcriptId)
 {
-    return m_preferences.remove(prefKey(kTranscriptLoopSnapshotPrefix) + QString::number(transcriptId));
+    return m_preferences.remove(prefKey(kTranscriptLoopSnapshotPrefix) +
+                                QString::number(transcriptId));
 }
 QCoro::Task<void> LearningConfigStorage::clearAllTranscriptLoopSnapshots()
 {
@@ -396,17 +602,22 @@ QList<qint64> LearningConfigStorage::getAllTranscriptIdsWithSnapshots() const
     return ids;
 }
 
-std::optional<QString> LearningConfigStorage::getTranscriptDisplayOverride(qint64 transcriptId) const
+std::optional<QString>
+LearningConfigStorage::getTranscriptDisplayOverride(qint64 transcriptId) const
 {
-    return m_preferences.getString(prefKey(kTranscriptDisplayOverridePrefix) + QString::number(transcriptId));
+    return m_preferences.getString(prefKey(kTranscriptDisplayOverridePrefix) +
+                                   QString::number(transcriptId));
 }
-QFuture<void> LearningConfigStorage::saveTranscriptDisplayOverride(qint64 transcriptId, const QString &json)
+QFuture<void> LearningConfigStorage::saveTranscriptDisplayOverride(qint64 transcriptId,
+                                                                   const QString &json)
 {
-    return m_preferences.setString(prefKey(kTranscriptDisplayOverridePrefix) + QString::number(transcriptId), json);
+    return m_preferences.setString(
+        prefKey(kTranscriptDisplayOverridePrefix) + QString::number(transcriptId), json);
 }
 QFuture<void> LearningConfigStorage::clearTranscriptDisplayOverride(qint64 transcriptId)
 {
-    return m_preferences.remove(prefKey(kTranscriptDisplayOverridePrefix) + QString::number(transcriptId));
+    return m_preferences.remove(prefKey(kTranscriptDisplayOverridePrefix) +
+                                QString::number(transcriptId));
 }
 QCoro::Task<void> LearningConfigStorage::clearAllTranscriptDisplayOverrides()
 {
@@ -430,19 +641,22 @@ QCoro::Task<void> LearningConfigStorage::removeAllWithPrefix(QString prefix)
 
 QString LearningConfigStorage::subtitlePositionKey(const FullscreenSubtitleScope &scope)
 {
-    const QString user = scope.userId ? QString::fromLatin1(QUrl::toPercentEncoding(*scope.userId)) : QStringLiteral("local");
-    return prefKey(kScopedSubtitlePositionPrefix) + user + QLatin1Char('_') + QString::number(scope.transcriptId) +
-           QLatin1Char('_') + scope.profile;
+    const QString user = scope.userId ? QString::fromLatin1(QUrl::toPercentEncoding(*scope.userId))
+                                      : QStringLiteral("local");
+    return prefKey(kScopedSubtitlePositionPrefix) + user + QLatin1Char('_') +
+           QString::number(scope.transcriptId) + QLatin1Char('_') + scope.profile;
 }
 
 std::optional<FullscreenSubtitlePosition>
-LearningConfigStorage::getScopedFullscreenSubtitlePosition(const FullscreenSubtitleScope &scope) const
+LearningConfigStorage::getScopedFullscreenSubtitlePosition(
+    const FullscreenSubtitleScope &scope) const
 {
     const std::optional<QString> text = m_preferences.getString(subtitlePositionKey(scope));
     if (!text)
         return std::nullopt;
     try {
-        FullscreenSubtitlePosition position = FullscreenSubtitlePosition::fromJson(json::parse(text->toUtf8()));
+        FullscreenSubtitlePosition position =
+            FullscreenSubtitlePosition::fromJson(json::parse(text->toUtf8()));
         if (!std::isfinite(position.x) || !std::isfinite(position.y))
             return std::nullopt;
         position.x = std::clamp(position.x, -1.0, 1.0);
@@ -453,15 +667,18 @@ LearningConfigStorage::getScopedFullscreenSubtitlePosition(const FullscreenSubti
     }
 }
 
-QFuture<void> LearningConfigStorage::saveScopedFullscreenSubtitlePosition(const FullscreenSubtitleScope &scope,
-                                                                          const FullscreenSubtitlePosition &position)
+QFuture<void> LearningConfigStorage::saveScopedFullscreenSubtitlePosition(
+    const FullscreenSubtitleScope &scope, const FullscreenSubtitlePosition &position)
 {
-    return m_preferences.setString(subtitlePositionKey(scope), QString::fromUtf8(json::toText(json::Value(position.toJson()))));
+    return m_preferences.setString(subtitlePositionKey(scope),
+                                   QString::fromUtf8(json::toText(json::Value(position.toJson()))));
 }
 
-std::optional<std::pair<double, double>> LearningConfigStorage::getFullscreenSubtitlePosition(qint64 transcriptId) const
+std::optional<std::pair<double, double>>
+LearningConfigStorage::getFullscreenSubtitlePosition(qint64 transcriptId) const
 {
-    const std::optional<QString> text = m_preferences.getString(prefKey(kLegacySubtitlePositionPrefix) + QString::number(transcriptId));
+    const std::optional<QString> text = m_preferences.getString(
+        prefKey(kLegacySubtitlePositionPrefix) + QString::number(transcriptId));
     if (!text)
         return std::nullopt;
     try {
@@ -480,7 +697,8 @@ std::optional<std::pair<double, double>> LearningConfigStorage::getFullscreenSub
 
 QFuture<void> LearningConfigStorage::clearLegacyFullscreenSubtitlePosition(qint64 transcriptId)
 {
-    return m_preferences.remove(prefKey(kLegacySubtitlePositionPrefix) + QString::number(transcriptId));
+    return m_preferences.remove(prefKey(kLegacySubtitlePositionPrefix) +
+                                QString::number(transcriptId));
 }
 
 } // namespace velmo

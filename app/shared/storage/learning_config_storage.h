@@ -40,15 +40,20 @@ struct FullscreenSubtitleScope
 class LearningConfigStorage
 {
 public:
-    static constexpr char kTranscriptLoopSnapshotPrefix[] = "learning_config_transcript_loop_snapshot_";
-    static constexpr char kTranscriptDisplayOverridePrefix[] = "learning_config_transcript_display_override_";
+    static constexpr char kTranscriptLoopSnapshotPrefix[] =
+        "learning_config_transcript_loop_snapshot_";
+    static constexpr char kTranscriptDisplayOverridePrefix[] =
+        "learning_config_transcript_display_override_";
     static constexpr char kScopedSubtitlePositionPrefix[] = "fullscreen_subtitle_position_v2_";
-    static constexpr char kLegacySubtitlePositionPrefix[] = "transcript_fullscreen_subtitle_position_";
+    static constexpr char kLegacySubtitlePositionPrefix[] =
+        "transcript_fullscreen_subtitle_position_";
 
     // The expression types a user can switch off, in their fixed order.
     static const QStringList &knownExpressionTypes();
 
-    explicit LearningConfigStorage(PreferencesStore &preferences) : m_preferences(preferences) {}
+    explicit LearningConfigStorage(PreferencesStore &preferences)
+        : m_preferences(preferences)
+    {}
 
     // Playback and loop defaults.
     double getPlaySpeed() const;
@@ -177,11 +182,13 @@ public:
     QCoro::Task<void> clearAllTranscriptDisplayOverrides();
 
     // Full-screen subtitle positions. Damaged values read as nothing and stay stored.
-    std::optional<FullscreenSubtitlePosition> getScopedFullscreenSubtitlePosition(const FullscreenSubtitleScope &scope) const;
+    std::optional<FullscreenSubtitlePosition>
+    getScopedFullscreenSubtitlePosition(const FullscreenSubtitleScope &scope) const;
     QFuture<void> saveScopedFullscreenSubtitlePosition(const FullscreenSubtitleScope &scope,
-                                                        const FullscreenSubtitlePosition &position);
+                                                       const FullscreenSubtitlePosition &position);
     // The older form, a JSON array [x, y], clamped to -1.0-1.0.
-    std::optional<std::pair<double, double>> getFullscreenSubtitlePosition(qint64 transcriptId) const;
+    std::optional<std::pair<double, double>>
+    getFullscreenSubtitlePosition(qint64 transcriptId) const;
     QFuture<void> clearLegacyFullscreenSubtitlePosition(qint64 transcriptId);
 
     // The key of a scope's position: the prefix, the user id as a URI component ("local" without

@@ -1,8 +1,8 @@
 #include "shared/storage/local_stores.h"
 
 #include "core/logging/log.h"
-#include "shared/storage/storage_log.h"
 #include "shared/storage/app_storage_dir.h"
+#include "shared/storage/storage_log.h"
 
 #include <stdexcept>
 
@@ -11,7 +11,8 @@ namespace velmo {
 std::unique_ptr<LocalStores> LocalStores::open()
 {
     const QString storageDir = resolveAppStorageDir();
-    qCInfo(lcStorageStartup).noquote() << logEvent(QStringLiteral("storage_ready"), {{QStringLiteral("path"), storageDir}});
+    qCInfo(lcStorageStartup).noquote()
+        << logEvent(QStringLiteral("storage_ready"), {{QStringLiteral("path"), storageDir}});
     std::unique_ptr<BoxStore> boxes = initBoxStoreResilient(storageDir);
     std::unique_ptr<PreferencesStore> preferences = openSharedPreferencesResilient();
     return std::make_unique<LocalStores>(storageDir, std::move(boxes), std::move(preferences),
@@ -32,8 +33,10 @@ PersistedStateStore &LocalStores::persistedState()
     return *m_persistedState;
 }
 
-LocalStores::LocalStores(QString storageDir, std::unique_ptr<BoxStore> boxes, std::unique_ptr<PreferencesStore> preferences,
-                         std::unique_ptr<CredentialStore> credentials, std::unique_ptr<PersistedStateStore> persistedState)
+LocalStores::LocalStores(QString storageDir, std::unique_ptr<BoxStore> boxes,
+                         std::unique_ptr<PreferencesStore> preferences,
+                         std::unique_ptr<CredentialStore> credentials,
+                         std::unique_ptr<PersistedStateStore> persistedState)
     : m_storageDir(std::move(storageDir))
     , m_boxes(std::move(boxes))
     , m_preferences(std::move(preferences))

@@ -25,8 +25,10 @@ public:
     static std::unique_ptr<LocalStores> open();
 
     // `persistedState` may be null: openPersistedState opens it later.
-    LocalStores(QString storageDir, std::unique_ptr<BoxStore> boxes, std::unique_ptr<PreferencesStore> preferences,
-                std::unique_ptr<CredentialStore> credentials, std::unique_ptr<PersistedStateStore> persistedState);
+    LocalStores(QString storageDir, std::unique_ptr<BoxStore> boxes,
+                std::unique_ptr<PreferencesStore> preferences,
+                std::unique_ptr<CredentialStore> credentials,
+                std::unique_ptr<PersistedStateStore> persistedState);
     ~LocalStores();
 
     const QString &storageDir() const { return m_storageDir; }

@@ -2,8 +2,8 @@
 
 #include "core/logging/log.h"
 #include "core/scope/root_binding.h"
-#include "shared/storage/storage_log.h"
 #include "shared/storage/box_files.h"
+#include "shared/storage/storage_log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,12 +17,9 @@ namespace {
 
 // Groups of stored keys, tested in this order.
 const std::pair<const char *, const char *> kGroups[] = {
-    {"UserWordsCubit", "word_book"},
-    {"home_snapshot", "home"},
-    {"discovery_home", "discovery"},
-    {"AppConfigCubit", "app_config"},
-    {"BackgroundUploadCubit", "upload_queue"},
-    {"AudioPlayerCubit", "audio_player"},
+    {"UserWordsCubit", "word_book"},           {"home_snapshot", "home"},
+    {"discovery_home", "discovery"},           {"AppConfigCubit", "app_config"},
+    {"BackgroundUploadCubit", "upload_queue"}, {"AudioPlayerCubit", "audio_player"},
 };
 const char kOtherGroup[] = "other";
 
@@ -57,7 +54,8 @@ QString PersistedStateDiagnostics::groupOf(const QString &key)
 {
     for (const auto &[prefix, group] : kGroups) {
         const QLatin1String text(prefix);
-        if (key.startsWith(text) && (key.size() == text.size() || key.at(text.size()) == QLatin1Char('.')))
+        if (key.startsWith(text) &&
+            (key.size() == text.size() || key.at(text.size()) == QLatin1Char('.')))
             return QLatin1String(group);
     }
     return QLatin1String(kOtherGroup);
@@ -66,7 +64,8 @@ QString PersistedStateDiagnostics::groupOf(const QString &key)
 const QStringList &PersistedStateDiagnostics::metricKeys()
 {
     static const QStringList keys = [] {
-        QStringList list = {QStringLiteral("file_bytes"), QStringLiteral("entry_count"), QStringLiteral("read_ms")};
+        QStringList list = {QStringLiteral("file_bytes"), QStringLiteral("entry_count"),
+                            QStringLiteral("read_ms")};
         QStringList groups;
         for (const auto &[prefix, group] : kGroups)
             groups.append(QLatin1String(group));
@@ -92,8 +91,9 @@ std::unique_ptr<PersistedStateStore> PersistedStateDiagnostics::build(const QStr
 {
     PersistedStateMetrics metrics;
     if (!storageFolder.isEmpty()) {
-        const QFileInfo file(QDir(storageFolder).filePath(QLatin1String(kPersistedStateBoxName) +
-                                                          QLatin1String(kBoxDataExtension)));
+        const QFileInfo file(QDir(storageFolder)
+                                 .filePath(QLatin1String(kPersistedStateBoxName) +
+                                           QLatin1String(kBoxDataExtension)));
         if (!file.exists() && !file.isSymLink())
             metrics.insert(QStringLiteral("file_bytes"), 0);
         else if (file.isFile())
@@ -102,7 +102,8 @@ std::unique_ptr<PersistedStateStore> PersistedStateDiagnostics::build(const QStr
 
     const auto started = m_clock.monotonic();
     std::unique_ptr<PersistedStateStore> store = PersistedStateStore::open(storageFolder);
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.monotonic() - started);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.monotonic() - started);
     metrics.insert(QStringLiteral("read_ms"), std::max<qint64>(0, elapsed.count()));
 
     try {
@@ -136,7 +137,8 @@ QCoro::Task<void> PersistedStateDiagnostics::flush(bool enabled)
     }
 }
 
-std::optional<StructuredLogRecord> sanitizePersistedStateLog(StructuredLogRecord record, bool enabled)
+std::optional<StructuredLogRecord> sanitizePersistedStateLog(StructuredLogRecord record,
+                                                             bool enabled)
 {
     if (!enabled)
         return std::nullopt;

@@ -78,6 +78,7 @@ private:
 
 // The crash-reporting client's log filter: nothing unless `enabled`; otherwise the record with
 // only the attributes named in metricKeys() whose values are integers of at least 0.
-std::optional<StructuredLogRecord> sanitizePersistedStateLog(StructuredLogRecord record, bool enabled);
+std::optional<StructuredLogRecord> sanitizePersistedStateLog(StructuredLogRecord record,
+                                                             bool enabled);
 
 } // namespace velmo

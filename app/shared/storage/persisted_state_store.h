@@ -23,7 +23,10 @@ public:
 
     // The stored JSON text, or nothing.
     std::optional<QByteArray> read(const QString &key) const { return m_box->get<QByteArray>(key); }
-    QFuture<void> write(const QString &key, const QByteArray &jsonText) { return m_box->put(key, jsonText); }
+    QFuture<void> write(const QString &key, const QByteArray &jsonText)
+    {
+        return m_box->put(key, jsonText);
+    }
     QFuture<void> remove(const QString &key) { return m_box->remove(key); }
     QFuture<void> clear() { return m_box->clear(); }
 
@@ -36,7 +39,9 @@ public:
     Box &box() { return *m_box; }
 
 private:
-    explicit PersistedStateStore(std::unique_ptr<Box> box) : m_box(std::move(box)) {}
+    explicit PersistedStateStore(std::unique_ptr<Box> box)
+        : m_box(std::move(box))
+    {}
 
     std::unique_ptr<Box> m_box;
 };

@@ -2,9 +2,9 @@
 
 #include "core/json/json.h"
 #include "core/logging/log.h"
-#include "shared/storage/storage_log.h"
 #include "core/platform/known_folders.h"
 #include "shared/storage/file_utils.h"
+#include "shared/storage/storage_log.h"
 #include "shared/storage/storage_writer.h"
 
 #include <QDir>
@@ -145,10 +145,12 @@ struct PreferencesWriter
                 promise->setException(failure);
         } catch (const std::exception &error) {
             ok = false;
-            qCWarning(lcStorage).noquote() << logEvent(QStringLiteral("preferences_write_failed"),
-                                                       {{QStringLiteral("error"), QString::fromUtf8(error.what())}});
+            qCWarning(lcStorage).noquote()
+                << logEvent(QStringLiteral("preferences_write_failed"),
+                            {{QStringLiteral("error"), QString::fromUtf8(error.what())}});
             const auto failure = std::make_exception_ptr(
-                PreferencesError(QStringLiteral("Cannot write the preferences: ") + QString::fromUtf8(error.what())));
+                PreferencesError(QStringLiteral("Cannot write the preferences: ") +
+                                 QString::fromUtf8(error.what())));
             for (const auto &promise : done)
                 promise->setException(failure);
         }
@@ -164,7 +166,8 @@ std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString &filePath
     QFile file(filePath);
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly))
-            throw PreferencesError(QStringLiteral("Cannot read the preferences file %1: %2").arg(filePath, file.errorString()));
+            throw PreferencesError(QStringLiteral("Cannot read the preferences file %1: %2")
+                                       .arg(filePath, file.errorString()));
         const QByteArray bytes = file.readAll();
         json::Value parsed;
         try {
@@ -174,7 +177,8 @@ std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString &filePath
                                        .arg(filePath, QString::fromUtf8(error.what())));
         }
         if (!parsed.is_object())
-            throw PreferencesError(QStringLiteral("The preferences file %1 does not hold an object").arg(filePath));
+            throw PreferencesError(
+                QStringLiteral("The preferences file %1 does not hold an object").arg(filePath));
         for (const auto &member : parsed.get_object()) {
             if (!member.value().is_null())
                 values.insert(json::toQString(member.key()), readValue(member.value()));
@@ -183,7 +187,8 @@ std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString &filePath
     return std::unique_ptr<PreferencesStore>(new PreferencesStore(filePath, std::move(values)));
 }
 
-std::unique_ptr<PreferencesStore> PreferencesStore::unsaved(const QString &filePath, const QString &reason)
+std::unique_ptr<PreferencesStore> PreferencesStore::unsaved(const QString &filePath,
+                                                            const QString &reason)
 {
     std::unique_ptr<PreferencesStore> store(new PreferencesStore(filePath, {}));
     store->m_writer->refusal = reason;
@@ -216,14 +221,18 @@ std::optional<PreferenceValue> PreferencesStore::value(const QString &key) const
 QFuture<void> PreferencesStore::setDouble(const QString &key, double value)
 {
     if (!std::isfinite(value))
-        throw PreferencesError(QStringLiteral("The preference \"%1\" cannot hold a value that is not finite").arg(key));
+        throw PreferencesError(
+            QStringLiteral("The preference \"%1\" cannot hold a value that is not finite")
+                .arg(key));
     return setValue(key, value);
 }
 
 QFuture<void> PreferencesStore::setValue(const QString &key, PreferenceValue value)
 {
     if (const double *number = std::get_if<double>(&value); number && !std::isfinite(*number))
-        throw PreferencesError(QStringLiteral("The preference \"%1\" cannot hold a value that is not finite").arg(key));
+        throw PreferencesError(
+            QStringLiteral("The preference \"%1\" cannot hold a value that is not finite")
+                .arg(key));
     m_values.insert(key, value);
     m_turnChanges.push_back({PreferenceChange::Kind::Set, key, std::move(value)});
     return noteChange();
@@ -277,15 +286,18 @@ bool PreferencesStore::flush()
     return m_writer->write();
 }
 
-std::unique_ptr<PreferencesStore> openSharedPreferencesResilient(const std::function<QString()> &applicationSupportFolder)
+std::unique_ptr<PreferencesStore>
+openSharedPreferencesResilient(const std::function<QString()> &applicationSupportFolder)
 {
     auto filePath = [&applicationSupportFolder] {
-        return QDir(applicationSupportFolder()).filePath(QLatin1String(PreferencesStore::kFileName));
+        return QDir(applicationSupportFolder())
+            .filePath(QLatin1String(PreferencesStore::kFileName));
     };
     try {
         return PreferencesStore::open(filePath());
     } catch (const std::exception &error) {
-        qCWarning(lcStorageStartup).noquote() << QStringLiteral("SharedPreferences load failed: ") + QString::fromUtf8(error.what());
+        qCWarning(lcStorageStartup).noquote()
+            << QStringLiteral("SharedPreferences load failed: ") + QString::fromUtf8(error.what());
     }
     try {
         const QString path = filePath();
@@ -296,25 +308,34 @@ std::unique_ptr<PreferencesStore> openSharedPreferencesResilient(const std::func
             try {
                 if (QFileInfo::exists(corrupt) && !QFile::remove(corrupt))
                     throw std::runtime_error(
-                        QString(QStringLiteral("cannot replace the earlier copy ") + corrupt).toStdString());
+                        QString(QStringLiteral("cannot replace the earlier copy ") + corrupt)
+                            .toStdString());
                 storage::copyFileSynced(path, corrupt);
             } catch (const std::exception &error) {
                 const QString reason = QString::fromUtf8(error.what());
                 qCWarning(lcStorageStartup).noquote()
-                    << QStringLiteral("Kept corrupt prefs file, it could not be copied aside: ") + reason +
-                           QStringLiteral("; preferences are not saved until a start can set it aside");
+                    << QStringLiteral("Kept corrupt prefs file, it could not be copied aside: ") +
+                           reason +
+                           QStringLiteral(
+                               "; preferences are not saved until a start can set it aside");
                 return PreferencesStore::unsaved(
-                    path, QStringLiteral("The preferences are not saved: the unreadable file %1 could not be set aside: %2")
-                              .arg(path, reason));
+                    path,
+                    QStringLiteral(
+                        "The preferences are not saved: the unreadable file %1 could not be set aside: %2")
+                        .arg(path, reason));
             }
             QFile file(path);
             if (!file.remove())
-                throw std::runtime_error(
-                    QString(QStringLiteral("cannot delete ") + path + QStringLiteral(": ") + file.errorString()).toStdString());
-            qCWarning(lcStorageStartup).noquote() << QStringLiteral("Deleted corrupt prefs file: ") + path;
+                throw std::runtime_error(QString(QStringLiteral("cannot delete ") + path +
+                                                 QStringLiteral(": ") + file.errorString())
+                                             .toStdString());
+            qCWarning(lcStorageStartup).noquote()
+                << QStringLiteral("Deleted corrupt prefs file: ") + path;
         }
     } catch (const std::exception &error) {
-        qCWarning(lcStorageStartup).noquote() << QStringLiteral("Failed to clear corrupt prefs file: ") + QString::fromUtf8(error.what());
+        qCWarning(lcStorageStartup).noquote()
+            << QStringLiteral("Failed to clear corrupt prefs file: ") +
+                   QString::fromUtf8(error.what());
     }
     return PreferencesStore::open(filePath());
 }

@@ -34,7 +34,9 @@ namespace velmo {
 class PreferencesError : public std::runtime_error
 {
 public:
-    explicit PreferencesError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit PreferencesError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {}
 };
 
 // A stored value of a kind the store does not read (written by something else), kept as found.
@@ -69,7 +71,8 @@ public:
     static std::unique_ptr<PreferencesStore> open(const QString &filePath);
     // An empty store kept in memory only, that leaves the file at `filePath` as it is: every
     // write changes memory and its future fails with `reason`.
-    static std::unique_ptr<PreferencesStore> unsaved(const QString &filePath, const QString &reason);
+    static std::unique_ptr<PreferencesStore> unsaved(const QString &filePath,
+                                                     const QString &reason);
     // Writes what is still pending.
     ~PreferencesStore() override;
 
@@ -79,7 +82,10 @@ public:
     std::optional<qint64> getInt(const QString &key) const { return get<qint64>(key); }
     std::optional<double> getDouble(const QString &key) const { return get<double>(key); }
     std::optional<QString> getString(const QString &key) const { return get<QString>(key); }
-    std::optional<QStringList> getStringList(const QString &key) const { return get<QStringList>(key); }
+    std::optional<QStringList> getStringList(const QString &key) const
+    {
+        return get<QStringList>(key);
+    }
     std::optional<PreferenceValue> value(const QString &key) const;
     bool containsKey(const QString &key) const { return m_values.contains(key); }
     QStringList keys() const { return m_values.keys(); }
@@ -88,8 +94,14 @@ public:
     QFuture<void> setInt(const QString &key, qint64 value) { return setValue(key, value); }
     // Throws PreferencesError for a value that is not finite.
     QFuture<void> setDouble(const QString &key, double value);
-    QFuture<void> setString(const QString &key, const QString &value) { return setValue(key, value); }
-    QFuture<void> setStringList(const QString &key, const QStringList &value) { return setValue(key, value); }
+    QFuture<void> setString(const QString &key, const QString &value)
+    {
+        return setValue(key, value);
+    }
+    QFuture<void> setStringList(const QString &key, const QStringList &value)
+    {
+        return setValue(key, value);
+    }
     QFuture<void> setValue(const QString &key, PreferenceValue value);
     QFuture<void> remove(const QString &key);
     QFuture<void> clear();
@@ -131,7 +143,8 @@ private:
 // copied to the same name + ".corrupt", deleted, and the store opens again, empty; a second
 // failure is thrown to the caller. When the copy fails the file is kept for the next start to
 // try again, and this run gets an empty store that saves nothing (PreferencesStore::unsaved).
-std::unique_ptr<PreferencesStore> openSharedPreferencesResilient(const std::function<QString()> &applicationSupportFolder);
+std::unique_ptr<PreferencesStore>
+openSharedPreferencesResilient(const std::function<QString()> &applicationSupportFolder);
 std::unique_ptr<PreferencesStore> openSharedPreferencesResilient();
 
 } // namespace velmo

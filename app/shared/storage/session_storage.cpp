@@ -50,16 +50,19 @@ QString preferenceText(const Session &session)
 void logTokenMove(const std::exception *error)
 {
     if (!error) {
-        qCInfo(lcStorage).noquote() << logEvent(QStringLiteral("session_token_moved_to_credential_store"));
+        qCInfo(lcStorage).noquote()
+            << logEvent(QStringLiteral("session_token_moved_to_credential_store"));
         return;
     }
-    qCWarning(lcStorage).noquote() << logEvent(QStringLiteral("session_token_move_failed"),
-                                               {{QStringLiteral("error"), QString::fromUtf8(error->what())}});
+    qCWarning(lcStorage).noquote()
+        << logEvent(QStringLiteral("session_token_move_failed"),
+                    {{QStringLiteral("error"), QString::fromUtf8(error->what())}});
 }
 
 } // namespace
 
-SessionStorage::SessionStorage(PreferencesStore &preferences, SecretStore &secrets, const Clock &clock)
+SessionStorage::SessionStorage(PreferencesStore &preferences, SecretStore &secrets,
+                               const Clock &clock)
     : m_preferences(preferences)
     , m_secrets(secrets)
     , m_clock(clock)
@@ -87,7 +90,8 @@ QCoro::Task<void> SessionStorage::prepare()
     try {
         co_await secrets->write(tokenKey(*id), json::toQString(plainToken->get_string()));
         object->erase("sessionToken");
-        co_await awaitCommit(preferences->setString(kSessionKeyText, QString::fromUtf8(json::toText(json::Value(std::move(*object))))));
+        co_await awaitCommit(preferences->setString(
+            kSessionKeyText, QString::fromUtf8(json::toText(json::Value(std::move(*object))))));
         logTokenMove(nullptr);
     } catch (const std::exception &error) {
         // The plain preference stays and keeps the user signed in; a later start tries again.

@@ -63,7 +63,9 @@ class UserStorage
 public:
     static constexpr char kUserIdKey[] = "userId";
 
-    explicit UserStorage(PreferencesStore &preferences) : m_preferences(preferences) {}
+    explicit UserStorage(PreferencesStore &preferences)
+        : m_preferences(preferences)
+    {}
 
     // The stored id; nothing when absent or stored as anything but text.
     std::optional<QString> getUserId() const;

@@ -19,11 +19,26 @@ using namespace small_stores_detail;
 
 // Review prompt.
 
-qint64 ReviewPromptStorage::studyActions() const { return m_preferences.getInt(storeKey(kStudyActionsKey)).value_or(0); }
-bool ReviewPromptStorage::hasImported() const { return m_preferences.getBool(storeKey(kHasImportedKey)).value_or(false); }
-qint64 ReviewPromptStorage::promptCount() const { return m_preferences.getInt(storeKey(kCountKey)).value_or(0); }
-qint64 ReviewPromptStorage::lastShownMs() const { return m_preferences.getInt(storeKey(kLastShownKey)).value_or(0); }
-std::optional<QString> ReviewPromptStorage::promptedVersion() const { return m_preferences.getString(storeKey(kPromptedVersionKey)); }
+qint64 ReviewPromptStorage::studyActions() const
+{
+    return m_preferences.getInt(storeKey(kStudyActionsKey)).value_or(0);
+}
+bool ReviewPromptStorage::hasImported() const
+{
+    return m_preferences.getBool(storeKey(kHasImportedKey)).value_or(false);
+}
+qint64 ReviewPromptStorage::promptCount() const
+{
+    return m_preferences.getInt(storeKey(kCountKey)).value_or(0);
+}
+qint64 ReviewPromptStorage::lastShownMs() const
+{
+    return m_preferences.getInt(storeKey(kLastShownKey)).value_or(0);
+}
+std::optional<QString> ReviewPromptStorage::promptedVersion() const
+{
+    return m_preferences.getString(storeKey(kPromptedVersionKey));
+}
 
 QFuture<void> ReviewPromptStorage::incrementStudyAction()
 {
@@ -85,7 +100,9 @@ bool LinkImportClipboardStorage::hasHandledUrl(const QString &url) const
     const QString trimmed = url.trimmed();
     if (trimmed.isEmpty())
         return false;
-    return m_preferences.getStringList(storeKey(kHandledUrlsKey)).value_or(QStringList()).contains(trimmed);
+    return m_preferences.getStringList(storeKey(kHandledUrlsKey))
+        .value_or(QStringList())
+        .contains(trimmed);
 }
 
 QFuture<void> LinkImportClipboardStorage::markHandledUrl(const QString &url)
@@ -94,7 +111,8 @@ QFuture<void> LinkImportClipboardStorage::markHandledUrl(const QString &url)
     if (trimmed.isEmpty())
         return readyFuture();
     QStringList urls{trimmed};
-    for (const QString &stored : m_preferences.getStringList(storeKey(kHandledUrlsKey)).value_or(QStringList())) {
+    for (const QString &stored :
+         m_preferences.getStringList(storeKey(kHandledUrlsKey)).value_or(QStringList())) {
         if (stored != trimmed)
             urls.append(stored);
     }
@@ -118,13 +136,22 @@ QCoro::Task<void> SubtitleExportColorStorage::save(QString name, QRgb color)
     co_await awaitCommit(preferences->setInt(name, qint64(color)));
 }
 
-QCoro::Task<QRgb> SubtitleExportColorStorage::getOriginalColor() const { return colorOf(storeKey(kOriginalColorKey), kDefaultOriginalColor); }
+QCoro::Task<QRgb> SubtitleExportColorStorage::getOriginalColor() const
+{
+    return colorOf(storeKey(kOriginalColorKey), kDefaultOriginalColor);
+}
 QCoro::Task<QRgb> SubtitleExportColorStorage::getTranslationColor() const
 {
     return colorOf(storeKey(kTranslationColorKey), kDefaultTranslationColor);
 }
-QCoro::Task<void> SubtitleExportColorStorage::saveOriginalColor(QRgb color) { return save(storeKey(kOriginalColorKey), color); }
-QCoro::Task<void> SubtitleExportColorStorage::saveTranslationColor(QRgb color) { return save(storeKey(kTranslationColorKey), color); }
+QCoro::Task<void> SubtitleExportColorStorage::saveOriginalColor(QRgb color)
+{
+    return save(storeKey(kOriginalColorKey), color);
+}
+QCoro::Task<void> SubtitleExportColorStorage::saveTranslationColor(QRgb color)
+{
+    return save(storeKey(kTranslationColorKey), color);
+}
 
 // Last positions.
 
@@ -135,7 +162,8 @@ std::optional<qint64> VideoStorage::getLastPosition(const QString &mediaId) cons
 
 QCoro::Task<bool> VideoStorage::addLastPosition(QString mediaId, qint64 positionSeconds)
 {
-    QCoro::Task<void> written = awaitCommit(m_preferences.setInt(storeKey(kLastPositionPrefix) + mediaId, positionSeconds));
+    QCoro::Task<void> written =
+        awaitCommit(m_preferences.setInt(storeKey(kLastPositionPrefix) + mediaId, positionSeconds));
     try {
         co_await std::move(written);
     } catch (const PreferencesError &) {
@@ -150,13 +178,16 @@ QCoro::Task<bool> VideoStorage::addLastPosition(QString mediaId, qint64 position
 
 bool VolatileSourceNoticeStorage::hasSeen(const QString &platform) const
 {
-    return m_preferences.getStringList(storeKey(kSeenPlatformsKey)).value_or(QStringList()).contains(platform);
+    return m_preferences.getStringList(storeKey(kSeenPlatformsKey))
+        .value_or(QStringList())
+        .contains(platform);
 }
 
 QFuture<void> VolatileSourceNoticeStorage::markSeen(const QString &platform)
 {
     QStringList platforms;
-    for (const QString &seen : m_preferences.getStringList(storeKey(kSeenPlatformsKey)).value_or(QStringList())) {
+    for (const QString &seen :
+         m_preferences.getStringList(storeKey(kSeenPlatformsKey)).value_or(QStringList())) {
         if (!platforms.contains(seen))
             platforms.append(seen);
     }
@@ -172,20 +203,24 @@ QFuture<void> VolatileSourceNoticeStorage::clear()
 
 // Listen list progress.
 
-std::optional<ListenListPlaybackProgress> ListenListStorage::getPlaybackProgress(qint64 listId) const
+std::optional<ListenListPlaybackProgress>
+ListenListStorage::getPlaybackProgress(qint64 listId) const
 {
-    const std::optional<QString> text = m_preferences.getString(ListenListPlaybackProgress::storageKey(listId));
+    const std::optional<QString> text =
+        m_preferences.getString(ListenListPlaybackProgress::storageKey(listId));
     if (!text)
         return std::nullopt;
     return ListenListPlaybackProgress::fromStoredText(text->toUtf8());
 }
 
-QFuture<void> ListenListStorage::savePlaybackProgress(qint64 listId, qint64 transcriptId, const QString &transcriptName,
+QFuture<void> ListenListStorage::savePlaybackProgress(qint64 listId, qint64 transcriptId,
+                                                      const QString &transcriptName,
                                                       qint64 position, qint64 duration)
 {
     const ListenListPlaybackProgress progress{transcriptId, transcriptName, position, duration,
                                               m_clock.now().toMSecsSinceEpoch()};
-    return m_preferences.setString(ListenListPlaybackProgress::storageKey(listId), QString::fromUtf8(progress.toStoredText()));
+    return m_preferences.setString(ListenListPlaybackProgress::storageKey(listId),
+                                   QString::fromUtf8(progress.toStoredText()));
 }
 
 QFuture<void> ListenListStorage::clearPlaybackProgress(qint64 listId)

@@ -32,7 +32,9 @@ public:
     static constexpr char kPromptedVersionKey[] = "review_prompt_prompted_version";
     static constexpr qint64 kMaxStudyActions = 5;
 
-    explicit ReviewPromptStorage(PreferencesStore &preferences) : m_preferences(preferences) {}
+    explicit ReviewPromptStorage(PreferencesStore &preferences)
+        : m_preferences(preferences)
+    {}
 
     qint64 studyActions() const;
     bool hasImported() const;
@@ -56,7 +58,9 @@ class ChangelogStorage
 public:
     static constexpr char kShownVersionsKey[] = "changelog_shown_versions";
 
-    explicit ChangelogStorage(PreferencesStore &preferences) : m_preferences(preferences) {}
+    explicit ChangelogStorage(PreferencesStore &preferences)
+        : m_preferences(preferences)
+    {}
 
     QStringList getShownVersions() const;
     bool hasVersionBeenShown(const QString &version) const;
@@ -72,7 +76,9 @@ public:
     static constexpr char kHandledUrlsKey[] = "link_import_handled_clipboard_urls";
     static constexpr qsizetype kMaxUrls = 50;
 
-    explicit LinkImportClipboardStorage(PreferencesStore &preferences) : m_preferences(preferences) {}
+    explicit LinkImportClipboardStorage(PreferencesStore &preferences)
+        : m_preferences(preferences)
+    {}
 
     bool hasHandledUrl(const QString &url) const;
     // The trimmed link goes to the front; the list keeps the 50 newest.
@@ -92,7 +98,9 @@ public:
     static constexpr QRgb kDefaultTranslationColor = 0xFF6B6B6B;
 
     using PreferencesSource = std::function<QCoro::Task<PreferencesStore *>()>;
-    explicit SubtitleExportColorStorage(PreferencesSource preferences) : m_preferences(std::move(preferences)) {}
+    explicit SubtitleExportColorStorage(PreferencesSource preferences)
+        : m_preferences(std::move(preferences))
+    {}
 
     QCoro::Task<QRgb> getOriginalColor() const;
     QCoro::Task<QRgb> getTranslationColor() const;
@@ -111,7 +119,9 @@ class VideoStorage
 public:
     static constexpr char kLastPositionPrefix[] = "video_last_position:";
 
-    explicit VideoStorage(PreferencesStore &preferences) : m_preferences(preferences) {}
+    explicit VideoStorage(PreferencesStore &preferences)
+        : m_preferences(preferences)
+    {}
 
     // Whole seconds.
     std::optional<qint64> getLastPosition(const QString &mediaId) const;
@@ -127,7 +137,9 @@ class VolatileSourceNoticeStorage
 public:
     static constexpr char kSeenPlatformsKey[] = "volatile_source_notice_seen_platforms";
 
-    explicit VolatileSourceNoticeStorage(PreferencesStore &preferences) : m_preferences(preferences) {}
+    explicit VolatileSourceNoticeStorage(PreferencesStore &preferences)
+        : m_preferences(preferences)
+    {}
 
     bool hasSeen(const QString &platform) const;
     // Keeps the order in which platforms were first seen, each once.
@@ -149,7 +161,8 @@ public:
     // Nothing when absent or damaged.
     std::optional<ListenListPlaybackProgress> getPlaybackProgress(qint64 listId) const;
     // Stamped with the current time.
-    QFuture<void> savePlaybackProgress(qint64 listId, qint64 transcriptId, const QString &transcriptName, qint64 position,
+    QFuture<void> savePlaybackProgress(qint64 listId, qint64 transcriptId,
+                                       const QString &transcriptName, qint64 position,
                                        qint64 duration);
     QFuture<void> clearPlaybackProgress(qint64 listId);
 

@@ -12,9 +12,11 @@ void TypeRegistry::registerAdapter(std::shared_ptr<const TypeAdapter> adapter)
         throw BoxError(QStringLiteral("Cannot register an empty adapter."));
     const int id = adapter->typeId();
     if (id < 0 || id > kMaxTypeId)
-        throw BoxError(QStringLiteral("TypeId %1 not allowed. Type ids must be in the range 0 <= typeId <= %2.")
-                           .arg(id)
-                           .arg(kMaxTypeId));
+        throw BoxError(
+            QStringLiteral(
+                "TypeId %1 not allowed. Type ids must be in the range 0 <= typeId <= %2.")
+                .arg(id)
+                .arg(kMaxTypeId));
     std::lock_guard lock(m_mutex);
     if (m_byId.count(id))
         throw BoxError(QStringLiteral("There is already a TypeAdapter for typeId %1.").arg(id));
@@ -62,7 +64,8 @@ QByteArray ColorAdapter::encode(const QColor &value) const
 QColor ColorAdapter::decode(QByteArrayView bytes) const
 {
     if (bytes.size() != 4)
-        throw BoxError(QStringLiteral("A colour record has %1 bytes instead of 4.").arg(bytes.size()));
+        throw BoxError(
+            QStringLiteral("A colour record has %1 bytes instead of 4.").arg(bytes.size()));
     return QColor::fromRgba(qFromLittleEndian<quint32>(bytes.data()));
 }
 
@@ -79,7 +82,8 @@ QByteArray TimeOfDayAdapter::encode(const QTime &value) const
 QTime TimeOfDayAdapter::decode(QByteArrayView bytes) const
 {
     if (bytes.size() != 2)
-        throw BoxError(QStringLiteral("A time-of-day record has %1 bytes instead of 2.").arg(bytes.size()));
+        throw BoxError(
+            QStringLiteral("A time-of-day record has %1 bytes instead of 2.").arg(bytes.size()));
     const QTime time{static_cast<quint8>(bytes[0]), static_cast<quint8>(bytes[1])};
     if (!time.isValid())
         throw BoxError(QStringLiteral("A time-of-day record holds no valid time."));

@@ -29,7 +29,9 @@ namespace velmo {
 class BoxError : public std::runtime_error
 {
 public:
-    explicit BoxError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit BoxError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {}
 };
 
 class TypeAdapter

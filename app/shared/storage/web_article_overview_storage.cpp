@@ -31,7 +31,8 @@ QString overviewText(const json::Object &object)
 
 void logOverviewFailure(const QString &event, const std::exception &error)
 {
-    qCWarning(lcStorage).noquote() << logEvent(event, {{QStringLiteral("error"), QString::fromUtf8(error.what())}});
+    qCWarning(lcStorage).noquote()
+        << logEvent(event, {{QStringLiteral("error"), QString::fromUtf8(error.what())}});
 }
 
 } // namespace web_article_detail
@@ -43,7 +44,8 @@ QString WebArticleOverviewStorage::keyOf(const QString &userId, qint64 transcrip
     return QLatin1String(kKeyPrefix) + userId + QLatin1Char(':') + QString::number(transcriptId);
 }
 
-bool WebArticleOverviewStorage::isOwnedWebArticle(const json::Object &overview, const QString &userId, qint64 transcriptId)
+bool WebArticleOverviewStorage::isOwnedWebArticle(const json::Object &overview,
+                                                  const QString &userId, qint64 transcriptId)
 {
     const json::Value *transcript = overview.if_contains("transcript");
     const json::Value *book = overview.if_contains("book");
@@ -52,29 +54,36 @@ bool WebArticleOverviewStorage::isOwnedWebArticle(const json::Object &overview, 
     const json::Value *id = transcript->get_object().if_contains("id");
     if (!id || !id->is_number())
         return false;
-    const bool sameId = json::isInteger(*id) ? (id->is_int64() ? id->get_int64() == transcriptId
-                                                                : transcriptId >= 0 && id->get_uint64() == quint64(transcriptId))
-                                             : id->get_double() == double(transcriptId);
+    const bool sameId =
+        json::isInteger(*id)
+            ? (id->is_int64() ? id->get_int64() == transcriptId
+                              : transcriptId >= 0 && id->get_uint64() == quint64(transcriptId))
+            : id->get_double() == double(transcriptId);
     const json::Value *owner = transcript->get_object().if_contains("userId");
     const json::Value *source = book->get_object().if_contains("source");
-    return sameId && owner && owner->is_string() && json::toQString(owner->get_string()) == userId && source &&
-           source->is_string() && source->get_string() == "web_article";
+    return sameId && owner && owner->is_string() &&
+           json::toQString(owner->get_string()) == userId && source && source->is_string() &&
+           source->get_string() == "web_article";
 }
 
-QCoro::Task<std::optional<json::Object>> WebArticleOverviewStorage::read(QString userId, qint64 transcriptId)
+QCoro::Task<std::optional<json::Object>> WebArticleOverviewStorage::read(QString userId,
+                                                                         qint64 transcriptId)
 {
-    std::optional<json::Object> overview = decodeOverview(m_preferences.getString(keyOf(userId, transcriptId)));
+    std::optional<json::Object> overview =
+        decodeOverview(m_preferences.getString(keyOf(userId, transcriptId)));
     if (!overview || !isOwnedWebArticle(*overview, userId, transcriptId))
         co_return std::nullopt;
     co_return overview;
 }
 
-QCoro::Task<void> WebArticleOverviewStorage::save(QString userId, qint64 transcriptId, json::Object overview)
+QCoro::Task<void> WebArticleOverviewStorage::save(QString userId, qint64 transcriptId,
+                                                  json::Object overview)
 {
     if (!isOwnedWebArticle(overview, userId, transcriptId))
         co_return;
     try {
-        co_await awaitCommit(m_preferences.setString(keyOf(userId, transcriptId), overviewText(overview)));
+        co_await awaitCommit(
+            m_preferences.setString(keyOf(userId, transcriptId), overviewText(overview)));
     } catch (const std::exception &error) {
         logOverviewFailure(QStringLiteral("web_article_overview_save_failed"), error);
     }
@@ -108,14 +117,16 @@ QCoro::Task<void> WebArticleOverviewStorage::removeTranscript(qint64 transcriptI
     }
 }
 
-QCoro::Task<void> WebArticleOverviewStorage::updateProgress(QString userId, qint64 transcriptId, json::Object progress)
+QCoro::Task<void> WebArticleOverviewStorage::updateProgress(QString userId, qint64 transcriptId,
+                                                            json::Object progress)
 {
     const GuardedRef preferences(m_preferences);
     std::optional<json::Object> overview = co_await read(userId, transcriptId);
     if (!overview)
         co_return;
     (*overview)["progress"] = std::move(progress);
-    co_await awaitCommit(preferences->setString(keyOf(userId, transcriptId), overviewText(*overview)));
+    co_await awaitCommit(
+        preferences->setString(keyOf(userId, transcriptId), overviewText(*overview)));
 }
 
 QCoro::Task<void> WebArticleOverviewStorage::updateLanguage(qint64 transcriptId, QString language)
@@ -127,11 +138,14 @@ QCoro::Task<void> WebArticleOverviewStorage::updateLanguage(qint64 transcriptId,
             if (!overview)
                 continue;
             const json::Value *transcript = overview->if_contains("transcript");
-            const json::Value *owner = transcript && transcript->is_object() ? transcript->get_object().if_contains("userId") : nullptr;
+            const json::Value *owner = transcript && transcript->is_object()
+                                           ? transcript->get_object().if_contains("userId")
+                                           : nullptr;
             if (!owner || !owner->is_string())
                 continue;
             const QString userId = json::toQString(owner->get_string());
-            if (name != keyOf(userId, transcriptId) || !isOwnedWebArticle(*overview, userId, transcriptId))
+            if (name != keyOf(userId, transcriptId) ||
+                !isOwnedWebArticle(*overview, userId, transcriptId))
                 continue;
             json::Array hints;
             hints.push_back(json::Value(json::fromQString(language)));

@@ -21,12 +21,15 @@ class WebArticleOverviewStorage
 public:
     static constexpr char kKeyPrefix[] = "web_article_overview:";
 
-    explicit WebArticleOverviewStorage(PreferencesStore &preferences) : m_preferences(preferences) {}
+    explicit WebArticleOverviewStorage(PreferencesStore &preferences)
+        : m_preferences(preferences)
+    {}
 
     static QString keyOf(const QString &userId, qint64 transcriptId);
     // `transcript.id` is the transcript id as a number, `transcript.userId` the user id, and
     // `book.source` "web_article".
-    static bool isOwnedWebArticle(const json::Object &overview, const QString &userId, qint64 transcriptId);
+    static bool isOwnedWebArticle(const json::Object &overview, const QString &userId,
+                                  qint64 transcriptId);
 
     // Nothing when absent, undecodable or not that user's web article of that transcript.
     QCoro::Task<std::optional<json::Object>> read(QString userId, qint64 transcriptId);

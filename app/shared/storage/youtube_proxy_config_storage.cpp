@@ -4,8 +4,8 @@
 #include "core/async/lifetime_guard.h"
 #include "core/json/json_reader.h"
 #include "core/logging/log.h"
-#include "shared/storage/storage_log.h"
 #include "core/logging/url_redaction.h"
+#include "shared/storage/storage_log.h"
 
 #include <QSet>
 #include <QUrl>
@@ -34,15 +34,17 @@ QString textOf(const json::Object &object, const char *name)
 
 void logSaved(bool enabled, const YoutubeProxyConfig &active)
 {
-    qCInfo(lcStorage).noquote() << logEvent(QStringLiteral("youtube_proxy_saved"),
-                                            {{QStringLiteral("enabled"), enabled ? QStringLiteral("true") : QStringLiteral("false")},
-                                             {QStringLiteral("proxy"), redactUrlUserInfo(active.mediaPlaybackProxyUrl())}});
+    qCInfo(lcStorage).noquote() << logEvent(
+        QStringLiteral("youtube_proxy_saved"),
+        {{QStringLiteral("enabled"), enabled ? QStringLiteral("true") : QStringLiteral("false")},
+         {QStringLiteral("proxy"), redactUrlUserInfo(active.mediaPlaybackProxyUrl())}});
 }
 
 void logPasswordRemoveFailed(const QString &key, const QString &error)
 {
-    qCWarning(lcStorage).noquote() << logEvent(QStringLiteral("youtube_proxy_password_remove_failed"),
-                                               {{QStringLiteral("key"), key}, {QStringLiteral("error"), error}});
+    qCWarning(lcStorage).noquote()
+        << logEvent(QStringLiteral("youtube_proxy_password_remove_failed"),
+                    {{QStringLiteral("key"), key}, {QStringLiteral("error"), error}});
 }
 
 // A password no longer wanted leaves the credential store. Settings without passwords do not
@@ -66,7 +68,9 @@ int portOf(const json::Object &object)
     if (!value)
         return 0;
     if (json::isInteger(*value)) {
-        const qint64 port = value->is_int64() ? value->get_int64() : qint64(std::min<quint64>(value->get_uint64(), 1ULL << 62));
+        const qint64 port = value->is_int64()
+                                ? value->get_int64()
+                                : qint64(std::min<quint64>(value->get_uint64(), 1ULL << 62));
         return port >= 0 && port <= std::numeric_limits<int>::max() ? int(port) : 0;
     }
     bool ok = false;
@@ -110,8 +114,10 @@ QString YoutubeProxyConfig::mediaPlaybackProxyUrl() const
     return url + address();
 }
 
-std::optional<YoutubeProxyConfig> YoutubeProxyConfig::fromParts(const QString &host, const QString &port,
-                                                                 const QString &username, const QString &password)
+std::optional<YoutubeProxyConfig> YoutubeProxyConfig::fromParts(const QString &host,
+                                                                const QString &port,
+                                                                const QString &username,
+                                                                const QString &password)
 {
     bool ok = false;
     const int parsed = port.trimmed().toInt(&ok, 10);
@@ -123,7 +129,8 @@ std::optional<YoutubeProxyConfig> YoutubeProxyConfig::fromParts(const QString &h
 QString YoutubeProxyConfig::toString() const
 {
     return QStringLiteral("YoutubeProxyConfig(enabled: %1, host: %2, port: %3, username: %4)")
-        .arg(enabled ? QStringLiteral("true") : QStringLiteral("false"), host, QString::number(port), username);
+        .arg(enabled ? QStringLiteral("true") : QStringLiteral("false"), host,
+             QString::number(port), username);
 }
 
 std::optional<YoutubeProxyProfile> YoutubeProxyProfile::fromJson(const json::Value &value)
@@ -196,8 +203,10 @@ YoutubeProxySettings YoutubeProxySettings::normalized() const
     return result;
 }
 
-YoutubeProxySettings YoutubeProxySettings::copyWith(std::optional<bool> newEnabled, std::optional<QString> newSelectedProfileId,
-                                                    std::optional<QList<YoutubeProxyProfile>> newProfiles) const
+YoutubeProxySettings
+YoutubeProxySettings::copyWith(std::optional<bool> newEnabled,
+                               std::optional<QString> newSelectedProfileId,
+                               std::optional<QList<YoutubeProxyProfile>> newProfiles) const
 {
     YoutubeProxySettings copy = *this;
     if (newEnabled)
@@ -262,7 +271,8 @@ QList<YoutubeProxyProfile> YoutubeProxyConfigStorage::storedProfiles() const
                 if (enabled && !enabled->is_bool())
                     return {};
             }
-            if (std::optional<YoutubeProxyProfile> profile = YoutubeProxyProfile::fromJson(element)) {
+            if (std::optional<YoutubeProxyProfile> profile =
+                    YoutubeProxyProfile::fromJson(element)) {
                 if (const std::optional<QString> secret = m_secrets.value(passwordKey(profile->id)))
                     profile->config.password = *secret;
                 profiles.append(*profile);
@@ -282,7 +292,8 @@ QCoro::Task<void> YoutubeProxyConfigStorage::prepare()
         const json::Value value = json::parse(text.toUtf8());
         if (value.is_array()) {
             for (const json::Value &element : value.get_array()) {
-                if (const std::optional<YoutubeProxyProfile> profile = YoutubeProxyProfile::fromJson(element))
+                if (const std::optional<YoutubeProxyProfile> profile =
+                        YoutubeProxyProfile::fromJson(element))
                     ids.insert(profile->id);
             }
         }
@@ -304,7 +315,8 @@ YoutubeProxySettings YoutubeProxyConfigStorage::getSettings() const
     if (!profiles.isEmpty()) {
         YoutubeProxySettings settings;
         settings.enabled = enabled;
-        settings.selectedProfileId = m_preferences.getString(proxyKey(kSelectedProfileIdKey)).value_or(QString());
+        settings.selectedProfileId =
+            m_preferences.getString(proxyKey(kSelectedProfileIdKey)).value_or(QString());
         settings.profiles = profiles;
         return settings.normalized();
     }
@@ -314,8 +326,9 @@ YoutubeProxySettings YoutubeProxyConfigStorage::getSettings() const
     const qint64 port = m_preferences.getInt(proxyKey(kLegacyPortKey)).value_or(0);
     legacy.port = port >= 0 && port <= 65535 ? int(port) : 0;
     legacy.username = m_preferences.getString(proxyKey(kLegacyUsernameKey)).value_or(QString());
-    legacy.password = m_secrets.value(passwordKey(proxyKey(kLegacyProfileId)))
-                          .value_or(m_preferences.getString(proxyKey(kLegacyPasswordKey)).value_or(QString()));
+    legacy.password =
+        m_secrets.value(passwordKey(proxyKey(kLegacyProfileId)))
+            .value_or(m_preferences.getString(proxyKey(kLegacyPasswordKey)).value_or(QString()));
     if (!legacy.isValid())
         return {};
     YoutubeProxySettings settings;
@@ -353,15 +366,18 @@ QCoro::Task<void> YoutubeProxyConfigStorage::saveSettings(YoutubeProxySettings s
     for (const YoutubeProxyProfile &profile : settings.profiles)
         profiles.push_back(profile.toJson());
     co_await awaitCommit(preferences->setBool(proxyKey(kEnabledKey), settings.enabled));
-    co_await awaitCommit(preferences->setString(proxyKey(kSelectedProfileIdKey), settings.selectedProfileId));
     co_await awaitCommit(
-        preferences->setString(proxyKey(kProfilesKey), QString::fromUtf8(json::toText(json::Value(std::move(profiles))))));
+        preferences->setString(proxyKey(kSelectedProfileIdKey), settings.selectedProfileId));
+    co_await awaitCommit(preferences->setString(
+        proxyKey(kProfilesKey), QString::fromUtf8(json::toText(json::Value(std::move(profiles))))));
 
     const YoutubeProxyConfig active = settings.activeConfig();
     if (active.isValid()) {
-        co_await awaitCommit(preferences->setString(proxyKey(kLegacyHostKey), active.host.trimmed()));
+        co_await awaitCommit(
+            preferences->setString(proxyKey(kLegacyHostKey), active.host.trimmed()));
         co_await awaitCommit(preferences->setInt(proxyKey(kLegacyPortKey), active.port));
-        co_await awaitCommit(preferences->setString(proxyKey(kLegacyUsernameKey), active.username.trimmed()));
+        co_await awaitCommit(
+            preferences->setString(proxyKey(kLegacyUsernameKey), active.username.trimmed()));
     } else {
         co_await awaitCommit(preferences->remove(proxyKey(kLegacyHostKey)));
         co_await awaitCommit(preferences->remove(proxyKey(kLegacyPortKey)));

@@ -41,7 +41,8 @@ struct YoutubeProxyConfig
 
     // From the settings dialog's four texts; nothing for a blank host or a port that is not a
     // whole number from 1 to 65535.
-    static std::optional<YoutubeProxyConfig> fromParts(const QString &host, const QString &port, const QString &username,
+    static std::optional<YoutubeProxyConfig> fromParts(const QString &host, const QString &port,
+                                                       const QString &username,
                                                        const QString &password);
 
     bool operator==(const YoutubeProxyConfig &) const = default;
@@ -78,8 +79,9 @@ struct YoutubeProxySettings
     // Only valid profiles; the empty settings when none is left; a selected id that names a kept
     // profile, else the first one's.
     YoutubeProxySettings normalized() const;
-    YoutubeProxySettings copyWith(std::optional<bool> enabled, std::optional<QString> selectedProfileId = std::nullopt,
-                                  std::optional<QList<YoutubeProxyProfile>> profiles = std::nullopt) const;
+    YoutubeProxySettings
+    copyWith(std::optional<bool> enabled, std::optional<QString> selectedProfileId = std::nullopt,
+             std::optional<QList<YoutubeProxyProfile>> profiles = std::nullopt) const;
     // Added or replaced in place, selected, and the switch on.
     YoutubeProxySettings upsertProfile(const YoutubeProxyProfile &profile) const;
     YoutubeProxySettings deleteProfile(const QString &profileId) const;

@@ -47,7 +47,8 @@ QCoro::Task<void> bindUserOf(std::shared_ptr<SyncState> kept, std::optional<QStr
     sync.userId.reset();
     if (!userId)
         co_return;
-    std::shared_ptr<OutboxStore> store = co_await OutboxStore::openForUser(*sync.environment.boxes, *userId);
+    std::shared_ptr<OutboxStore> store =
+        co_await OutboxStore::openForUser(*sync.environment.boxes, *userId);
     if (sync.closed)
         co_return;
     sync.userId = userId;

@@ -16,14 +16,16 @@ json::Value sameData(const json::Value &data)
 
 void logHeldRecord(const OutboxRecord &record)
 {
-    qCDebug(lcLearningSyncService).noquote()
-        << logEvent(QStringLiteral("outbox_record_held_for_account"), {{QStringLiteral("opId"), record.opId}});
+    qCDebug(lcLearningSyncService).noquote() << logEvent(
+        QStringLiteral("outbox_record_held_for_account"), {{QStringLiteral("opId"), record.opId}});
 }
 
 void logDeadRecord(const OutboxRecord &record)
 {
     qCWarning(lcLearningSyncService).noquote()
-        << QStringLiteral("outbox record dead after %1 attempts: %2 %3").arg(record.attempts).arg(record.kind, record.opId);
+        << QStringLiteral("outbox record dead after %1 attempts: %2 %3")
+               .arg(record.attempts)
+               .arg(record.kind, record.opId);
 }
 
 bool keepsAcknowledgement(const QString &kind)
@@ -33,7 +35,8 @@ bool keepsAcknowledgement(const QString &kind)
 
 } // namespace
 
-LearningSyncService::LearningSyncService(std::shared_ptr<OutboxStore> store, LearningSyncEnvironment environment)
+LearningSyncService::LearningSyncService(std::shared_ptr<OutboxStore> store,
+                                         LearningSyncEnvironment environment)
     : m_store(std::move(store))
     , m_environment(std::move(environment))
 {
@@ -66,11 +69,13 @@ QCoro::Task<bool> LearningSyncService::enqueue(OutboxRecord record)
 QCoro::Task<LearningSyncFlushResult> LearningSyncService::flush()
 {
     if (isDisposed())
-        return []() -> QCoro::Task<LearningSyncFlushResult> { co_return LearningSyncFlushResult{}; }();
+        return
+            []() -> QCoro::Task<LearningSyncFlushResult> { co_return LearningSyncFlushResult{}; }();
     return runFlush(shared_from_this());
 }
 
-QCoro::Task<LearningSyncFlushResult> LearningSyncService::runFlush(std::shared_ptr<LearningSyncService> self)
+QCoro::Task<LearningSyncFlushResult>
+LearningSyncService::runFlush(std::shared_ptr<LearningSyncService> self)
 {
     const LifetimeToken storeAlive = self->m_store->lifetime();
     const LifetimeToken alive = self->m_lifetime.token().with(storeAlive);
@@ -134,7 +139,8 @@ bool LearningSyncService::isForSessionAccount(const OutboxRecord &record) const
     return sessionUser && *sessionUser == record.userId;
 }
 
-QCoro::Task<LearningSyncService::SendResult> LearningSyncService::send(const OutboxRecord &record) const
+QCoro::Task<LearningSyncService::SendResult>
+LearningSyncService::send(const OutboxRecord &record) const
 {
     const json::Value body(record.payload.object());
     ApiClient &api = client();
@@ -142,22 +148,29 @@ QCoro::Task<LearningSyncService::SendResult> LearningSyncService::send(const Out
     if (record.method == QLatin1String("PATCH")) {
         PatchOptions options;
         options.data = RequestBody::fromJson(body);
-        result.emplace(co_await api.patch<json::Value>(record.endpoint, &sameData, std::move(options)));
+        result.emplace(
+            co_await api.patch<json::Value>(record.endpoint, &sameData, std::move(options)));
     } else if (record.method == QLatin1String("PUT")) {
-        result.emplace(co_await api.put<json::Value>(record.endpoint, RequestBody::fromJson(body), &sameData));
+        result.emplace(
+            co_await api.put<json::Value>(record.endpoint, RequestBody::fromJson(body), &sameData));
     } else {
         PostOptions options;
         options.data = RequestBody::fromJson(body);
-        result.emplace(co_await api.post<json::Value>(record.endpoint, &sameData, std::move(options)));
+        result.emplace(
+            co_await api.post<json::Value>(record.endpoint, &sameData, std::move(options)));
     }
     if (const auto *success = result->successValue())
         co_return SendResult{SendOutcome::ok, success->data};
     switch (result->failure().reason) {
-    case ApiFailureReason::networkUnreachable: co_return SendResult{SendOutcome::networkUnreachable, {}};
-    case ApiFailureReason::serverError: co_return SendResult{SendOutcome::serverError, {}};
-    case ApiFailureReason::unauthorized: co_return SendResult{SendOutcome::unauthorized, {}};
+    case ApiFailureReason::networkUnreachable:
+        co_return SendResult{SendOutcome::networkUnreachable, {}};
+    case ApiFailureReason::serverError:
+        co_return SendResult{SendOutcome::serverError, {}};
+    case ApiFailureReason::unauthorized:
+        co_return SendResult{SendOutcome::unauthorized, {}};
     case ApiFailureReason::serverRejected:
-    case ApiFailureReason::unknown: break;
+    case ApiFailureReason::unknown:
+        break;
     }
     co_return SendResult{SendOutcome::serverRejected, {}};
 }

@@ -28,7 +28,8 @@ const json::EnumCodec<OutboxRetention> &outboxRetentionCodec()
 const json::EnumCodec<OutboxStatus> &outboxStatusCodec()
 {
     static const json::EnumCodec<OutboxStatus> codec(
-        "OutboxStatus", {{OutboxStatus::pending, "pending", "pending"}, {OutboxStatus::dead, "dead", "dead"}});
+        "OutboxStatus",
+        {{OutboxStatus::pending, "pending", "pending"}, {OutboxStatus::dead, "dead", "dead"}});
     return codec;
 }
 
@@ -92,14 +93,17 @@ QString OutboxRecord::toString() const
 
 size_t qHash(const OutboxRecord &record, size_t seed)
 {
-    const size_t created = ::qHash(record.clientCreatedAt.microsecondsSinceEpoch(), seed) ^ size_t(record.clientCreatedAt.isUtc());
+    const size_t created = ::qHash(record.clientCreatedAt.microsecondsSinceEpoch(), seed) ^
+                           size_t(record.clientCreatedAt.isUtc());
     const size_t next = record.nextAttemptAt
-        ? ::qHash(record.nextAttemptAt->microsecondsSinceEpoch(), seed) ^ size_t(record.nextAttemptAt->isUtc())
-        : 0;
-    return qHashMulti(seed, record.opId, record.userId, record.kind, int(record.semantics), record.method,
-                      record.endpoint, value_traits_detail::jsonHash(json::Value(record.payload.object())), created,
-                      record.dedupKey.value_or(QString()), record.dedupKey.has_value(), int(record.retention),
-                      record.attempts, next, int(record.status));
+                            ? ::qHash(record.nextAttemptAt->microsecondsSinceEpoch(), seed) ^
+                                  size_t(record.nextAttemptAt->isUtc())
+                            : 0;
+    return qHashMulti(seed, record.opId, record.userId, record.kind, int(record.semantics),
+                      record.method, record.endpoint,
+                      value_traits_detail::jsonHash(json::Value(record.payload.object())), created,
+                      record.dedupKey.value_or(QString()), record.dedupKey.has_value(),
+                      int(record.retention), record.attempts, next, int(record.status));
 }
 
 } // namespace velmo

@@ -21,7 +21,8 @@ QString encode(const OutboxRecord &record)
 OutboxRecord decode(const QVariant &stored)
 {
     if (stored.metaType() != QMetaType::fromType<QString>())
-        throw json::TypeError(std::string("stored value is not text but ") + stored.metaType().name());
+        throw json::TypeError(std::string("stored value is not text but ") +
+                              stored.metaType().name());
     return OutboxRecord::fromJson(json::parse(stored.toString().toUtf8()));
 }
 
@@ -29,7 +30,8 @@ bool isExpired(const OutboxRecord &record, const DateTime &now)
 {
     if (record.retention == OutboxRetention::durable)
         return false;
-    const qint64 age = now.microsecondsSinceEpoch() - record.clientCreatedAt.microsecondsSinceEpoch();
+    const qint64 age =
+        now.microsecondsSinceEpoch() - record.clientCreatedAt.microsecondsSinceEpoch();
     return age > OutboxStore::kBestEffortMaxAgeSeconds * 1000000;
 }
 
@@ -42,8 +44,8 @@ QString OutboxStore::segmentFor(const QString &userId)
     QString segment = userId;
     for (QChar &unit : segment) {
         const char16_t c = unit.unicode();
-        const bool allowed = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-            c == u'_' || c == u'-';
+        const bool allowed = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                             (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
         if (!allowed)
             unit = QLatin1Char('_');
     }
@@ -121,7 +123,8 @@ void OutboxStore::forEachReadable(const std::function<void(const OutboxRecord &)
         const bool isText = stored.metaType() == QMetaType::fromType<QString>();
         const QString *text = isText ? static_cast<const QString *>(stored.constData()) : nullptr;
         // The box hands out the text it keeps, so an unchanged value shares its data.
-        const bool unchanged = decoded.filled && text && (decoded.text.isSharedWith(*text) || decoded.text == *text);
+        const bool unchanged =
+            decoded.filled && text && (decoded.text.isSharedWith(*text) || decoded.text == *text);
         if (!unchanged) {
             decoded = Decoded();
             decoded.filled = isText;
@@ -136,14 +139,18 @@ void OutboxStore::forEachReadable(const std::function<void(const OutboxRecord &)
         if (decoded.record)
             visit(*decoded.record);
         else
-            qCWarning(lcOutboxStore).noquote() << QStringLiteral("skip corrupt outbox record ") + key + QStringLiteral(": ") + decoded.error;
+            qCWarning(lcOutboxStore).noquote() << QStringLiteral("skip corrupt outbox record ") +
+                                                      key + QStringLiteral(": ") + decoded.error;
     }
     if (m_decoded.size() > keys.size()) {
-        m_decoded.removeIf([this](const QHash<QString, Decoded>::iterator &entry) { return !m_box.contains(entry.key()); });
+        m_decoded.removeIf([this](const QHash<QString, Decoded>::iterator &entry) {
+            return !m_box.contains(entry.key());
+        });
     }
 }
 
-QList<OutboxRecord> OutboxStore::records(const QSet<OutboxStatus> &statuses, const std::optional<QString> &kind) const
+QList<OutboxRecord> OutboxStore::records(const QSet<OutboxStatus> &statuses,
+                                         const std::optional<QString> &kind) const
 {
     QList<OutboxRecord> selected;
     for (OutboxRecord &record : readAll()) {
@@ -151,9 +158,10 @@ QList<OutboxRecord> OutboxStore::records(const QSet<OutboxStatus> &statuses, con
             selected.append(std::move(record));
     }
     // Records created at the same moment keep the box's key order.
-    std::stable_sort(selected.begin(), selected.end(), [](const OutboxRecord &a, const OutboxRecord &b) {
-        return a.clientCreatedAt.isBefore(b.clientCreatedAt);
-    });
+    std::stable_sort(selected.begin(), selected.end(),
+                     [](const OutboxRecord &a, const OutboxRecord &b) {
+                         return a.clientCreatedAt.isBefore(b.clientCreatedAt);
+                     });
     return selected;
 }
 

@@ -42,7 +42,9 @@ public:
     // "learning_outbox_" + the segment.
     static QString boxNameFor(const QString &userId);
 
-    explicit OutboxStore(Box &box) : m_box(box) {}
+    explicit OutboxStore(Box &box)
+        : m_box(box)
+    {}
 
     Box &box() const { return m_box; }
     // Ends when the store or its box goes.
@@ -58,7 +60,8 @@ public:
 
     // The readable records whose status is in `statuses` (and of that kind when given), oldest
     // first by clientCreatedAt.
-    QList<OutboxRecord> records(const QSet<OutboxStatus> &statuses, const std::optional<QString> &kind = std::nullopt) const;
+    QList<OutboxRecord> records(const QSet<OutboxStatus> &statuses,
+                                const std::optional<QString> &kind = std::nullopt) const;
     QList<OutboxRecord> pendingSorted() const;
 
     // Rewrites the stored record with status dead, every other field as stored. Nothing happens

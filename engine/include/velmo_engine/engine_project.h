@@ -26,7 +26,10 @@ public:
     const std::string &icuDataPath() const { return m_icuDataPath; }
     const std::string &aotLibraryPath() const { return m_aotLibraryPath; }
     const std::vector<std::string> &entrypointArguments() const { return m_arguments; }
-    void setEntrypointArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
+    void setEntrypointArguments(std::vector<std::string> arguments)
+    {
+        m_arguments = std::move(arguments);
+    }
 
     static const char *defaultAppLibraryName()
     {
@@ -73,8 +76,14 @@ public:
     ViewController(const ViewController &) = delete;
     ViewController &operator=(const ViewController &) = delete;
 
-    VelmoEngineRef engine() const { return m_controller ? VelmoViewControllerGetEngine(m_controller) : nullptr; }
-    VelmoViewRef view() const { return m_controller ? VelmoViewControllerGetView(m_controller) : nullptr; }
+    VelmoEngineRef engine() const
+    {
+        return m_controller ? VelmoViewControllerGetEngine(m_controller) : nullptr;
+    }
+    VelmoViewRef view() const
+    {
+        return m_controller ? VelmoViewControllerGetView(m_controller) : nullptr;
+    }
 
 private:
     VelmoViewControllerRef m_controller = nullptr;

@@ -9,8 +9,8 @@
 
 #include "velmo_engine/engine_export.h"
 
-#include <QObject>
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 

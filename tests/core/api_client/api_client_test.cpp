@@ -26,7 +26,8 @@ using ApiClientTest = ApiClientFixture;
 
 bool isPrintableAscii(const QByteArray &text)
 {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
 }
 
 TEST_F(ApiClientTest, SendsTheDefaultHeadersAndTheSessionCookie)
@@ -68,8 +69,9 @@ TEST_F(ApiClientTest, TheSessionCookieNeverGoesToAnotherOrigin)
 {
     LoopbackHttpServer foreign;
     foreign.on("GET", "/file", {ServerResponse::envelope("there")});
-    server.on("GET", "/hop", {ServerResponse::empty(302).withHeader(
-                                 "Location", foreign.baseUrl().toString().toUtf8() + "/file")});
+    server.on("GET", "/hop",
+              {ServerResponse::empty(302).withHeader(
+                  "Location", foreign.baseUrl().toString().toUtf8() + "/file")});
     session->token = QStringLiteral("secret");
 
     HttpRequest direct;
@@ -91,8 +93,9 @@ TEST_F(ApiClientTest, TheSessionCookieNeverGoesToAnotherOrigin)
 TEST_F(ApiClientTest, TheTimeZoneFallbackIsAlwaysAPrintableHeaderValue)
 {
     server.on("GET", "/me", {ServerResponse::envelope("ok")});
-    for (const std::optional<QString> &zone : {std::optional<QString>(QStringLiteral("中国标准时间")),
-                                               std::optional<QString>(), std::optional<QString>(QString())}) {
+    for (const std::optional<QString> &zone :
+         {std::optional<QString>(QStringLiteral("中国标准时间")), std::optional<QString>(),
+          std::optional<QString>(QString())}) {
         timezone = zone;
         awaitTask(client->get<QString>(QStringLiteral("/me"), asText()));
     }
@@ -108,10 +111,13 @@ TEST_F(ApiClientTest, PostSendsItsBodyQueryAndExtraHeaders)
     server.on("POST", "/items", {ServerResponse::envelope(json::Object{{"id", 7}})});
 
     PostOptions options;
-    options.data = RequestBody::fromJson(json::Object{{"name", "Ünïcode"}, {"tags", json::Array{"a"}}});
-    options.queryParameters = json::Object{{"q", "a b&c"}, {"bare", nullptr}, {"ids", json::Array{1, 2}}, {"on", true}};
+    options.data =
+        RequestBody::fromJson(json::Object{{"name", "Ünïcode"}, {"tags", json::Array{"a"}}});
+    options.queryParameters =
+        json::Object{{"q", "a b&c"}, {"bare", nullptr}, {"ids", json::Array{1, 2}}, {"on", true}};
     options.headers = HttpHeaders{{"x-device-name", "Desk PC"}, {"x-transcript-types", "other"}};
-    const auto result = awaitTask(client->post<json::Value>(QStringLiteral("/items"), asJson(), options));
+    const auto result =
+        awaitTask(client->post<json::Value>(QStringLiteral("/items"), asJson(), options));
 
     EXPECT_EQ(result, ApiResult<json::Value>::success(json::Object{{"id", 7}}));
     ASSERT_EQ(server.requests().size(), 1);
@@ -121,7 +127,8 @@ TEST_F(ApiClientTest, PostSendsItsBodyQueryAndExtraHeaders)
     EXPECT_EQ(request.header("x-device-name"), "Desk PC");
     // The client's own values win over a caller's.
     EXPECT_EQ(request.header("x-transcript-types"), "web_article");
-    EXPECT_EQ(request.jsonBody(), (json::Value(json::Object{{"name", "Ünïcode"}, {"tags", json::Array{"a"}}})));
+    EXPECT_EQ(request.jsonBody(),
+              (json::Value(json::Object{{"name", "Ünïcode"}, {"tags", json::Array{"a"}}})));
 }
 
 TEST_F(ApiClientTest, DecodesEnvelopesIntoResults)
@@ -135,14 +142,18 @@ TEST_F(ApiClientTest, DecodesEnvelopesIntoResults)
         bool unknownFailure = false;
     };
     const QList<Case> cases = {
-        {"/text", ServerResponse::envelope("hi"), ApiResult<QString>::success(QStringLiteral("hi"))},
+        {"/text", ServerResponse::envelope("hi"),
+         ApiResult<QString>::success(QStringLiteral("hi"))},
         {"/rejected", ServerResponse::json(200, json::Object{{"success", false}}),
-         ApiResult<QString>(apiFailure(QStringLiteral("未知错误"), ApiFailureReason::serverRejected))},
+         ApiResult<QString>(
+             apiFailure(QStringLiteral("未知错误"), ApiFailureReason::serverRejected))},
         {"/rejected-with-code",
-         ServerResponse::json(200, json::Object{{"success", false}, {"message", "nope"}, {"code", "E_NOPE"}}),
-         ApiResult<QString>(apiFailure(QStringLiteral("nope"), ApiFailureReason::serverRejected, std::nullopt,
-                                    QStringLiteral("E_NOPE")))},
-        {"/no-data", ServerResponse::json(200, json::Object{{"success", true}}), std::nullopt, true},
+         ServerResponse::json(
+             200, json::Object{{"success", false}, {"message", "nope"}, {"code", "E_NOPE"}}),
+         ApiResult<QString>(apiFailure(QStringLiteral("nope"), ApiFailureReason::serverRejected,
+                                       std::nullopt, QStringLiteral("E_NOPE")))},
+        {"/no-data", ServerResponse::json(200, json::Object{{"success", true}}), std::nullopt,
+         true},
         {"/wrong-type", ServerResponse::envelope(42), std::nullopt, true},
         {"/array", ServerResponse::json(200, json::Array{1, 2}), std::nullopt, true},
         {"/not-json", ServerResponse::text(200, "<html>"), std::nullopt, true},
@@ -153,11 +164,13 @@ TEST_F(ApiClientTest, DecodesEnvelopesIntoResults)
 
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.path.toStdString());
-        const auto result = awaitTask(client->get<QString>(QString::fromUtf8(testCase.path), asText()));
+        const auto result =
+            awaitTask(client->get<QString>(QString::fromUtf8(testCase.path), asText()));
         if (testCase.unknownFailure) {
             ASSERT_TRUE(result.isFailure());
             EXPECT_EQ(result.failure().reason, ApiFailureReason::unknown);
-            EXPECT_TRUE(result.failure().message.startsWith(QStringLiteral("未知错误: "))) << result.toString().toStdString();
+            EXPECT_TRUE(result.failure().message.startsWith(QStringLiteral("未知错误: ")))
+                << result.toString().toStdString();
             EXPECT_EQ(result.failure().statusCode, std::nullopt);
             EXPECT_EQ(result.failure().code, std::nullopt);
         } else {
@@ -168,14 +181,16 @@ TEST_F(ApiClientTest, DecodesEnvelopesIntoResults)
 
 TEST_F(ApiClientTest, DataThatMayBeAbsentGivesASuccessWithoutData)
 {
-    server.on("GET", "/no-data", {ServerResponse::json(200, json::Object{{"success", true}, {"data", nullptr}})});
+    server.on("GET", "/no-data",
+              {ServerResponse::json(200, json::Object{{"success", true}, {"data", nullptr}})});
     int parseCalls = 0;
     const ApiParse<std::optional<QString>> parse = [&](const json::Value &) {
         ++parseCalls;
         return std::optional<QString>(QStringLiteral("called"));
     };
 
-    const auto result = awaitTask(client->get<std::optional<QString>>(QStringLiteral("/no-data"), parse));
+    const auto result =
+        awaitTask(client->get<std::optional<QString>>(QStringLiteral("/no-data"), parse));
 
     EXPECT_EQ(result, ApiResult<std::optional<QString>>::success(std::nullopt));
     EXPECT_EQ(parseCalls, 0);
@@ -193,7 +208,8 @@ TEST_F(ApiClientTest, AConverterThatThrowsGivesAnUnknownFailure)
     ASSERT_TRUE(result.isFailure());
     EXPECT_EQ(result.failure().reason, ApiFailureReason::unknown);
     EXPECT_TRUE(result.failure().message.startsWith(QStringLiteral("未知错误: ")));
-    EXPECT_TRUE(result.failure().message.contains(QStringLiteral("missing"))) << result.failure().message.toStdString();
+    EXPECT_TRUE(result.failure().message.contains(QStringLiteral("missing")))
+        << result.failure().message.toStdString();
 }
 
 TEST_F(ApiClientTest, MapsErrorAnswersToReasonsMessagesAndCodes)
@@ -208,33 +224,46 @@ TEST_F(ApiClientTest, MapsErrorAnswersToReasonsMessagesAndCodes)
     };
     const json::Object issues{
         {"error",
-         json::Object{{"issues", json::Array{json::Object{{"path", json::Array{"items", 0, "id"}}, {"message", "Required"}}}}}}};
+         json::Object{{"issues", json::Array{json::Object{{"path", json::Array{"items", 0, "id"}},
+                                                          {"message", "Required"}}}}}}};
     const QList<Case> cases = {
-        {"/missing", ServerResponse::json(404, json::Object{{"message", "not found"}, {"code", "NOT_FOUND"}}),
-         apiFailure(QStringLiteral("not found"), ApiFailureReason::serverRejected, 404, QStringLiteral("NOT_FOUND")),
+        {"/missing",
+         ServerResponse::json(404, json::Object{{"message", "not found"}, {"code", "NOT_FOUND"}}),
+         apiFailure(QStringLiteral("not found"), ApiFailureReason::serverRejected, 404,
+                    QStringLiteral("NOT_FOUND")),
          QStringLiteral("404:not found")},
         {"/login", ServerResponse::json(401, json::Object{{"message", "please sign in"}}),
-         apiFailure(QStringLiteral("please sign in"), ApiFailureReason::unauthorized, 401), QStringLiteral("401:please sign in")},
+         apiFailure(QStringLiteral("please sign in"), ApiFailureReason::unauthorized, 401),
+         QStringLiteral("401:please sign in")},
         {"/forbidden", ServerResponse::text(403, "no access"),
-         apiFailure(QStringLiteral("no access"), ApiFailureReason::unauthorized, 403), QStringLiteral("403:no access")},
+         apiFailure(QStringLiteral("no access"), ApiFailureReason::unauthorized, 403),
+         QStringLiteral("403:no access")},
         {"/issues", ServerResponse::json(400, issues),
          apiFailure(QStringLiteral("items.0.id: Required"), ApiFailureReason::serverRejected, 400),
          QStringLiteral("400:items.0.id: Required")},
-        {"/error-text", ServerResponse::json(409, json::Object{{"message", ""}, {"error", "already there"}}),
-         apiFailure(QStringLiteral("already there"), ApiFailureReason::serverRejected, 409), QStringLiteral("409:already there")},
-        {"/trimmed-code", ServerResponse::json(422, json::Object{{"message", "bad"}, {"code", "  BAD_INPUT \t"}}),
-         apiFailure(QStringLiteral("bad"), ApiFailureReason::serverRejected, 422, QStringLiteral("BAD_INPUT")),
+        {"/error-text",
+         ServerResponse::json(409, json::Object{{"message", ""}, {"error", "already there"}}),
+         apiFailure(QStringLiteral("already there"), ApiFailureReason::serverRejected, 409),
+         QStringLiteral("409:already there")},
+        {"/trimmed-code",
+         ServerResponse::json(422, json::Object{{"message", "bad"}, {"code", "  BAD_INPUT \t"}}),
+         apiFailure(QStringLiteral("bad"), ApiFailureReason::serverRejected, 422,
+                    QStringLiteral("BAD_INPUT")),
          QStringLiteral("422:bad")},
-        {"/blank-code", ServerResponse::json(422, json::Object{{"message", "bad"}, {"code", "   "}}),
-         apiFailure(QStringLiteral("bad"), ApiFailureReason::serverRejected, 422), QStringLiteral("422:bad")},
+        {"/blank-code",
+         ServerResponse::json(422, json::Object{{"message", "bad"}, {"code", "   "}}),
+         apiFailure(QStringLiteral("bad"), ApiFailureReason::serverRejected, 422),
+         QStringLiteral("422:bad")},
         {"/json-in-text", ServerResponse::text(400, R"({"message":"from text","code":"T"})"),
-         apiFailure(QStringLiteral("from text"), ApiFailureReason::serverRejected, 400, QStringLiteral("T")),
+         apiFailure(QStringLiteral("from text"), ApiFailureReason::serverRejected, 400,
+                    QStringLiteral("T")),
          QStringLiteral("400:from text")},
         {"/no-body", ServerResponse::empty(418),
          apiFailure(QStringLiteral("服务器错误 (418)"), ApiFailureReason::serverRejected, 418),
          QStringLiteral("418:服务器错误 (418)")},
         {"/not-implemented", ServerResponse::json(501, json::Object{{"message", "later"}}),
-         apiFailure(QStringLiteral("later"), ApiFailureReason::serverError, 501), QStringLiteral("501:later")},
+         apiFailure(QStringLiteral("later"), ApiFailureReason::serverError, 501),
+         QStringLiteral("501:later")},
     };
     for (const Case &testCase : cases) {
         server.on("GET", testCase.path, {testCase.response});
@@ -244,10 +273,12 @@ TEST_F(ApiClientTest, MapsErrorAnswersToReasonsMessagesAndCodes)
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.path.toStdString());
         const QString path = QString::fromUtf8(testCase.path);
-        EXPECT_EQ(awaitTask(client->get<json::Value>(path, asJson())), ApiResult<json::Value>(testCase.get));
+        EXPECT_EQ(awaitTask(client->get<json::Value>(path, asJson())),
+                  ApiResult<json::Value>(testCase.get));
         ApiFailure posted = testCase.get;
         posted.message = testCase.postMessage;
-        EXPECT_EQ(awaitTask(client->post<json::Value>(path, asJson())), ApiResult<json::Value>(posted));
+        EXPECT_EQ(awaitTask(client->post<json::Value>(path, asJson())),
+                  ApiResult<json::Value>(posted));
         // None of these statuses is retried.
         EXPECT_EQ(server.requestsTo(testCase.path).size(), 2);
     }
@@ -273,7 +304,8 @@ TEST_F(ApiClientTest, RetriesABadGatewayAfterOneThreeAndFiveSeconds)
     advanceWhenDueIn(5000ms);
 
     const auto result = awaitTask(std::move(task));
-    EXPECT_EQ(result, ApiResult<json::Value>(apiFailure(QString::fromUtf8(page), ApiFailureReason::serverError, 502)));
+    EXPECT_EQ(result, ApiResult<json::Value>(
+                          apiFailure(QString::fromUtf8(page), ApiFailureReason::serverError, 502)));
     EXPECT_EQ(server.requests().size(), 4);
 }
 
@@ -281,11 +313,13 @@ TEST_F(ApiClientTest, ARetryRebuildsTheRequestWithItsMultipartBodyAndCurrentCook
 {
     server.on("POST", "/upload", {ServerResponse::empty(503), ServerResponse::envelope(true)});
     PostOptions options;
-    options.data = RequestBody::fromMultipart({MultipartPart{QStringLiteral("file"), QStringLiteral("a.txt"),
-                                                             "text/plain", "hello parts", std::nullopt},
-                                               MultipartPart{QStringLiteral("kind"), std::nullopt, {}, "note", std::nullopt}});
+    options.data = RequestBody::fromMultipart(
+        {MultipartPart{QStringLiteral("file"), QStringLiteral("a.txt"), "text/plain", "hello parts",
+                       std::nullopt},
+         MultipartPart{QStringLiteral("kind"), std::nullopt, {}, "note", std::nullopt}});
 
-    auto task = client->post<bool>(QStringLiteral("/upload"), [](const json::Value &v) { return v.as_bool(); }, options);
+    auto task = client->post<bool>(
+        QStringLiteral("/upload"), [](const json::Value &v) { return v.as_bool(); }, options);
     ASSERT_TRUE(server.waitForRequests(1));
     session->token = QStringLiteral("renewed");
     advanceWhenDueIn(1000ms);
@@ -305,7 +339,8 @@ TEST_F(ApiClientTest, ARetryRebuildsTheRequestWithItsMultipartBodyAndCurrentCook
 TEST_F(ApiClientTest, ARefusedConnectionIsRetriedAndReportedAsUnreachable)
 {
     ApiClientSettings refused = settings();
-    refused.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(LoopbackHttpServer::unusedPort()));
+    refused.baseUrl =
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(LoopbackHttpServer::unusedPort()));
     ApiClient unreachable(refused);
     QSignalSpy reports(&networkStatus, &NetworkStatus::apiUnreachable);
 
@@ -313,21 +348,24 @@ TEST_F(ApiClientTest, ARefusedConnectionIsRetriedAndReportedAsUnreachable)
     advanceThroughRetries();
 
     EXPECT_EQ(awaitTask(std::move(task)),
-              ApiResult<json::Value>(apiFailure(QStringLiteral("网络连接失败"), ApiFailureReason::networkUnreachable)));
+              ApiResult<json::Value>(apiFailure(QStringLiteral("网络连接失败"),
+                                                ApiFailureReason::networkUnreachable)));
     EXPECT_EQ(reports.count(), 4);
 }
 
 TEST_F(ApiClientTest, WhileOfflineNothingIsRetriedButTheFailureIsStillReported)
 {
     ApiClientSettings refused = settings();
-    refused.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(LoopbackHttpServer::unusedPort()));
+    refused.baseUrl =
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(LoopbackHttpServer::unusedPort()));
     ApiClient unreachable(refused);
     offline = true;
     QSignalSpy reports(&networkStatus, &NetworkStatus::apiUnreachable);
 
     const auto result = awaitTask(unreachable.get<json::Value>(QStringLiteral("/x"), asJson()));
 
-    EXPECT_EQ(result, ApiResult<json::Value>(apiFailure(QStringLiteral("网络连接失败"), ApiFailureReason::networkUnreachable)));
+    EXPECT_EQ(result, ApiResult<json::Value>(apiFailure(QStringLiteral("网络连接失败"),
+                                                        ApiFailureReason::networkUnreachable)));
     EXPECT_EQ(reports.count(), 1);
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
@@ -341,7 +379,8 @@ TEST_F(ApiClientTest, ADroppedConnectionIsAnUnknownTransportFailure)
 
     ASSERT_TRUE(result.isFailure());
     EXPECT_EQ(result.failure().reason, ApiFailureReason::networkUnreachable);
-    EXPECT_TRUE(result.failure().message.startsWith(QStringLiteral("网络请求失败 (GET http://127.0.0.1/drop): ")))
+    EXPECT_TRUE(result.failure().message.startsWith(
+        QStringLiteral("网络请求失败 (GET http://127.0.0.1/drop): ")))
         << result.failure().message.toStdString();
     EXPECT_FALSE(result.failure().message.endsWith(QStringLiteral("no detail")));
 }
@@ -349,15 +388,19 @@ TEST_F(ApiClientTest, ADroppedConnectionIsAnUnknownTransportFailure)
 TEST_F(ApiClientTest, ACancelledRequestEndsAsUnknownAndIsNeverRetried)
 {
     server.on("GET", "/slow", {ServerResponse::held()});
-    const ApiResult<json::Value> cancelled(apiFailure(QStringLiteral("请求已取消"), ApiFailureReason::unknown));
+    const ApiResult<json::Value> cancelled(
+        apiFailure(QStringLiteral("请求已取消"), ApiFailureReason::unknown));
 
     CancelToken early;
     early.cancel();
-    EXPECT_EQ(awaitTask(client->get<json::Value>(QStringLiteral("/slow"), asJson(), {.cancelToken = early})), cancelled);
+    EXPECT_EQ(awaitTask(client->get<json::Value>(QStringLiteral("/slow"), asJson(),
+                                                 {.cancelToken = early})),
+              cancelled);
     EXPECT_TRUE(server.requests().isEmpty());
 
     CancelToken during;
-    auto task = client->get<json::Value>(QStringLiteral("/slow"), asJson(), {.cancelToken = during});
+    auto task =
+        client->get<json::Value>(QStringLiteral("/slow"), asJson(), {.cancelToken = during});
     ASSERT_TRUE(server.waitForRequests(1));
     during.cancel();
     EXPECT_EQ(awaitTask(std::move(task)), cancelled);
@@ -375,7 +418,8 @@ TEST_F(ApiClientTest, ACancellationDuringTheWaitStopsRetrying)
     token.cancel();
 
     EXPECT_EQ(awaitTask(std::move(task)),
-              ApiResult<json::Value>(apiFailure(QStringLiteral("服务器错误 (503)"), ApiFailureReason::serverError, 503)));
+              ApiResult<json::Value>(apiFailure(QStringLiteral("服务器错误 (503)"),
+                                                ApiFailureReason::serverError, 503)));
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
@@ -393,7 +437,8 @@ TEST_F(ApiClientTest, AServerThatStaysSilentEndsInAReceiveTimeOut)
     advanceWhenDueIn(30000ms);
 
     EXPECT_EQ(awaitTask(std::move(task)),
-              ApiResult<json::Value>(apiFailure(QStringLiteral("接收超时"), ApiFailureReason::networkUnreachable)));
+              ApiResult<json::Value>(
+                  apiFailure(QStringLiteral("接收超时"), ApiFailureReason::networkUnreachable)));
     EXPECT_TRUE(server.waitForRequests(4));
     EXPECT_EQ(reports.count(), 0);
 }
@@ -412,16 +457,19 @@ TEST_F(ApiClientTest, AConnectionThatNeverStandsEndsInAConnectTimeOut)
     advanceWhenDueIn(10000ms);
 
     EXPECT_EQ(awaitTask(std::move(task)),
-              ApiResult<json::Value>(apiFailure(QStringLiteral("连接超时"), ApiFailureReason::networkUnreachable)));
+              ApiResult<json::Value>(
+                  apiFailure(QStringLiteral("连接超时"), ApiFailureReason::networkUnreachable)));
     EXPECT_EQ(reports.count(), 1);
 }
 
 TEST_F(ApiClientTest, EveryAnswerPassesItsDateToTheServerClock)
 {
     // The fake clock starts at 2026-01-05 09:00 UTC.
-    server.on("GET", "/ok", {ServerResponse::envelope(1).withHeader("Date", "Mon, 05 Jan 2026 10:00:00 GMT")});
-    server.on("GET", "/gone", {ServerResponse::json(404, json::Object{{"message", "gone"}})
-                                   .withHeader("Date", "Mon, 05 Jan 2026 08:00:00 GMT")});
+    server.on("GET", "/ok",
+              {ServerResponse::envelope(1).withHeader("Date", "Mon, 05 Jan 2026 10:00:00 GMT")});
+    server.on("GET", "/gone",
+              {ServerResponse::json(404, json::Object{{"message", "gone"}})
+                   .withHeader("Date", "Mon, 05 Jan 2026 08:00:00 GMT")});
 
     awaitTask(client->get<json::Value>(QStringLiteral("/ok"), asJson()));
     EXPECT_EQ(serverClockInstance.offset(), std::chrono::hours(1));
@@ -431,27 +479,36 @@ TEST_F(ApiClientTest, EveryAnswerPassesItsDateToTheServerClock)
 
 TEST_F(ApiClientTest, ASessionExpiryHeaderRenewsTheStoredSession)
 {
-    server.on("GET", "/renew", {ServerResponse::envelope(1).withHeader("x-session-expires-at", "2026-02-01T08:30:00.000Z")});
-    server.on("GET", "/garbled", {ServerResponse::envelope(1).withHeader("x-session-expires-at", "next week")});
-    server.on("GET", "/forbidden", {ServerResponse::json(403, json::Object{{"message", "no"}})
-                                        .withHeader("x-session-expires-at", "2026-03-01T00:00:00.000Z")});
+    server.on("GET", "/renew",
+              {ServerResponse::envelope(1).withHeader("x-session-expires-at",
+                                                      "2026-02-01T08:30:00.000Z")});
+    server.on("GET", "/garbled",
+              {ServerResponse::envelope(1).withHeader("x-session-expires-at", "next week")});
+    server.on("GET", "/forbidden",
+              {ServerResponse::json(403, json::Object{{"message", "no"}})
+                   .withHeader("x-session-expires-at", "2026-03-01T00:00:00.000Z")});
 
     awaitTask(client->get<json::Value>(QStringLiteral("/renew"), asJson()));
     awaitTask(client->get<json::Value>(QStringLiteral("/garbled"), asJson()));
-    const auto forbidden = awaitTask(client->get<json::Value>(QStringLiteral("/forbidden"), asJson()));
+    const auto forbidden =
+        awaitTask(client->get<json::Value>(QStringLiteral("/forbidden"), asJson()));
 
     EXPECT_EQ(forbidden.failure().reason, ApiFailureReason::unauthorized);
     ASSERT_EQ(session->renewals.size(), 1);
-    EXPECT_EQ(session->renewals.first(), DateTime::parse(QStringLiteral("2026-02-01T08:30:00.000Z")));
+    EXPECT_EQ(session->renewals.first(),
+              DateTime::parse(QStringLiteral("2026-02-01T08:30:00.000Z")));
 }
 
 TEST_F(ApiClientTest, LenientDecodingReplacesMalformedUtf8WhereStrictDecodingFails)
 {
-    server.on("GET", "/bytes", {ServerResponse::text(200, QByteArray(R"({"success":true,"data":"a)") + char(0xff) + "b\"}",
-                                                     "application/json")});
+    server.on(
+        "GET", "/bytes",
+        {ServerResponse::text(200, QByteArray(R"({"success":true,"data":"a)") + char(0xff) + "b\"}",
+                              "application/json")});
 
     const auto strict = awaitTask(client->get<QString>(QStringLiteral("/bytes"), asText()));
-    const auto lenient = awaitTask(client->get<QString>(QStringLiteral("/bytes"), asText(), {.lenientUtf8Decoding = true}));
+    const auto lenient = awaitTask(
+        client->get<QString>(QStringLiteral("/bytes"), asText(), {.lenientUtf8Decoding = true}));
 
     ASSERT_TRUE(strict.isFailure());
     EXPECT_EQ(strict.failure().reason, ApiFailureReason::unknown);
@@ -461,7 +518,8 @@ TEST_F(ApiClientTest, LenientDecodingReplacesMalformedUtf8WhereStrictDecodingFai
 TEST_F(ApiClientTest, GetRawHandsOverTheJsonAsItIsAndLetsErrorsThrough)
 {
     server.on("GET", "/sts", {ServerResponse::json(200, json::Object{{"accessKeyId", "k"}})});
-    server.on("GET", "/sts-missing", {ServerResponse::json(404, json::Object{{"message", "none"}})});
+    server.on("GET", "/sts-missing",
+              {ServerResponse::json(404, json::Object{{"message", "none"}})});
     server.on("GET", "/sts-empty", {ServerResponse::empty(200)});
 
     EXPECT_EQ(awaitTask(client->getRaw<json::Value>(QStringLiteral("/sts"), asJson())),
@@ -474,7 +532,8 @@ TEST_F(ApiClientTest, GetRawHandsOverTheJsonAsItIsAndLetsErrorsThrough)
         EXPECT_EQ(error.error().statusCode, 404);
         EXPECT_STREQ(error.what(), "none");
     }
-    EXPECT_THROW(awaitTask(client->getRaw<json::Value>(QStringLiteral("/sts-empty"), asJson())), json::FormatError);
+    EXPECT_THROW(awaitTask(client->getRaw<json::Value>(QStringLiteral("/sts-empty"), asJson())),
+                 json::FormatError);
 }
 
 TEST_F(ApiClientTest, DecodingOnAWorkerGivesTheSameResultsOffTheUiThread)
@@ -482,26 +541,32 @@ TEST_F(ApiClientTest, DecodingOnAWorkerGivesTheSameResultsOffTheUiThread)
     server.on("GET", "/catalog", {ServerResponse::envelope(json::Array{"a", "b"})});
     server.on("GET", "/catalog-array", {ServerResponse::json(200, json::Array{1})});
     server.on("GET", "/catalog-text", {ServerResponse::text(200, "words")});
-    server.on("GET", "/catalog-missing", {ServerResponse::json(404, json::Object{{"message", "gone"}, {"code", "G"}})});
+    server.on("GET", "/catalog-missing",
+              {ServerResponse::json(404, json::Object{{"message", "gone"}, {"code", "G"}})});
     auto parsedOn = std::make_shared<std::atomic<QThread *>>(nullptr);
     const ApiParse<QStringList> parse = [parsedOn](const json::Value &data) {
         parsedOn->store(QThread::currentThread());
         return json::FromJson<QList<QString>>::read(data, "data");
     };
 
-    const auto result = awaitTask(client->getDecodedInIsolate<QStringList>(QStringLiteral("/catalog"), parse));
+    const auto result =
+        awaitTask(client->getDecodedInIsolate<QStringList>(QStringLiteral("/catalog"), parse));
     EXPECT_EQ(result, ApiResult<QStringList>::success({QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_NE(parsedOn->load(), nullptr);
     EXPECT_NE(parsedOn->load(), QThread::currentThread());
 
-    for (const QString &path : {QStringLiteral("/catalog-array"), QStringLiteral("/catalog-text")}) {
+    for (const QString &path :
+         {QStringLiteral("/catalog-array"), QStringLiteral("/catalog-text")}) {
         const auto bad = awaitTask(client->getDecodedInIsolate<QStringList>(path, parse));
         ASSERT_TRUE(bad.isFailure());
         EXPECT_EQ(bad.failure().reason, ApiFailureReason::unknown);
         EXPECT_TRUE(bad.failure().message.startsWith(QStringLiteral("未知错误: ")));
     }
-    EXPECT_EQ(awaitTask(client->getDecodedInIsolate<QStringList>(QStringLiteral("/catalog-missing"), parse)),
-              ApiResult<QStringList>(apiFailure(QStringLiteral("gone"), ApiFailureReason::serverRejected, 404, QStringLiteral("G"))));
+    EXPECT_EQ(
+        awaitTask(
+            client->getDecodedInIsolate<QStringList>(QStringLiteral("/catalog-missing"), parse)),
+        ApiResult<QStringList>(apiFailure(QStringLiteral("gone"), ApiFailureReason::serverRejected,
+                                          404, QStringLiteral("G"))));
 }
 
 TEST_F(ApiClientTest, TheOpenHttpLayerHonoursItsOwnValidatorAndRetrySwitch)

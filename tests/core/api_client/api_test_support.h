@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <qcoro/qcorotask.h>
 
 #include <stdexcept>
@@ -56,8 +55,10 @@ protected:
     // Waits until the next timer of the fake clock is due in exactly `delay`, then runs it.
     void advanceWhenDueIn(std::chrono::milliseconds delay)
     {
-        ASSERT_TRUE(velmo::testing::waitUntil([&] { return clock.nextTimerDueIn() == delay; }, 5000))
-            << "next timer due in " << (clock.nextTimerDueIn() ? clock.nextTimerDueIn()->count() : -1) << " ms";
+        ASSERT_TRUE(
+            velmo::testing::waitUntil([&] { return clock.nextTimerDueIn() == delay; }, 5000))
+            << "next timer due in "
+            << (clock.nextTimerDueIn() ? clock.nextTimerDueIn()->count() : -1) << " ms";
         clock.advance(delay);
     }
 
@@ -79,7 +80,8 @@ protected:
     std::unique_ptr<ApiClient> client;
 };
 
-inline ApiFailure apiFailure(QString message, ApiFailureReason reason, std::optional<int> status = std::nullopt,
+inline ApiFailure apiFailure(QString message, ApiFailureReason reason,
+                             std::optional<int> status = std::nullopt,
                              std::optional<QString> code = std::nullopt)
 {
     return ApiFailure{std::move(message), reason, status, std::move(code)};

@@ -20,7 +20,8 @@ namespace {
 class LogCapture
 {
 public:
-    explicit LogCapture(const char *category) : m_category(category)
+    explicit LogCapture(const char *category)
+        : m_category(category)
     {
         s_current = this;
         m_previous = qInstallMessageHandler(&LogCapture::handle);
@@ -75,8 +76,9 @@ TEST(OpenWebBrowserTest, OpensOnlyWebAddressesTheLauncherAccepts)
     launcher.openable = false;
     awaitTask(openWebBrowser(QStringLiteral("https://example.com/closed"), launcher));
 
-    EXPECT_EQ(launcher.opened, (QList<QUrl>{QUrl(QStringLiteral("https://www.example.com/privacy?lang=zh")),
-                                            QUrl(QStringLiteral("http://example.com"))}));
+    EXPECT_EQ(launcher.opened,
+              (QList<QUrl>{QUrl(QStringLiteral("https://www.example.com/privacy?lang=zh")),
+                           QUrl(QStringLiteral("http://example.com"))}));
     EXPECT_EQ(launcher.asked.size(), 4);
     ASSERT_EQ(log.lines.size(), 1);
     EXPECT_TRUE(log.lines.first().startsWith(
@@ -98,7 +100,9 @@ TEST(OpenWebBrowserTest, SwallowsTheLaunchersFailures)
     LogCapture log("WebBrowserService");
 
     EXPECT_NO_THROW(awaitTask(openWebBrowser(QStringLiteral("https://example.com"), launcher)));
-    EXPECT_EQ(log.lines, QStringList{QStringLiteral("event=open_web_browser_failed url=https://example.com err=no browser")});
+    EXPECT_EQ(log.lines,
+              QStringList{QStringLiteral(
+                  "event=open_web_browser_failed url=https://example.com err=no browser")});
 }
 
 using ReachabilityTest = ApiClientFixture;
@@ -106,8 +110,9 @@ using ReachabilityTest = ApiClientFixture;
 TEST_F(ReachabilityTest, AnswersWhetherHealthRespondsWithinFourSeconds)
 {
     ApiHealthReachability reachability(*client);
-    server.on("GET", "/health", {ServerResponse::json(200, json::Object{{"ok", true}}),
-                                 ServerResponse::held(ServerResponse::json(200, json::Object{{"ok", true}}))});
+    server.on("GET", "/health",
+              {ServerResponse::json(200, json::Object{{"ok", true}}),
+               ServerResponse::held(ServerResponse::json(200, json::Object{{"ok", true}}))});
 
     EXPECT_TRUE(awaitTask(reachability.isReachable()));
 
@@ -125,7 +130,8 @@ TEST_F(ReachabilityTest, AnswersWhetherHealthRespondsWithinFourSeconds)
 
 TEST_F(ReachabilityTest, CallersAskingAtOnceShareOneProbe)
 {
-    server.on("GET", "/health", {ServerResponse::held(ServerResponse::json(200, json::Object{{"ok", true}}))});
+    server.on("GET", "/health",
+              {ServerResponse::held(ServerResponse::json(200, json::Object{{"ok", true}}))});
     ApiHealthReachability reachability(*client);
     auto first = reachability.isReachable();
     auto second = reachability.isReachable();
@@ -145,7 +151,8 @@ TEST_F(ReachabilityTest, AnyFailureMeansUnreachable)
     EXPECT_FALSE(awaitTask(ApiHealthReachability(*client).isReachable()));
 
     ApiClientSettings refused = settings();
-    refused.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(LoopbackHttpServer::unusedPort()));
+    refused.baseUrl =
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(LoopbackHttpServer::unusedPort()));
     refused.isOffline = [] { return true; };
     ApiClient unreachable(refused);
     EXPECT_FALSE(awaitTask(ApiHealthReachability(unreachable).isReachable()));

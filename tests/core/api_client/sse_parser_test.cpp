@@ -23,7 +23,8 @@ TEST(SseStreamParserTest, ParsesEachLineOnItsOwn)
         {R"(data: {"type":"start"})", M::Start{}},
         {R"(data: {"type":"start-step"})", M::StartStep{}},
         {R"(data: {"type":"reasoning-start","id":"r1"})", M::ReasoningStart{QStringLiteral("r1")}},
-        {R"(data: {"type":"reasoning-delta","delta":"think"})", M::ReasoningDelta{QStringLiteral("think")}},
+        {R"(data: {"type":"reasoning-delta","delta":"think"})",
+         M::ReasoningDelta{QStringLiteral("think")}},
         {R"(data: {"type":"reasoning-end"})", M::ReasoningEnd{QString()}},
         {R"(data: {"type":"text-start","id":"t1"})", M::TextStart{QStringLiteral("t1")}},
         {R"(data: {"type":"text-delta","delta":"你好"})", M::TextDelta{QStringLiteral("你好")}},
@@ -48,8 +49,10 @@ TEST(SseStreamParserTest, ParsesEachLineOnItsOwn)
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.line);
-        const std::optional<SseMessage> message = SseStreamParser::parseLine(QString::fromUtf8(testCase.line));
-        EXPECT_EQ(message, testCase.expected) << (message ? message->toString().toStdString() : "nothing");
+        const std::optional<SseMessage> message =
+            SseStreamParser::parseLine(QString::fromUtf8(testCase.line));
+        EXPECT_EQ(message, testCase.expected)
+            << (message ? message->toString().toStdString() : "nothing");
     }
 }
 
@@ -58,9 +61,11 @@ TEST(SseStreamParserTest, JoinsLinesSplitAcrossChunksAndDropsAnUnterminatedEnd)
     SseStreamParser parser;
     EXPECT_TRUE(parser.processChunk(u"data: {\"type\":\"text-de").isEmpty());
     EXPECT_TRUE(parser.processChunk(u"lta\",\"delta\":\"a\"}").isEmpty());
-    EXPECT_EQ(parser.processChunk(u"\r\ndata: {\"type\":\"text-delta\",\"delta\":\"b\"}\n\ndata: [DO"),
-              (QList<SseMessage>{M::TextDelta{QStringLiteral("a")}, M::TextDelta{QStringLiteral("b")}}));
-    EXPECT_EQ(parser.processChunk(u"NE]\ndata: {\"type\":\"start\"}"), QList<SseMessage>{M::SseDone{}});
+    EXPECT_EQ(
+        parser.processChunk(u"\r\ndata: {\"type\":\"text-delta\",\"delta\":\"b\"}\n\ndata: [DO"),
+        (QList<SseMessage>{M::TextDelta{QStringLiteral("a")}, M::TextDelta{QStringLiteral("b")}}));
+    EXPECT_EQ(parser.processChunk(u"NE]\ndata: {\"type\":\"start\"}"),
+              QList<SseMessage>{M::SseDone{}});
     parser.reset();
     EXPECT_TRUE(parser.processChunk(u"\n").isEmpty());
 }
@@ -88,19 +93,24 @@ TEST(Utf8ChunkDecoderTest, JoinsCharactersSplitBetweenPieces)
 TEST(Utf8ChunkDecoderTest, StrictDecodingRejectsMalformedBytesAndGoesOnAfterThem)
 {
     Utf8ChunkDecoder strict;
-    const QList<Utf8Segment> segments = strict.decodeSegments(QByteArray("ab\xed\xa0\x80" "cd\xc0"));
+    const QList<Utf8Segment> segments = strict.decodeSegments(QByteArray("ab\xed\xa0\x80"
+                                                                         "cd\xc0"));
     ASSERT_EQ(segments.size(), 2);
     EXPECT_EQ(segments[0].text, QStringLiteral("ab"));
     EXPECT_TRUE(segments[0].malformedAfter);
     EXPECT_EQ(segments[1].text, QStringLiteral("cd"));
     EXPECT_TRUE(segments[1].malformedAfter);
-    EXPECT_THROW(strict.decode(QByteArray("a\xff" "b")), Utf8DecodeError);
+    EXPECT_THROW(strict.decode(QByteArray("a\xff"
+                                          "b")),
+                 Utf8DecodeError);
     EXPECT_EQ(strict.decode(QByteArray("ok")), QStringLiteral("ok"));
     strict.decode(QByteArray("\xe4\xbd"));
     EXPECT_THROW(strict.finish(), Utf8DecodeError);
 
     Utf8ChunkDecoder lenient(Utf8ChunkDecoder::Mode::lenient);
-    EXPECT_EQ(lenient.decode(QByteArray("a\xff" "b")), QStringLiteral("a\uFFFDb"));
+    EXPECT_EQ(lenient.decode(QByteArray("a\xff"
+                                        "b")),
+              QStringLiteral("a\uFFFDb"));
     lenient.decode(QByteArray("\xe4\xbd"));
     EXPECT_FALSE(lenient.finish().isEmpty());
 }

@@ -48,31 +48,34 @@ QString failureOf(Stream stream)
 
 TEST_F(SseStreamTest, DeliversEveryMessageInOrderAndEndsWithTheBody)
 {
-    server.on("POST", "/ai/explain",
-              {ServerResponse::chunked({"data: {\"type\":\"start\"}\n\ndata: {\"type\":\"start-step\"}\n",
-                                        "data: {\"type\":\"reasoning-start\",\"id\":\"r\"}\ndata: {\"type\":\"reasoning-delta\",\"delta\":\"hm\"}\n"
-                                        "data: {\"type\":\"reasoning-end\",\"id\":\"r\"}\n",
-                                        ": comment\nevent: x\ndata: {\"type\":\"text-start\",\"id\":\"t\"}\r\n",
-                                        "data: {\"type\":\"text-delta\",\"delta\":\"Hi\"}\ndata: {\"type\":\"partial\",\"n\":1}\n",
-                                        "data: 42\ndata: {\"type\":\"text-end\",\"id\":\"t\"}\ndata: {\"type\":\"finish-step\"}\n",
-                                        "data: {\"type\":\"finish\",\"finishReason\":\"stop\"}\ndata: [DONE]\ndata: {\"type\":\"start\"}"})});
+    server.on(
+        "POST", "/ai/explain",
+        {ServerResponse::chunked(
+            {"data: {\"type\":\"start\"}\n\ndata: {\"type\":\"start-step\"}\n",
+             "data: {\"type\":\"reasoning-start\",\"id\":\"r\"}\ndata: {\"type\":\"reasoning-delta\",\"delta\":\"hm\"}\n"
+             "data: {\"type\":\"reasoning-end\",\"id\":\"r\"}\n",
+             ": comment\nevent: x\ndata: {\"type\":\"text-start\",\"id\":\"t\"}\r\n",
+             "data: {\"type\":\"text-delta\",\"delta\":\"Hi\"}\ndata: {\"type\":\"partial\",\"n\":1}\n",
+             "data: 42\ndata: {\"type\":\"text-end\",\"id\":\"t\"}\ndata: {\"type\":\"finish-step\"}\n",
+             "data: {\"type\":\"finish\",\"finishReason\":\"stop\"}\ndata: [DONE]\ndata: {\"type\":\"start\"}"})});
     session->token = QStringLiteral("tok");
 
-    const QList<SseMessage> messages =
-        awaitTask(readAll(client->sse(QStringLiteral("/ai/explain"), std::nullopt, json::Object{{"sentence", "x"}})));
+    const QList<SseMessage> messages = awaitTask(readAll(
+        client->sse(QStringLiteral("/ai/explain"), std::nullopt, json::Object{{"sentence", "x"}})));
 
-    const QList<SseMessage> expected = {M::Start{},
-                                        M::StartStep{},
-                                        M::ReasoningStart{QStringLiteral("r")},
-                                        M::ReasoningDelta{QStringLiteral("hm")},
-                                        M::ReasoningEnd{QStringLiteral("r")},
-                                        M::TextStart{QStringLiteral("t")},
-                                        M::TextDelta{QStringLiteral("Hi")},
-                                        M::SseUnknown{json::SharedObject(json::Object{{"type", "partial"}, {"n", 1}})},
-                                        M::TextEnd{QStringLiteral("t")},
-                                        M::FinishStep{},
-                                        M::Finish{QStringLiteral("stop")},
-                                        M::SseDone{}};
+    const QList<SseMessage> expected = {
+        M::Start{},
+        M::StartStep{},
+        M::ReasoningStart{QStringLiteral("r")},
+        M::ReasoningDelta{QStringLiteral("hm")},
+        M::ReasoningEnd{QStringLiteral("r")},
+        M::TextStart{QStringLiteral("t")},
+        M::TextDelta{QStringLiteral("Hi")},
+        M::SseUnknown{json::SharedObject(json::Object{{"type", "partial"}, {"n", 1}})},
+        M::TextEnd{QStringLiteral("t")},
+        M::FinishStep{},
+        M::Finish{QStringLiteral("stop")},
+        M::SseDone{}};
     EXPECT_EQ(messages, expected);
     ASSERT_EQ(server.requests().size(), 1);
     const auto &request = server.requests().first();
@@ -87,7 +90,8 @@ TEST_F(SseStreamTest, DeliversEveryMessageInOrderAndEndsWithTheBody)
 TEST_F(SseStreamTest, JoinsACharacterAndALineSplitBetweenPieces)
 {
     server.on("POST", "/ai/chat", {ServerResponse::stream()});
-    const QByteArray line = QStringLiteral("data: {\"type\":\"text-delta\",\"delta\":\"说话😀\"}\n").toUtf8();
+    const QByteArray line =
+        QStringLiteral("data: {\"type\":\"text-delta\",\"delta\":\"说话😀\"}\n").toUtf8();
     // Cut inside the four bytes of the emoji.
     const qsizetype cut = line.indexOf("\xf0\x9f") + 2;
 
@@ -98,16 +102,18 @@ TEST_F(SseStreamTest, JoinsACharacterAndALineSplitBetweenPieces)
     body->send(line.first(cut));
     body->send(line.sliced(cut));
 
-    EXPECT_EQ(awaitTask(std::move(first)), std::optional<SseMessage>(M::TextDelta{QStringLiteral("说话😀")}));
+    EXPECT_EQ(awaitTask(std::move(first)),
+              std::optional<SseMessage>(M::TextDelta{QStringLiteral("说话😀")}));
     body->finish();
     EXPECT_EQ(awaitTask(stream.next()), std::nullopt);
 }
 
 TEST_F(SseStreamTest, MalformedBytesAreAStreamError)
 {
-    server.on("POST", "/ai/chat",
-              {ServerResponse::chunked({"data: {\"type\":\"start\"}\n", QByteArray("data: \xff\xfe\n"),
-                                        "data: {\"type\":\"finish-step\"}\n"})});
+    server.on(
+        "POST", "/ai/chat",
+        {ServerResponse::chunked({"data: {\"type\":\"start\"}\n", QByteArray("data: \xff\xfe\n"),
+                                  "data: {\"type\":\"finish-step\"}\n"})});
 
     SseMessageStream stream = client->sse(QStringLiteral("/ai/chat"), std::nullopt, json::Object{});
 
@@ -129,7 +135,8 @@ TEST_F(SseStreamTest, ACancellationEndsTheStreamNormally)
     server.on("POST", "/ai/open", {ServerResponse::stream()});
 
     CancelToken beforeAnswer;
-    SseMessageStream waiting = client->sse(QStringLiteral("/ai/slow"), beforeAnswer, json::Object{});
+    SseMessageStream waiting =
+        client->sse(QStringLiteral("/ai/slow"), beforeAnswer, json::Object{});
     auto next = waiting.next();
     ASSERT_TRUE(server.waitForRequests(1));
     beforeAnswer.cancel();
@@ -148,9 +155,11 @@ TEST_F(SseStreamTest, ACancellationEndsTheStreamNormally)
 
 TEST_F(SseStreamTest, AFailedRequestEndsWithTheServersMessage)
 {
-    server.on("POST", "/json", {ServerResponse::json(400, json::Object{{"message", "quota exceeded"}})});
+    server.on("POST", "/json",
+              {ServerResponse::json(400, json::Object{{"message", "quota exceeded"}})});
     server.on("POST", "/text", {ServerResponse::text(403, "  not for you \n")});
-    server.on("POST", "/nested", {ServerResponse::json(400, json::Object{{"error", "only error"}})});
+    server.on("POST", "/nested",
+              {ServerResponse::json(400, json::Object{{"error", "only error"}})});
     server.on("POST", "/empty", {ServerResponse::empty(404)});
 
     const auto failure = [&](const char *path) {
@@ -160,12 +169,15 @@ TEST_F(SseStreamTest, AFailedRequestEndsWithTheServersMessage)
     EXPECT_EQ(failure("/text"), QStringLiteral("ApiException: not for you"));
     EXPECT_EQ(failure("/nested"), QStringLiteral("ApiException: {\"error\":\"only error\"}"));
     EXPECT_EQ(failure("/empty"), QStringLiteral("ApiException: 服务器错误 (404)"));
-    EXPECT_EQ(failureOf(client->sseRaw(QStringLiteral("/json"))), QStringLiteral("ApiException: quota exceeded"));
+    EXPECT_EQ(failureOf(client->sseRaw(QStringLiteral("/json"))),
+              QStringLiteral("ApiException: quota exceeded"));
 }
 
 TEST_F(SseStreamTest, ARequestThatCannotConnectIsRetriedBeforeItFails)
 {
-    server.on("POST", "/ai/busy", {ServerResponse::empty(503), ServerResponse::chunked({"data: {\"type\":\"start\"}\n"})});
+    server.on(
+        "POST", "/ai/busy",
+        {ServerResponse::empty(503), ServerResponse::chunked({"data: {\"type\":\"start\"}\n"})});
 
     auto messages = readAll(client->sse(QStringLiteral("/ai/busy"), std::nullopt, json::Object{}));
     advanceWhenDueIn(1000ms);
@@ -176,13 +188,15 @@ TEST_F(SseStreamTest, ARequestThatCannotConnectIsRetriedBeforeItFails)
 
 TEST_F(SseStreamTest, RawStreamsHandOutEveryPayloadUndecoded)
 {
-    server.on("POST", "/organize",
-              {ServerResponse::chunked({"data:{\"a\":1}\n", "data:    spaced\n\ndata: \nevent: skip\n",
-                                        "data: [DONE]\ndata: never terminated"})});
+    server.on(
+        "POST", "/organize",
+        {ServerResponse::chunked({"data:{\"a\":1}\n", "data:    spaced\n\ndata: \nevent: skip\n",
+                                  "data: [DONE]\ndata: never terminated"})});
 
     const QStringList payloads = awaitTask(readAll(client->sseRaw(QStringLiteral("/organize"))));
 
-    EXPECT_EQ(payloads, (QStringList{QStringLiteral("{\"a\":1}"), QStringLiteral("spaced"), QStringLiteral("[DONE]")}));
+    EXPECT_EQ(payloads, (QStringList{QStringLiteral("{\"a\":1}"), QStringLiteral("spaced"),
+                                     QStringLiteral("[DONE]")}));
 }
 
 TEST_F(SseStreamTest, RawStreamsReportCancellationAndUseTheirOwnReceiveTimeOut)

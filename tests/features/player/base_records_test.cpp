@@ -14,8 +14,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-static_assert(std::is_same_v<decltype(RuntimeSingleSentenceLoop::range),
-                             SharedOptional<RuntimeLoopPolicy>>);
+static_assert(
+    std::is_same_v<decltype(RuntimeSingleSentenceLoop::range), SharedOptional<RuntimeLoopPolicy>>);
 
 // Shaped like a data-model record: the loop a transcript was left in.
 struct SavedLoop
@@ -42,12 +42,11 @@ struct SavedLoop
 
 TEST(RuntimeValuesInBaseRecords, PrintInsideARecordOfTheModelsKind)
 {
-    const SavedLoop saved{
-        QStringLiteral("t-1"),
-        RuntimeLoopPolicy(single(2, 1, 3, RuntimeFullLoop{0, std::nullopt})),
-        61'500ms,
-        {RuntimeSentenceRange{2, 2500ms, std::nullopt}, RuntimeAbRange{1s, 2s}},
-        DateTime::fromMillisecondsSinceEpoch(0, true)};
+    const SavedLoop saved{QStringLiteral("t-1"),
+                          RuntimeLoopPolicy(single(2, 1, 3, RuntimeFullLoop{0, std::nullopt})),
+                          61'500ms,
+                          {RuntimeSentenceRange{2, 2500ms, std::nullopt}, RuntimeAbRange{1s, 2s}},
+                          DateTime::fromMillisecondsSinceEpoch(0, true)};
     EXPECT_EQ(saved.toString(),
               QStringLiteral(
                   "SavedLoop(transcriptId: t-1, policy: RuntimeLoopPolicy.singleSentence("
@@ -72,9 +71,9 @@ TEST(RuntimeValuesInBaseRecords, PrintInsideARecordOfTheModelsKind)
 
 TEST(RuntimeValuesInBaseRecords, RuntimeRecordsHoldingEachOtherPrintThroughTheBase)
 {
-    const PlaybackRuntimeCommand seek = seekTo(
-        -1500ms, meta(Reason::tapSentence, tx(3)), 4, After::play,
-        RuntimeWordRange{4, 4500ms, std::nullopt, QStringLiteral("w-7")});
+    const PlaybackRuntimeCommand seek =
+        seekTo(-1500ms, meta(Reason::tapSentence, tx(3)), 4, After::play,
+               RuntimeWordRange{4, 4500ms, std::nullopt, QStringLiteral("w-7")});
     const SeekTransaction arrival{SeekInitiator::manual, ArrivalCondition::nearPosition(90min),
                                   true};
     EXPECT_EQ(RecordText("Log")

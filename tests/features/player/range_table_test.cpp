@@ -38,9 +38,8 @@ std::vector<ReducerRow> tapAndStartRows()
         seekTo(3500ms, keyed(Reason::tapSentence, tx(1), occ(1), tapKey, QStringLiteral("tap-1")),
                3, After::keep, tappedThree)};
 
-    const PlaybackRuntimeState looping = with(transcriptState(1), [](auto &s) {
-        s.loopPolicy = single(1, 2, 3, RuntimeFullLoop{1, 2});
-    });
+    const PlaybackRuntimeState looping = with(
+        transcriptState(1), [](auto &s) { s.loopPolicy = single(1, 2, 3, RuntimeFullLoop{1, 2}); });
     const RuntimeSentenceRange tappedFour{4, 4500ms, std::nullopt};
     const QList<PlaybackRuntimeCommand> retargetCommands{
         seekTo(4500ms,

@@ -48,9 +48,8 @@ std::vector<ReducerRow> completionRows()
         Reason::startTransientRange};
     const PlaybackRuntimeState atEnd = transcriptState(7);
     const auto fullLoop = [](int played, std::optional<int> target) {
-        return with(transcriptState(7), [=](auto &s) {
-            s.loopPolicy = RuntimeFullLoop{played, target};
-        });
+        return with(transcriptState(7),
+                    [=](auto &s) { s.loopPolicy = RuntimeFullLoop{played, target}; });
     };
     return {
         {"practice_context_is_unchanged", practiceState(), PlaybackRuntimeCompleted{},
@@ -136,15 +135,12 @@ std::vector<ReducerRow> positionRows()
     const PlaybackRuntimeState seekingIntoGap = with(transcriptState(0), [](auto &s) {
         s.pendingUserSeek = seekTx(tx(1), 2100ms, Reason::manualSeek, 2);
     });
-    const PlaybackRuntimeState settlingOnFive = with(transcriptState(5), [](auto &s) {
-        s.settle = RuntimeSettleWindow{10'800, 5500ms, 5};
-    });
-    const PlaybackRuntimeState settlingOnTwo = with(transcriptState(2), [](auto &s) {
-        s.settle = RuntimeSettleWindow{10'800, 2500ms, 2};
-    });
-    const PlaybackRuntimeState settlingOnOne = with(transcriptState(1), [](auto &s) {
-        s.settle = RuntimeSettleWindow{10'800, 1000ms, 1};
-    });
+    const PlaybackRuntimeState settlingOnFive = with(
+        transcriptState(5), [](auto &s) { s.settle = RuntimeSettleWindow{10'800, 5500ms, 5}; });
+    const PlaybackRuntimeState settlingOnTwo = with(
+        transcriptState(2), [](auto &s) { s.settle = RuntimeSettleWindow{10'800, 2500ms, 2}; });
+    const PlaybackRuntimeState settlingOnOne = with(
+        transcriptState(1), [](auto &s) { s.settle = RuntimeSettleWindow{10'800, 1000ms, 1}; });
     const PlaybackRuntimeState loopSeekInFlight = with(transcriptState(0), [](auto &s) {
         s.loopPolicy = single(0, 1, 3);
         s.pendingLoopSeek = seekTx(tx(1), 0ms, Reason::singleSentenceLoopReplay, 0);

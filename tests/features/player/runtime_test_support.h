@@ -141,7 +141,8 @@ inline PlaybackRuntimeEvent position(RuntimeDuration at,
     return PlaybackRuntimePositionChanged{at, monotonicMs};
 }
 
-template <typename Change> PlaybackRuntimeState with(PlaybackRuntimeState state, Change change)
+template<typename Change>
+PlaybackRuntimeState with(PlaybackRuntimeState state, Change change)
 {
     change(state);
     return state;

@@ -162,7 +162,8 @@ public:
         dispatch(PlaybackRuntimeManualSeekEnded{clockMs});
     }
 
-    template <typename Command> int count() const
+    template<typename Command>
+    int count() const
     {
         return int(std::count_if(executed.cbegin(), executed.cend(),
                                  [](const auto &c) { return std::holds_alternative<Command>(c); }));

@@ -1,7 +1,7 @@
+#include "core/api_client/sse_message.h"
 #include "model_test_support.h"
 #include "shared/models/ai/ai.h"
 #include "shared/models/ai/sentence_understanding.h"
-#include "core/api_client/sse_message.h"
 
 #include <gtest/gtest.h>
 

@@ -27,7 +27,9 @@ Transcript transcriptOf(const Parts &parts)
     if (!parts.transcript.empty())
         text += "," + parts.transcript;
     if (!parts.media.empty())
-        text += R"(,"media":{"id":1,"createdAt":"2025-01-01T00:00:00Z","updatedAt":"2025-01-01T00:00:00Z",)" + parts.media + "}";
+        text +=
+            R"(,"media":{"id":1,"createdAt":"2025-01-01T00:00:00Z","updatedAt":"2025-01-01T00:00:00Z",)" +
+            parts.media + "}";
     if (!parts.episode.empty())
         text += R"(,"contentEpisode":{"id":17,"title":"Seventeen",)" + parts.episode + "}";
     text += "}";
@@ -47,18 +49,22 @@ const char *const kOfficialEpisode =
 class TranscriptDerived : public ::testing::Test
 {
 protected:
-    void SetUp() override { EnvironmentStore::install(Environment::parse("ALI_CDN_URL=https://cdn.example.com\n")); }
+    void SetUp() override
+    {
+        EnvironmentStore::install(Environment::parse("ALI_CDN_URL=https://cdn.example.com\n"));
+    }
     void TearDown() override { EnvironmentStore::clear(); }
 };
 
 TEST_F(TranscriptDerived, ListeningNeedsASucceededTranscriptWithOpusAudio)
 {
-    const Transcript fromEpisode =
-        transcriptOf({R"("status":"SUCCEEDED")", R"("opus":"   ")", R"("opusUrl":"  episodes/17.opus  ")"});
+    const Transcript fromEpisode = transcriptOf(
+        {R"("status":"SUCCEEDED")", R"("opus":"   ")", R"("opusUrl":"  episodes/17.opus  ")"});
     EXPECT_TRUE(fromEpisode.canUseForListen());
     EXPECT_EQ(fromEpisode.listenOpusUrl(), cdn("episodes/17.opus"));
 
-    const Transcript running = transcriptOf({R"("status":"RUNNING")", R"("opus":"media/a.opus")", ""});
+    const Transcript running =
+        transcriptOf({R"("status":"RUNNING")", R"("opus":"media/a.opus")", ""});
     EXPECT_FALSE(running.canUseForListen());
     EXPECT_FALSE(running.toListenMediaItem(std::nullopt).has_value());
     EXPECT_FALSE(transcriptOf({R"("status":"SUCCEEDED")", "", ""}).canUseForListen());
@@ -78,7 +84,8 @@ TEST_F(TranscriptDerived, ListenDurationTakesTheFirstPresentLength)
         {{"", "", ""}, 0},
     };
     for (const auto &entry : cases)
-        EXPECT_EQ(transcriptOf(entry.parts).listenDuration().count(), entry.seconds) << entry.parts.media << entry.parts.episode;
+        EXPECT_EQ(transcriptOf(entry.parts).listenDuration().count(), entry.seconds)
+            << entry.parts.media << entry.parts.episode;
 }
 
 TEST_F(TranscriptDerived, PlaybackAudioOfAnOfficialEpisodeIsTheEpisodeAudio)
@@ -89,19 +96,28 @@ TEST_F(TranscriptDerived, PlaybackAudioOfAnOfficialEpisodeIsTheEpisodeAudio)
         Parts parts;
         std::optional<QString> url;
     } cases[] = {
-        {"official episode with the transcript's own audio", {"", R"("opus":"media/a.opus")", kOfficialEpisode}, cdn("content-source/42/17")},
+        {"official episode with the transcript's own audio",
+         {"", R"("opus":"media/a.opus")", kOfficialEpisode},
+         cdn("content-source/42/17")},
         {"same episode with a video",
          {"", R"("opus":"media/a.opus")", std::string(kOfficialEpisode) + R"(,"videoUrl":"v.mp4")"},
          cdn("media/a.opus")},
-        {"episode opus elsewhere", {"", R"("opus":"media/b.opus")", kOfficialEpisode}, cdn("media/b.opus")},
+        {"episode opus elsewhere",
+         {"", R"("opus":"media/b.opus")", kOfficialEpisode},
+         cdn("media/b.opus")},
         {"user-imported source",
-         {R"("contentSource":{"id":42,"name":"Mine","sourceKind":"user_imported"})", R"("opus":"media/a.opus")",
+         {R"("contentSource":{"id":42,"name":"Mine","sourceKind":"user_imported"})",
+          R"("opus":"media/a.opus")",
           R"("audioUrl":"/content-source/42/17","opusUrl":"media/a.opus")"},
          cdn("media/a.opus")},
         {"legacy system source of the episode",
-         {"", R"("opus":"media/a.opus")", R"("audioUrl":"/content-source/42/17","opusUrl":"media/a.opus","source":{"id":42,"name":"Club","userId":"  "})"},
+         {"", R"("opus":"media/a.opus")",
+          R"("audioUrl":"/content-source/42/17","opusUrl":"media/a.opus","source":{"id":42,"name":"Club","userId":"  "})"},
          cdn("content-source/42/17")},
-        {"no owning source", {"", R"("opus":"media/a.opus")", R"("audioUrl":"/content-source/42/17","opusUrl":"media/a.opus")"}, cdn("media/a.opus")},
+        {"no owning source",
+         {"", R"("opus":"media/a.opus")",
+          R"("audioUrl":"/content-source/42/17","opusUrl":"media/a.opus")"},
+         cdn("media/a.opus")},
         {"no media opus", {"", R"("opus":"  ")", kOfficialEpisode}, std::nullopt},
     };
     for (const auto &entry : cases)
@@ -112,7 +128,8 @@ TEST_F(TranscriptDerived, ListenMediaItem)
 {
     const Transcript transcript = transcriptOf(
         {R"("status":"SUCCEEDED","collectionId":12,"collection":{"id":12,"name":"Stories","createdAt":"2025-01-01T00:00:00Z","updatedAt":"2025-01-01T00:00:00Z","isPublic":false},"contentSource":{"id":42,"name":"Club","sourceKind":"official"})",
-         R"("opus":"media/a.opus","duration":1834)", R"("coverUrl":"covers/17.jpg","audioUrl":"/content-source/42/17","opusUrl":"media/a.opus")"});
+         R"("opus":"media/a.opus","duration":1834)",
+         R"("coverUrl":"covers/17.jpg","audioUrl":"/content-source/42/17","opusUrl":"media/a.opus")"});
     const ListenMediaItem item = *transcript.toListenMediaItem(QStringLiteral("   "));
     EXPECT_EQ(item.id, cdn("content-source/42/17"));
     EXPECT_EQ(item.title, QStringLiteral("River"));
@@ -127,8 +144,9 @@ TEST_F(TranscriptDerived, ListenMediaItem)
     EXPECT_EQ(transcript.toListenMediaItem(local)->id, local);
 
     // An empty media cover does not fall back to the episode's; the source names the artist.
-    const Transcript noCollection = transcriptOf({R"("status":"SUCCEEDED","contentSource":{"id":42,"name":"Club"})",
-                                                  R"("opus":"media/a.opus","cover":"")", R"("coverUrl":"covers/17.jpg")"});
+    const Transcript noCollection =
+        transcriptOf({R"("status":"SUCCEEDED","contentSource":{"id":42,"name":"Club"})",
+                      R"("opus":"media/a.opus","cover":"")", R"("coverUrl":"covers/17.jpg")"});
     const ListenMediaItem plain = *noCollection.toListenMediaItem(std::nullopt);
     EXPECT_FALSE(plain.artUri.has_value());
     EXPECT_EQ(plain.artist, QStringLiteral("Club"));
@@ -153,33 +171,52 @@ TEST_F(TranscriptDerived, PrimaryLanguageAndExpressionHighlights)
         {"null", std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto &entry : cases) {
-        const Transcript transcript = transcriptOf({std::string(R"("languageHints":)") + entry.hints, "", ""});
+        const Transcript transcript =
+            transcriptOf({std::string(R"("languageHints":)") + entry.hints, "", ""});
         SCOPED_TRACE(entry.hints);
         EXPECT_EQ(transcript.primaryLanguageHint(), entry.primary);
         const std::optional<ExpressionCatalogLanguage> language = transcript.expressionLanguage();
-        EXPECT_EQ(language ? std::optional<QString>(language->code) : std::nullopt, entry.expressionCode);
+        EXPECT_EQ(language ? std::optional<QString>(language->code) : std::nullopt,
+                  entry.expressionCode);
         EXPECT_EQ(transcript.supportsExpressionHighlights(), entry.highlights);
     }
 
     // The catalog in force decides.
     ExpressionTypeConfig::setCatalog({2, {{QStringLiteral("fr"), {QStringLiteral("chunk")}}}, {}});
-    EXPECT_EQ(transcriptOf({R"("languageHints":["fr-CA"])", "", ""}).supportsExpressionHighlights(), true);
-    EXPECT_EQ(transcriptOf({R"("languageHints":["en"])", "", ""}).supportsExpressionHighlights(), false);
+    EXPECT_EQ(transcriptOf({R"("languageHints":["fr-CA"])", "", ""}).supportsExpressionHighlights(),
+              true);
+    EXPECT_EQ(transcriptOf({R"("languageHints":["en"])", "", ""}).supportsExpressionHighlights(),
+              false);
     ExpressionTypeConfig::setCatalog(ExpressionCatalog::builtIn());
 }
 
 TEST_F(TranscriptDerived, KindOfContent)
 {
-    EXPECT_TRUE(transcriptOf({R"("type":"web_article","status":"FAILED")", "", ""}).needsArticleProcessing());
-    EXPECT_FALSE(transcriptOf({R"("type":"web_article","status":"SUCCEEDED")", "", ""}).needsArticleProcessing());
-    EXPECT_TRUE(transcriptOf({R"("type":"web_article","status":"SUCCEEDED")", "", ""}).isWebArticle());
-    EXPECT_TRUE(transcriptOf({R"("type":"epub","book":{"id":1,"transcriptId":7,"title":"River","source":"web_article"})", "", ""}).isWebArticle());
-    EXPECT_FALSE(transcriptOf({R"("type":"epub","book":{"id":1,"transcriptId":7,"title":"River","source":"upload"})", "", ""}).isWebArticle());
+    EXPECT_TRUE(transcriptOf({R"("type":"web_article","status":"FAILED")", "", ""})
+                    .needsArticleProcessing());
+    EXPECT_FALSE(transcriptOf({R"("type":"web_article","status":"SUCCEEDED")", "", ""})
+                     .needsArticleProcessing());
+    EXPECT_TRUE(
+        transcriptOf({R"("type":"web_article","status":"SUCCEEDED")", "", ""}).isWebArticle());
+    EXPECT_TRUE(
+        transcriptOf(
+            {R"("type":"epub","book":{"id":1,"transcriptId":7,"title":"River","source":"web_article"})",
+             "", ""})
+            .isWebArticle());
+    EXPECT_FALSE(
+        transcriptOf(
+            {R"("type":"epub","book":{"id":1,"transcriptId":7,"title":"River","source":"upload"})",
+             "", ""})
+            .isWebArticle());
 
     for (const char *type : {"epub", "web_article", "audiobook", "pdf"})
-        EXPECT_TRUE(transcriptOf({std::string(R"("type":")") + type + "\"", "", ""}).isReaderContent()) << type;
+        EXPECT_TRUE(
+            transcriptOf({std::string(R"("type":")") + type + "\"", "", ""}).isReaderContent())
+            << type;
     for (const char *type : {"video", "audio", "youtube", "EPUB"})
-        EXPECT_FALSE(transcriptOf({std::string(R"("type":")") + type + "\"", "", ""}).isReaderContent()) << type;
+        EXPECT_FALSE(
+            transcriptOf({std::string(R"("type":")") + type + "\"", "", ""}).isReaderContent())
+            << type;
 }
 
 TEST_F(TranscriptDerived, RemoteSourceAndCloudCopy)
@@ -230,17 +267,29 @@ TEST_F(TranscriptDerived, OriginalSourceUrl)
         Parts parts;
         std::optional<QString> url;
     } cases[] = {
-        {"episode video page", {"", R"("linkUrl":"https://l")", R"("originalVideoUrl":"https://v","originalAudioUrl":"https://a")"},
+        {"episode video page",
+         {"", R"("linkUrl":"https://l")",
+          R"("originalVideoUrl":"https://v","originalAudioUrl":"https://a")"},
          QStringLiteral("https://v")},
-        {"episode audio", {"", "", R"("originalAudioUrl":"https://a")"}, QStringLiteral("https://a")},
+        {"episode audio",
+         {"", "", R"("originalAudioUrl":"https://a")"},
+         QStringLiteral("https://a")},
         {"empty video page does not fall back to audio",
-         {"", R"("linkUrl":"https://l")", R"("originalVideoUrl":"","originalAudioUrl":"https://a")"}, QStringLiteral("https://l")},
-        {"YouTube", {"", R"("linkUrl":"","youtubeVideoId":"dQw4w9WgXcQ")", ""},
+         {"", R"("linkUrl":"https://l")",
+          R"("originalVideoUrl":"","originalAudioUrl":"https://a")"},
+         QStringLiteral("https://l")},
+        {"YouTube",
+         {"", R"("linkUrl":"","youtubeVideoId":"dQw4w9WgXcQ")", ""},
          QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ")},
-        {"Bilibili page", {"", R"("bilibiliVideoId":"BV1xx","bilibiliPageIndex":3)", ""},
+        {"Bilibili page",
+         {"", R"("bilibiliVideoId":"BV1xx","bilibiliPageIndex":3)", ""},
          QStringLiteral("https://www.bilibili.com/video/BV1xx?p=3")},
-        {"Bilibili", {"", R"("bilibiliVideoId":"BV1xx")", ""}, QStringLiteral("https://www.bilibili.com/video/BV1xx")},
-        {"podcast", {"", R"("applePodcastUrl":"https://podcasts.example.com/e")", ""}, QStringLiteral("https://podcasts.example.com/e")},
+        {"Bilibili",
+         {"", R"("bilibiliVideoId":"BV1xx")", ""},
+         QStringLiteral("https://www.bilibili.com/video/BV1xx")},
+        {"podcast",
+         {"", R"("applePodcastUrl":"https://podcasts.example.com/e")", ""},
+         QStringLiteral("https://podcasts.example.com/e")},
         {"nothing", {"", R"("youtubeVideoId":"")", ""}, std::nullopt},
     };
     for (const auto &entry : cases)

@@ -21,14 +21,22 @@ struct Lexeme
 };
 
 constexpr std::array kLexicon = {
-    Lexeme{"listening", "ˈlɪsənɪŋ", "ˈlɪsnɪŋ", "VERB"},   Lexeme{"to", "tu", "tuː", "PART"},
-    Lexeme{"the", "ðə", "ðə", "DET"},                      Lexeme{"river", "ˈrɪvər", "ˈrɪvə", "NOUN"},
-    Lexeme{"slowly", "ˈsloʊli", "ˈsləʊli", "ADV"},         Lexeme{"café", "kæˈfeɪ", "ˈkæfeɪ", "NOUN"},
-    Lexeme{"we", "wi", "wiː", "PRON"},                     Lexeme{"learned", "lɝnd", "lɜːnd", "VERB"},
-    Lexeme{"about", "əˈbaʊt", "əˈbaʊt", "ADP"},            Lexeme{"weather", "ˈwɛðər", "ˈweðə", "NOUN"},
-    Lexeme{"yesterday", "ˈjɛstərˌdeɪ", "ˈjestədeɪ", "NOUN"}, Lexeme{"because", "bɪˈkɔz", "bɪˈkɒz", "SCONJ"},
-    Lexeme{"market", "ˈmɑrkɪt", "ˈmɑːkɪt", "NOUN"},        Lexeme{"bright", "braɪt", "braɪt", "ADJ"},
-    Lexeme{"questions", "ˈkwɛstʃənz", "ˈkwestʃənz", "NOUN"}, Lexeme{"together", "təˈɡɛðər", "təˈɡeðə", "ADV"},
+    Lexeme{"listening", "ˈlɪsənɪŋ", "ˈlɪsnɪŋ", "VERB"},
+    Lexeme{"to", "tu", "tuː", "PART"},
+    Lexeme{"the", "ðə", "ðə", "DET"},
+    Lexeme{"river", "ˈrɪvər", "ˈrɪvə", "NOUN"},
+    Lexeme{"slowly", "ˈsloʊli", "ˈsləʊli", "ADV"},
+    Lexeme{"café", "kæˈfeɪ", "ˈkæfeɪ", "NOUN"},
+    Lexeme{"we", "wi", "wiː", "PRON"},
+    Lexeme{"learned", "lɝnd", "lɜːnd", "VERB"},
+    Lexeme{"about", "əˈbaʊt", "əˈbaʊt", "ADP"},
+    Lexeme{"weather", "ˈwɛðər", "ˈweðə", "NOUN"},
+    Lexeme{"yesterday", "ˈjɛstərˌdeɪ", "ˈjestədeɪ", "NOUN"},
+    Lexeme{"because", "bɪˈkɔz", "bɪˈkɒz", "SCONJ"},
+    Lexeme{"market", "ˈmɑrkɪt", "ˈmɑːkɪt", "NOUN"},
+    Lexeme{"bright", "braɪt", "braɪt", "ADJ"},
+    Lexeme{"questions", "ˈkwɛstʃənz", "ˈkwestʃənz", "NOUN"},
+    Lexeme{"together", "təˈɡɛðər", "təˈɡeðə", "ADV"},
 };
 
 constexpr std::array kChunkTypes = {"topic", "predicate", "object", "loc"};
@@ -70,7 +78,8 @@ Object contentSource(qint64 id)
     tag["id"] = 3;
     tag["defaultName"] = "Stories";
     tag["defaultDescription"] = nullptr;
-    tag["translations"] = Array{Object{{"language", "zh"}, {"name", "故事"}, {"description", nullptr}}};
+    tag["translations"] =
+        Array{Object{{"language", "zh"}, {"name", "故事"}, {"description", nullptr}}};
     tags.push_back(std::move(tag));
     source["tags"] = std::move(tags);
     source["minAge"] = 12;
@@ -155,7 +164,10 @@ Object media(qint64 id)
 
 Object mask(double left, double bottom, qint64 order)
 {
-    return Object{{"left", real(left)}, {"bottom", real(bottom)}, {"height", real(48.0)}, {"width", real(640.5)},
+    return Object{{"left", real(left)},
+                  {"bottom", real(bottom)},
+                  {"height", real(48.0)},
+                  {"width", real(640.5)},
                   {"order", order}};
 }
 
@@ -190,9 +202,9 @@ Object playProgress()
     progress["lastPlayedAt"] = "2025-03-06T21:14:05.000Z";
     progress["createdAt"] = "2025-03-04T05:20:00.000Z";
     progress["updatedAt"] = "2025-03-06T21:14:05.004Z";
-    for (const char *key : {"bookOutlineId", "bookSentenceIndex", "bookLocalChapterHref", "bookLocalChapterIndex",
-                            "bookLocalBlockKey", "bookLocalBlockIndex", "bookLocalPageIndex", "bookLocalScrollOffset",
-                            "bookProgress"})
+    for (const char *key : {"bookOutlineId", "bookSentenceIndex", "bookLocalChapterHref",
+                            "bookLocalChapterIndex", "bookLocalBlockKey", "bookLocalBlockIndex",
+                            "bookLocalPageIndex", "bookLocalScrollOffset", "bookProgress"})
         progress[key] = nullptr;
     return progress;
 }
@@ -223,8 +235,7 @@ public:
         : m_random(shape.seed)
         , m_transcriptId(transcriptId)
         , m_remainingWords(shape.wordCount)
-    {
-    }
+    {}
 
     void build(Array &sentences, Array &translations)
     {
@@ -268,7 +279,8 @@ private:
             word["chunkType"] = nullptr;
         } else {
             word["chunkId"] = wordIndex / 3;
-            word["chunkType"] = kChunkTypes[static_cast<size_t>(wordIndex / 3) % kChunkTypes.size()];
+            word["chunkType"] =
+                kChunkTypes[static_cast<size_t>(wordIndex / 3) % kChunkTypes.size()];
         }
         m_sentenceText += lexeme.text;
         m_sentenceText += word["punctuation"].get_string().c_str();
@@ -318,10 +330,12 @@ private:
         translation["id"] = 300000 + index;
         translation["sentenceId"] = 200000 + index;
         translation["original"] = text(m_sentenceText);
-        translation["translated"] = kTranslations[static_cast<size_t>(index) % kTranslations.size()];
+        translation["translated"] =
+            kTranslations[static_cast<size_t>(index) % kTranslations.size()];
         translation["targetLanguage"] = "zh";
         translation["userEdited"] = index % 11 == 0;
-        translation["audioUrl"] = index % 2 == 0 ? text("tts/tr-9001/" + std::to_string(index) + ".mp3") : Value(nullptr);
+        translation["audioUrl"] =
+            index % 2 == 0 ? text("tts/tr-9001/" + std::to_string(index) + ".mp3") : Value(nullptr);
         translation["audioDuration"] = index % 2 == 0 ? Value(2000 + index % 900) : Value(nullptr);
         return translation;
     }
@@ -350,7 +364,8 @@ json::Object generateTranscriptJson(const TranscriptShape &shape)
     subtitle["text"] = nullptr;
     subtitle["sentences"] = std::move(sentences);
     subtitle["level"] = "B1";
-    subtitle["speakerNames"] = Object{{"1", "Ana"}, {"3", "Chen"}, {"2", "Ben"}, {"10", "Narrator"}};
+    subtitle["speakerNames"] =
+        Object{{"1", "Ana"}, {"3", "Chen"}, {"2", "Ben"}, {"10", "Narrator"}};
 
     Object translate;
     translate["id"] = 55;
@@ -400,8 +415,9 @@ json::Object generateTranscriptJson(const TranscriptShape &shape)
                                       {"userSortPreference", nullptr},
                                       {"libraryEntryId", 88}};
     transcript["languageHints"] = Array{" ", "en-US"};
-    transcript["generationMeta"] =
-        Object{{"model", "story-v2"}, {"voices", Array{"ana", "ben"}}, {"settings", Object{{"speed", real(0.9)}, {"seed", 3}}}};
+    transcript["generationMeta"] = Object{{"model", "story-v2"},
+                                          {"voices", Array{"ana", "ben"}},
+                                          {"settings", Object{{"speed", real(0.9)}, {"seed", 3}}}};
     transcript["book"] = nullptr;
     return transcript;
 }

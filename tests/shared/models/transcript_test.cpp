@@ -11,12 +11,34 @@ using namespace velmo::testing;
 namespace {
 
 const char *const kTranscriptKeys[] = {
-    "id",         "name",          "createdAt",          "updatedAt",    "collectionId",
-    "contentSourceId", "contentEpisodeId", "transcriptionRange", "contentSource", "contentEpisode",
-    "status",     "basePath",      "subtitle",           "subtitleMasks", "fullscreenSubtitleMasks",
-    "showSubtitleMask", "translationTargetLanguage", "learnConfig", "media", "translate",
-    "playProgress", "stats",       "type",               "error",        "collection",
-    "languageHints", "generationMeta", "book",
+    "id",
+    "name",
+    "createdAt",
+    "updatedAt",
+    "collectionId",
+    "contentSourceId",
+    "contentEpisodeId",
+    "transcriptionRange",
+    "contentSource",
+    "contentEpisode",
+    "status",
+    "basePath",
+    "subtitle",
+    "subtitleMasks",
+    "fullscreenSubtitleMasks",
+    "showSubtitleMask",
+    "translationTargetLanguage",
+    "learnConfig",
+    "media",
+    "translate",
+    "playProgress",
+    "stats",
+    "type",
+    "error",
+    "collection",
+    "languageHints",
+    "generationMeta",
+    "book",
 };
 
 json::Object &member(json::Object &object, const char *key)
@@ -42,7 +64,8 @@ TEST(Transcript, LargeTranscriptReadsComparesAndWritesBackUnchanged)
     EXPECT_EQ(transcript.status, TranscriptStatus::succeeded);
     EXPECT_EQ(transcript.learnConfig->abLoopEndTimeMs, 61990.5);
     EXPECT_EQ(transcript.media->baiduNetdiskFileId, 5'000'000'123);
-    EXPECT_EQ(transcript.subtitle->speakerNames->value(QStringLiteral("10")), QStringLiteral("Narrator"));
+    EXPECT_EQ(transcript.subtitle->speakerNames->value(QStringLiteral("10")),
+              QStringLiteral("Narrator"));
 
     // Read again from the same bytes: an equal record, and the same bytes written back.
     EXPECT_EQ(Transcript::fromJson(json::parse(text)), transcript);
@@ -70,10 +93,12 @@ TEST(Transcript, RequiredKeysAloneEqualRecordBuiltFromRequiredFields)
     EXPECT_EQ(read, built);
     EXPECT_EQ(read.status, TranscriptStatus::idle);
     EXPECT_FALSE(read.showSubtitleMask);
-    EXPECT_FALSE(read.subtitleMasks || read.fullscreenSubtitleMasks || read.stats || read.languageHints);
+    EXPECT_FALSE(read.subtitleMasks || read.fullscreenSubtitleMasks || read.stats ||
+                 read.languageHints);
 
     const json::Object written = built.toJson();
-    EXPECT_EQ(keysOf(written), std::vector<std::string>(std::begin(kTranscriptKeys), std::end(kTranscriptKeys)));
+    EXPECT_EQ(keysOf(written),
+              std::vector<std::string>(std::begin(kTranscriptKeys), std::end(kTranscriptKeys)));
     EXPECT_EQ(written.at("status"), json::Value("IDLE"));
     EXPECT_EQ(written.at("showSubtitleMask"), json::Value(false));
     int nulls = 0;
@@ -125,13 +150,15 @@ TEST(Transcript, ValuesReadAsTheirFieldsTakeThem)
     const TranscriptStats &stats = transcript.stats->at(0);
     EXPECT_EQ(stats.totalPlayTime, 60);
     EXPECT_EQ(stats.readingTime + stats.vocabularyReviewTime + stats.watchWithoutSubtitleTime +
-                  stats.watchWithSubtitleTime + stats.sentencePracticeTime + stats.listenTime + stats.retellingTime,
+                  stats.watchWithSubtitleTime + stats.sentencePracticeTime + stats.listenTime +
+                  stats.retellingTime,
               0);
     EXPECT_EQ(stats.toJson().size(), 13u);
 
     EXPECT_EQ(transcript.media->duration, 61);
     EXPECT_EQ(transcript.media->baiduNetdiskFileId, 8589934593);
-    EXPECT_EQ(transcript.media->toJson().at("baiduNetdiskFileId"), json::Value(std::int64_t(8589934593)));
+    EXPECT_EQ(transcript.media->toJson().at("baiduNetdiskFileId"),
+              json::Value(std::int64_t(8589934593)));
     EXPECT_EQ(transcript.media->opus, QString());
     EXPECT_FALSE(transcript.media->serverManaged);
 }
@@ -143,16 +170,21 @@ TEST(Transcript, NullAndEmptyListsAndMetadataCompareByContent)
     EXPECT_NE(absent, empty);
     EXPECT_EQ(writtenText(empty).contains(R"("subtitleMasks":[])"), true);
 
-    const Transcript first = readJson<Transcript>(R"({"id":1,"name":"a","generationMeta":{"a":1,"b":[1,2],"c":{"d":null}}})");
-    const Transcript reordered = readJson<Transcript>(R"({"id":1,"name":"a","generationMeta":{"c":{"d":null},"b":[1,2],"a":1}})");
-    const Transcript otherOrderInList = readJson<Transcript>(R"({"id":1,"name":"a","generationMeta":{"a":1,"b":[2,1],"c":{"d":null}}})");
+    const Transcript first = readJson<Transcript>(
+        R"({"id":1,"name":"a","generationMeta":{"a":1,"b":[1,2],"c":{"d":null}}})");
+    const Transcript reordered = readJson<Transcript>(
+        R"({"id":1,"name":"a","generationMeta":{"c":{"d":null},"b":[1,2],"a":1}})");
+    const Transcript otherOrderInList = readJson<Transcript>(
+        R"({"id":1,"name":"a","generationMeta":{"a":1,"b":[2,1],"c":{"d":null}}})");
     EXPECT_EQ(first, reordered);
     EXPECT_NE(first, otherOrderInList);
     // Written back as received.
-    EXPECT_EQ(jsonText(first.toJson().at("generationMeta").as_object()), QByteArray(R"({"a":1,"b":[1,2],"c":{"d":null}})"));
+    EXPECT_EQ(jsonText(first.toJson().at("generationMeta").as_object()),
+              QByteArray(R"({"a":1,"b":[1,2],"c":{"d":null}})"));
 
     TranscriptMedia local = *readJson<Transcript>(R"({"id":1,"name":"a","media":{"id":2,
-        "createdAt":"2025-01-01T00:00:00Z","updatedAt":"2025-01-01T00:00:00Z"}})").media;
+        "createdAt":"2025-01-01T00:00:00Z","updatedAt":"2025-01-01T00:00:00Z"}})")
+                                 .media;
     TranscriptMedia other = local;
     other.localFilePath = QStringLiteral("C:/media/a.mp4");
     EXPECT_NE(local, other);
@@ -160,7 +192,8 @@ TEST(Transcript, NullAndEmptyListsAndMetadataCompareByContent)
 
 TEST(Transcript, CopiesChangeOnlyWhatIsAssigned)
 {
-    Transcript failed = readJson<Transcript>(R"({"id":1,"name":"a","status":"FAILED","error":"DOWNLOAD_FAILED"})");
+    Transcript failed =
+        readJson<Transcript>(R"({"id":1,"name":"a","status":"FAILED","error":"DOWNLOAD_FAILED"})");
     Transcript copy = failed;
     EXPECT_EQ(copy, failed);
     copy.error.reset();
@@ -171,7 +204,8 @@ TEST(Transcript, CopiesChangeOnlyWhatIsAssigned)
 
 TEST(Transcript, TextFormNamesEveryField)
 {
-    const QString text = readJson<Transcript>(R"({"id":3,"name":"Talk","status":"RUNNING"})").toString();
+    const QString text =
+        readJson<Transcript>(R"({"id":3,"name":"Talk","status":"RUNNING"})").toString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("Transcript(id: 3, name: Talk, createdAt: null, ")));
     EXPECT_TRUE(text.contains(QStringLiteral("status: TranscriptStatus.running")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("generationMeta: null, book: null)")));
@@ -180,8 +214,15 @@ TEST(Transcript, TextFormNamesEveryField)
 TEST(Transcript, BadInputsFailTheWholeRead)
 {
     json::Object badWord = generateTranscriptJson({200, 5});
-    member(badWord, "subtitle").at("sentences").as_array().at(9).as_object().at("words").as_array().at(3).as_object()["end_time"] =
-        "1580";
+    member(badWord, "subtitle")
+        .at("sentences")
+        .as_array()
+        .at(9)
+        .as_object()
+        .at("words")
+        .as_array()
+        .at(3)
+        .as_object()["end_time"] = "1580";
     json::Object badMedia = generateTranscriptJson({20, 5});
     member(badMedia, "media").erase("updatedAt");
     json::Object badStats = generateTranscriptJson({20, 5});
@@ -191,25 +232,40 @@ TEST(Transcript, BadInputsFailTheWholeRead)
         {"id as text", reading<Transcript>(R"({"id":"12","name":"a"})"), Failure::type, "\"id\""},
         {"no name", reading<Transcript>(R"({"id":12})"), Failure::type, "\"name\""},
         {"null name", reading<Transcript>(R"({"id":12,"name":null})"), Failure::type},
-        {"status in lower case", reading<Transcript>(R"({"id":1,"name":"a","status":"idle"})"), Failure::argument,
+        {"status in lower case", reading<Transcript>(R"({"id":1,"name":"a","status":"idle"})"),
+         Failure::argument,
          "`idle` is not one of the supported values: IDLE, RUNNING, SUCCEEDED, FAILED"},
-        {"unknown status", reading<Transcript>(R"({"id":1,"name":"a","status":"PAUSED"})"), Failure::argument, "`PAUSED`"},
-        {"number for showSubtitleMask", reading<Transcript>(R"({"id":1,"name":"a","showSubtitleMask":1})"), Failure::type},
-        {"object for subtitleMasks", reading<Transcript>(R"({"id":1,"name":"a","subtitleMasks":{}})"), Failure::type},
-        {"mask without width", reading<Transcript>(R"({"id":1,"name":"a","subtitleMasks":[{"left":1,"bottom":2,"height":3}]})"),
+        {"unknown status", reading<Transcript>(R"({"id":1,"name":"a","status":"PAUSED"})"),
+         Failure::argument, "`PAUSED`"},
+        {"number for showSubtitleMask",
+         reading<Transcript>(R"({"id":1,"name":"a","showSubtitleMask":1})"), Failure::type},
+        {"object for subtitleMasks",
+         reading<Transcript>(R"({"id":1,"name":"a","subtitleMasks":{}})"), Failure::type},
+        {"mask without width",
+         reading<Transcript>(
+             R"({"id":1,"name":"a","subtitleMasks":[{"left":1,"bottom":2,"height":3}]})"),
          Failure::type, "\"width\""},
-        {"text in languageHints", reading<Transcript>(R"({"id":1,"name":"a","languageHints":["en",3]})"), Failure::type},
-        {"list for generationMeta", reading<Transcript>(R"({"id":1,"name":"a","generationMeta":[]})"), Failure::type},
-        {"text for media", reading<Transcript>(R"({"id":1,"name":"a","media":"m"})"), Failure::type},
-        {"not a date", reading<Transcript>(R"({"id":1,"name":"a","createdAt":"yesterday"})"), Failure::format},
-        {"one bad word", [&] { (void)Transcript::fromJson(json::Value(badWord)); }, Failure::type, "\"end_time\""},
-        {"media without updatedAt", [&] { (void)Transcript::fromJson(json::Value(badMedia)); }, Failure::type, "\"updatedAt\""},
-        {"stats without date", [&] { (void)Transcript::fromJson(json::Value(badStats)); }, Failure::type, "\"date\""},
+        {"text in languageHints",
+         reading<Transcript>(R"({"id":1,"name":"a","languageHints":["en",3]})"), Failure::type},
+        {"list for generationMeta",
+         reading<Transcript>(R"({"id":1,"name":"a","generationMeta":[]})"), Failure::type},
+        {"text for media", reading<Transcript>(R"({"id":1,"name":"a","media":"m"})"),
+         Failure::type},
+        {"not a date", reading<Transcript>(R"({"id":1,"name":"a","createdAt":"yesterday"})"),
+         Failure::format},
+        {"one bad word", [&] { (void)Transcript::fromJson(json::Value(badWord)); }, Failure::type,
+         "\"end_time\""},
+        {"media without updatedAt", [&] { (void)Transcript::fromJson(json::Value(badMedia)); },
+         Failure::type, "\"updatedAt\""},
+        {"stats without date", [&] { (void)Transcript::fromJson(json::Value(badStats)); },
+         Failure::type, "\"date\""},
         {"string for serverManaged",
-         reading<TranscriptMedia>(R"({"id":1,"createdAt":"2025-01-01T00:00:00Z","updatedAt":"2025-01-01T00:00:00Z","serverManaged":"yes"})"),
+         reading<TranscriptMedia>(
+             R"({"id":1,"createdAt":"2025-01-01T00:00:00Z","updatedAt":"2025-01-01T00:00:00Z","serverManaged":"yes"})"),
          Failure::type},
         {"text for duration",
-         reading<TranscriptMedia>(R"({"id":1,"createdAt":"2025-01-01T00:00:00Z","updatedAt":"2025-01-01T00:00:00Z","duration":"61"})"),
+         reading<TranscriptMedia>(
+             R"({"id":1,"createdAt":"2025-01-01T00:00:00Z","updatedAt":"2025-01-01T00:00:00Z","duration":"61"})"),
          Failure::type},
     });
 }

@@ -33,8 +33,8 @@ protected:
 
     FolderLookups lookups() const
     {
-        return {[this] { return localAppData(); }, [this] { return documents(); }, [this] { return support(); },
-                [this] { return path(QStringLiteral("Temp")); }};
+        return {[this] { return localAppData(); }, [this] { return documents(); },
+                [this] { return support(); }, [this] { return path(QStringLiteral("Temp")); }};
     }
 
     static FolderLookup failing(const char *why)
@@ -45,21 +45,23 @@ protected:
     QTemporaryDir m_root;
 };
 
-
 TEST_F(StorageFolderTest, FirstStartMovesTheApplicationBoxesAndLeavesEverythingElse)
 {
     QDir().mkpath(documents());
-    const QStringList appData = {QStringLiteral("persisted_state.box"), QStringLiteral("downloads_u1.box"),
-                                 QStringLiteral("learning_outbox_guest.box"), QStringLiteral("offline_transcripts_a-b.box"),
-                                 QStringLiteral("offline_content_sources_x_y.box")};
+    const QStringList appData = {
+        QStringLiteral("persisted_state.box"), QStringLiteral("downloads_u1.box"),
+        QStringLiteral("learning_outbox_guest.box"), QStringLiteral("offline_transcripts_a-b.box"),
+        QStringLiteral("offline_content_sources_x_y.box")};
     for (const QString &name : appData)
         writeBytes(QDir(documents()).filePath(name), name.toUtf8() + QByteArray(100, 'x'), kOld);
-    const QStringList appLocks = {QStringLiteral("persisted_state.lock"), QStringLiteral("downloads_u1.lock")};
+    const QStringList appLocks = {QStringLiteral("persisted_state.lock"),
+                                  QStringLiteral("downloads_u1.lock")};
     for (const QString &name : appLocks)
         writeBytes(QDir(documents()).filePath(name), "lock");
     // Not application boxes: another casing, no user segment, other extensions, a subfolder.
-    const QStringList others = {QStringLiteral("Downloads_abc.box"), QStringLiteral("downloads_.box"),
-                                QStringLiteral("notes.txt"), QStringLiteral("downloads_u1.box.bak"),
+    const QStringList others = {QStringLiteral("Downloads_abc.box"),
+                                QStringLiteral("downloads_.box"), QStringLiteral("notes.txt"),
+                                QStringLiteral("downloads_u1.box.bak"),
                                 QStringLiteral("offline_transcripts_u1.hive")};
     for (const QString &name : others)
         writeBytes(QDir(documents()).filePath(name), "keep");
@@ -72,16 +74,20 @@ TEST_F(StorageFolderTest, FirstStartMovesTheApplicationBoxesAndLeavesEverythingE
     expectedTarget.append(QLatin1String(kMigrationMarkerName));
     expectedTarget.sort();
     EXPECT_EQ(entriesOf(target()), expectedTarget);
-    EXPECT_EQ(readBytes(QDir(target()).filePath(QLatin1String(kMigrationMarkerName))), QByteArray("1\n"));
+    EXPECT_EQ(readBytes(QDir(target()).filePath(QLatin1String(kMigrationMarkerName))),
+              QByteArray("1\n"));
     for (const QString &name : appData) {
-        EXPECT_EQ(readBytes(QDir(target()).filePath(name)), name.toUtf8() + QByteArray(100, 'x')) << name.toStdString();
-        EXPECT_EQ(QFileInfo(QDir(target()).filePath(name)).lastModified(), kOld) << name.toStdString();
+        EXPECT_EQ(readBytes(QDir(target()).filePath(name)), name.toUtf8() + QByteArray(100, 'x'))
+            << name.toStdString();
+        EXPECT_EQ(QFileInfo(QDir(target()).filePath(name)).lastModified(), kOld)
+            << name.toStdString();
     }
     QStringList expectedLegacy = others;
     expectedLegacy.append(QStringLiteral("sub"));
     expectedLegacy.sort();
     EXPECT_EQ(entriesOf(documents()), expectedLegacy);
-    EXPECT_TRUE(QFileInfo::exists(QDir(documents()).filePath(QStringLiteral("sub/downloads_u2.box"))));
+    EXPECT_TRUE(
+        QFileInfo::exists(QDir(documents()).filePath(QStringLiteral("sub/downloads_u2.box"))));
 }
 
 TEST_F(StorageFolderTest, ALaterStartCopiesNothingButKeepsNewerDataLeftInDocuments)
@@ -91,20 +97,26 @@ TEST_F(StorageFolderTest, ALaterStartCopiesNothingButKeepsNewerDataLeftInDocumen
 
     // Later runs: the target's copy changed; a run that fell back to Documents wrote a newer
     // outbox there and left an older stale copy of another box.
-    writeBytes(QDir(target()).filePath(QStringLiteral("persisted_state.box")), "target is newer", kNew);
+    writeBytes(QDir(target()).filePath(QStringLiteral("persisted_state.box")), "target is newer",
+               kNew);
     writeBytes(QDir(documents()).filePath(QStringLiteral("persisted_state.box")), "stale", kOld);
-    writeBytes(QDir(target()).filePath(QStringLiteral("learning_outbox_u1.box")), "older outbox", kOld);
-    writeBytes(QDir(documents()).filePath(QStringLiteral("learning_outbox_u1.box")), "newer outbox", kNew);
+    writeBytes(QDir(target()).filePath(QStringLiteral("learning_outbox_u1.box")), "older outbox",
+               kOld);
+    writeBytes(QDir(documents()).filePath(QStringLiteral("learning_outbox_u1.box")), "newer outbox",
+               kNew);
 
     QStringList copies;
-    AppStorageLocations locations(lookups(), [&copies](const QString &source, const QString &destination) {
-        copies.append(QFileInfo(source).fileName());
-        QFile::copy(source, destination);
-    });
+    AppStorageLocations locations(lookups(),
+                                  [&copies](const QString &source, const QString &destination) {
+                                      copies.append(QFileInfo(source).fileName());
+                                      QFile::copy(source, destination);
+                                  });
     EXPECT_EQ(locations.storageDir(), target());
     EXPECT_EQ(copies, QStringList{QStringLiteral("learning_outbox_u1.box")});
-    EXPECT_EQ(readBytes(QDir(target()).filePath(QStringLiteral("persisted_state.box"))), QByteArray("target is newer"));
-    EXPECT_EQ(readBytes(QDir(target()).filePath(QStringLiteral("learning_outbox_u1.box"))), QByteArray("newer outbox"));
+    EXPECT_EQ(readBytes(QDir(target()).filePath(QStringLiteral("persisted_state.box"))),
+              QByteArray("target is newer"));
+    EXPECT_EQ(readBytes(QDir(target()).filePath(QStringLiteral("learning_outbox_u1.box"))),
+              QByteArray("newer outbox"));
     EXPECT_TRUE(entriesOf(documents()).isEmpty());
 }
 
@@ -121,7 +133,8 @@ TEST_F(StorageFolderTest, AShortCopyFailsTheMigrationAndThisRunUsesDocuments)
                 migrateWindowsAppStorage(documents(), target(), shortCopy);
             } catch (const StorageMigrationError &error) {
                 EXPECT_EQ(error.message(), QStringLiteral("Copied file length mismatch (10 != 5)"));
-                EXPECT_EQ(error.path(), QDir(documents()).filePath(QStringLiteral("downloads_u1.box")));
+                EXPECT_EQ(error.path(),
+                          QDir(documents()).filePath(QStringLiteral("downloads_u1.box")));
                 throw;
             }
         },
@@ -134,11 +147,13 @@ TEST_F(StorageFolderTest, AShortCopyFailsTheMigrationAndThisRunUsesDocuments)
         "app_storage_dir: Windows app-data migration failed; using Documents for this launch: Copied file length mismatch (10 != 5)")))
         << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(entriesOf(target()).isEmpty()); // no marker, no copy, no ".migrating"
-    EXPECT_EQ(readBytes(QDir(documents()).filePath(QStringLiteral("downloads_u1.box"))), QByteArray("0123456789"));
+    EXPECT_EQ(readBytes(QDir(documents()).filePath(QStringLiteral("downloads_u1.box"))),
+              QByteArray("0123456789"));
 
     // The next run copies again.
     EXPECT_EQ(AppStorageLocations(lookups()).storageDir(), target());
-    EXPECT_EQ(readBytes(QDir(target()).filePath(QStringLiteral("downloads_u1.box"))), QByteArray("0123456789"));
+    EXPECT_EQ(readBytes(QDir(target()).filePath(QStringLiteral("downloads_u1.box"))),
+              QByteArray("0123456789"));
 }
 
 TEST_F(StorageFolderTest, ALeftOverCopyInProgressIsReplaced)
@@ -146,8 +161,10 @@ TEST_F(StorageFolderTest, ALeftOverCopyInProgressIsReplaced)
     writeBytes(QDir(documents()).filePath(QStringLiteral("persisted_state.box")), "real data");
     writeBytes(QDir(target()).filePath(QStringLiteral("persisted_state.box.migrating")), "half");
     EXPECT_EQ(AppStorageLocations(lookups()).storageDir(), target());
-    EXPECT_EQ(readBytes(QDir(target()).filePath(QStringLiteral("persisted_state.box"))), QByteArray("real data"));
-    EXPECT_FALSE(QFileInfo::exists(QDir(target()).filePath(QStringLiteral("persisted_state.box.migrating"))));
+    EXPECT_EQ(readBytes(QDir(target()).filePath(QStringLiteral("persisted_state.box"))),
+              QByteArray("real data"));
+    EXPECT_FALSE(QFileInfo::exists(
+        QDir(target()).filePath(QStringLiteral("persisted_state.box.migrating"))));
 }
 
 TEST_F(StorageFolderTest, DocumentsInsideTheTargetIsLeftAlone)
@@ -157,7 +174,8 @@ TEST_F(StorageFolderTest, DocumentsInsideTheTargetIsLeftAlone)
     FolderLookups sameFolder = lookups();
     sameFolder.documents = [this]() -> QString { return target() + QStringLiteral("/"); };
     EXPECT_EQ(AppStorageLocations(sameFolder).storageDir(), target());
-    EXPECT_EQ(entriesOf(target()), (QStringList{QStringLiteral("downloads_u1.box"), QStringLiteral("downloads_u1.lock")}));
+    EXPECT_EQ(entriesOf(target()), (QStringList{QStringLiteral("downloads_u1.box"),
+                                                QStringLiteral("downloads_u1.lock")}));
 }
 
 TEST_F(StorageFolderTest, MissingFoldersFallBackInOrder)
@@ -168,8 +186,10 @@ TEST_F(StorageFolderTest, MissingFoldersFallBackInOrder)
         FolderLookups noDocuments = lookups();
         noDocuments.documents = failing("no documents");
         EXPECT_EQ(AppStorageLocations(noDocuments).storageDir(), target());
-        EXPECT_EQ(readBytes(QDir(target()).filePath(QLatin1String(kMigrationMarkerName))), QByteArray("1\n"));
-        EXPECT_TRUE(log.contains(QStringLiteral("app_storage_dir: Failed to resolve Documents directory: no documents")));
+        EXPECT_EQ(readBytes(QDir(target()).filePath(QLatin1String(kMigrationMarkerName))),
+                  QByteArray("1\n"));
+        EXPECT_TRUE(log.contains(QStringLiteral(
+            "app_storage_dir: Failed to resolve Documents directory: no documents")));
     }
     {
         LogCapture log;
@@ -177,8 +197,8 @@ TEST_F(StorageFolderTest, MissingFoldersFallBackInOrder)
         FolderLookups noLocalAppData = lookups();
         noLocalAppData.localAppData = [] { return QString(); };
         EXPECT_EQ(AppStorageLocations(noLocalAppData).storageDir(), documents());
-        EXPECT_TRUE(log.contains(
-            QStringLiteral("app_storage_dir: Failed to resolve LocalAppData directory: Windows LocalAppData is unavailable")));
+        EXPECT_TRUE(log.contains(QStringLiteral(
+            "app_storage_dir: Failed to resolve LocalAppData directory: Windows LocalAppData is unavailable")));
     }
     FolderLookups nothing = lookups();
     nothing.localAppData = failing("none");
@@ -191,10 +211,12 @@ TEST_F(StorageFolderTest, MissingFoldersFallBackInOrder)
 TEST(StorageFolderNames, ApplicationBoxesAndPaths)
 {
     const std::pair<const char *, bool> names[] = {
-        {"persisted_state", true},          {"downloads_u1", true},     {"learning_outbox_guest", true},
-        {"offline_content_sources_a-b_c", true}, {"offline_transcripts_x", true}, {"downloads_", false},
-        {"Downloads_abc", false},           {"downloads", false},       {"downloads_a.b", false},
-        {"persisted_state_u1", false},      {"learning_outbox_ü", false}};
+        {"persisted_state", true},       {"downloads_u1", true},
+        {"learning_outbox_guest", true}, {"offline_content_sources_a-b_c", true},
+        {"offline_transcripts_x", true}, {"downloads_", false},
+        {"Downloads_abc", false},        {"downloads", false},
+        {"downloads_a.b", false},        {"persisted_state_u1", false},
+        {"learning_outbox_ü", false}};
     for (const auto &[name, expected] : names)
         EXPECT_EQ(isAppBoxName(QString::fromUtf8(name)), expected) << name;
 

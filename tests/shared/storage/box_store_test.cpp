@@ -1,8 +1,8 @@
 #include "shared/storage/box_store.h"
 
 #include "storage_test_util.h"
-#include "support/wait_until.h"
 #include "support/log_capture.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <QTime>
 
 #if defined(Q_OS_UNIX)
-#include <signal.h>
+#  include <signal.h>
 #endif
 
 using namespace velmo;
@@ -60,7 +60,10 @@ protected:
 class StatusLikeAdapter final : public TypedAdapter<StatusLike, 42>
 {
 protected:
-    QByteArray encode(const StatusLike &value) const override { return QByteArray::number(value.code); }
+    QByteArray encode(const StatusLike &value) const override
+    {
+        return QByteArray::number(value.code);
+    }
     StatusLike decode(QByteArrayView bytes) const override { return {bytes.toByteArray().toInt()}; }
 };
 
@@ -72,7 +75,6 @@ protected:
     QString folder() const { return m_dir.path(); }
     QTemporaryDir m_dir;
 };
-
 
 TEST_F(BoxStoreTest, ReopeningGivesTheSameRecordsFromOneFileAtRest)
 {
@@ -96,20 +98,23 @@ TEST_F(BoxStoreTest, ReopeningGivesTheSameRecordsFromOneFileAtRest)
 
     auto store = initBoxStoreResilient(folder(), std::make_shared<TypeRegistry>());
     Box &box = store->openBox(QStringLiteral("learning_outbox_u1"));
-    EXPECT_EQ(box.keys(), (QStringList{QStringLiteral("colour"), QStringLiteral("count"), QStringLiteral("flag"),
-                                       QStringLiteral("ratio"), QStringLiteral("raw"), QStringLiteral("reminder"),
+    EXPECT_EQ(box.keys(), (QStringList{QStringLiteral("colour"), QStringLiteral("count"),
+                                       QStringLiteral("flag"), QStringLiteral("ratio"),
+                                       QStringLiteral("raw"), QStringLiteral("reminder"),
                                        QStringLiteral("tags"), QStringLiteral("title")}));
     EXPECT_EQ(box.get<bool>(QStringLiteral("flag")), true);
     EXPECT_EQ(box.get<qint64>(QStringLiteral("count")), 42);
     EXPECT_EQ(box.get<double>(QStringLiteral("ratio")), 0.25);
     EXPECT_EQ(box.get<QString>(QStringLiteral("title")), QStringLiteral("Grüße 你好"));
     EXPECT_EQ(box.get<QByteArray>(QStringLiteral("raw")), QByteArray("\0\1\2", 3));
-    EXPECT_EQ(box.get<QStringList>(QStringLiteral("tags")), (QStringList{QStringLiteral("a"), QString()}));
+    EXPECT_EQ(box.get<QStringList>(QStringLiteral("tags")),
+              (QStringList{QStringLiteral("a"), QString()}));
     EXPECT_EQ(box.get<QColor>(QStringLiteral("colour")), colour);
     EXPECT_EQ(box.storedTypeId(QStringLiteral("colour")), 200);
     EXPECT_EQ(box.get<QTime>(QStringLiteral("reminder")), QTime(7, 30));
     EXPECT_EQ(box.storedTypeId(QStringLiteral("reminder")), 201);
-    EXPECT_EQ(box.get<QString>(QStringLiteral("count")), std::nullopt); // another kind reads as nothing
+    EXPECT_EQ(box.get<QString>(QStringLiteral("count")),
+              std::nullopt); // another kind reads as nothing
 }
 
 TEST_F(BoxStoreTest, RecordsAreReadByTheirStoredTypeIdWhateverTheRegistrationOrder)
@@ -130,7 +135,8 @@ TEST_F(BoxStoreTest, RecordsAreReadByTheirStoredTypeIdWhateverTheRegistrationOrd
     {
         BoxStore store(folder(), reversed);
         Box &box = store.openBox(QStringLiteral("downloads_u1"));
-        EXPECT_EQ(box.get<DownloadLike>(QStringLiteral("d")), (DownloadLike{QStringLiteral("t1"), 1234}));
+        EXPECT_EQ(box.get<DownloadLike>(QStringLiteral("d")),
+                  (DownloadLike{QStringLiteral("t1"), 1234}));
         EXPECT_EQ(box.storedTypeId(QStringLiteral("d")), 40);
         EXPECT_EQ(box.get<StatusLike>(QStringLiteral("s")), StatusLike{3});
     }
@@ -143,7 +149,8 @@ TEST_F(BoxStoreTest, RecordsAreReadByTheirStoredTypeIdWhateverTheRegistrationOrd
         store.openBox(QStringLiteral("downloads_u1"));
         ADD_FAILURE() << "opened without the adapter of id 40";
     } catch (const BoxError &error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("unknown typeId: 40"))) << error.what();
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("unknown typeId: 40")))
+            << error.what();
     }
     // A value of a type without an adapter is refused before anything changes.
     Box &other = store.openBox(QStringLiteral("offline_transcripts_u1"));
@@ -198,7 +205,9 @@ TEST_F(BoxStoreTest, AFileThatHoldsNoBoxFailsWithTheBoxNameAndIsKept)
             ADD_FAILURE() << "a file without a box opened";
         } catch (const BoxError &error) {
             const QString text = QString::fromUtf8(error.what());
-            EXPECT_TRUE(text.contains(QStringLiteral("Box \"downloads_u1\" (") + path + QLatin1Char(')'))) << error.what();
+            EXPECT_TRUE(
+                text.contains(QStringLiteral("Box \"downloads_u1\" (") + path + QLatin1Char(')')))
+                << error.what();
             EXPECT_TRUE(text.contains(QLatin1String(c.reason))) << error.what();
         }
         EXPECT_FALSE(store->isBoxOpen(QStringLiteral("downloads_u1")));
@@ -207,7 +216,8 @@ TEST_F(BoxStoreTest, AFileThatHoldsNoBoxFailsWithTheBoxNameAndIsKept)
         Box &healthy = store->openBox(QStringLiteral("offline_transcripts_u1"));
         EXPECT_TRUE(finishes(healthy.put(QStringLiteral("k"), 1)));
         // The failed box's lock was released with it.
-        EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("downloads_u1.lock"))));
+        EXPECT_FALSE(
+            QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("downloads_u1.lock"))));
     }
 
     auto store = initBoxStoreResilient(folder(), std::make_shared<TypeRegistry>());
@@ -218,13 +228,15 @@ TEST_F(BoxStoreTest, AStaleLockIsTakenOverOnceAndALiveOwnerKeepsItsLock)
 {
     const QString lockPath = QDir(folder()).filePath(QStringLiteral("learning_outbox_u1.lock"));
     auto takeovers = [](const LogCapture &log) {
-        return log.lines().filter(QStringLiteral("box_stale_lock_taken_over box=learning_outbox_u1"));
+        return log.lines().filter(
+            QStringLiteral("box_stale_lock_taken_over box=learning_outbox_u1"));
     };
 
     QProcess owner;
     owner.start(QStringLiteral(VELMO_BOX_WRITER_CHILD), {folder(), QStringLiteral("hold")});
     ASSERT_TRUE(owner.waitForStarted(10000));
-    ASSERT_TRUE(velmo::testing::waitUntil([&] { return owner.canReadLine() || owner.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(velmo::testing::waitUntil(
+        [&] { return owner.canReadLine() || owner.state() == QProcess::NotRunning; }, 20000));
     ASSERT_EQ(owner.readLine(), QByteArray("open\n")) << owner.readAllStandardError().toStdString();
     const QByteArray ownersLock = readBytes(lockPath);
     ASSERT_FALSE(ownersLock.isEmpty());
@@ -236,7 +248,8 @@ TEST_F(BoxStoreTest, AStaleLockIsTakenOverOnceAndALiveOwnerKeepsItsLock)
             store.openBox(QStringLiteral("learning_outbox_u1"));
             ADD_FAILURE() << "a box held by a live process opened";
         } catch (const BoxError &error) {
-            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("is already open"))) << error.what();
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("is already open")))
+                << error.what();
         }
         EXPECT_EQ(readBytes(lockPath), ownersLock);
         EXPECT_TRUE(takeovers(log).isEmpty());
@@ -253,7 +266,8 @@ TEST_F(BoxStoreTest, AStaleLockIsTakenOverOnceAndALiveOwnerKeepsItsLock)
         EXPECT_NO_THROW(store.openBox(QStringLiteral("learning_outbox_u1")));
         const QStringList lines = takeovers(log);
         ASSERT_EQ(lines.size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(lines[0].contains(QStringLiteral("reason=owner_gone owner=%1").arg(ownerPid))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("reason=owner_gone owner=%1").arg(ownerPid)))
+            << lines[0].toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(lockPath));
 
@@ -267,7 +281,8 @@ TEST_F(BoxStoreTest, AStaleLockIsTakenOverOnceAndALiveOwnerKeepsItsLock)
         EXPECT_NO_THROW(store.openBox(QStringLiteral("learning_outbox_u1")));
         const QStringList lines = takeovers(log);
         ASSERT_EQ(lines.size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(lines[0].contains(QStringLiteral("reason=unreadable"))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("reason=unreadable")))
+            << lines[0].toStdString();
         EXPECT_NE(readBytes(lockPath), bytes); // now this process's own lock
     }
 }
@@ -301,7 +316,8 @@ TEST_F(BoxStoreTest, AKillWhileBoxesAreCreatedLeavesNoEmptyBoxFileAndEveryBoxOpe
 #else
     auto emptyBoxFiles = [this] {
         QStringList empty;
-        for (const QFileInfo &file : QDir(folder()).entryInfoList({QStringLiteral("*.box")}, QDir::Files)) {
+        for (const QFileInfo &file :
+             QDir(folder()).entryInfoList({QStringLiteral("*.box")}, QDir::Files)) {
             if (file.size() == 0)
                 empty.append(file.fileName());
         }
@@ -311,7 +327,8 @@ TEST_F(BoxStoreTest, AKillWhileBoxesAreCreatedLeavesNoEmptyBoxFileAndEveryBoxOpe
     QProcess child;
     child.start(QStringLiteral(VELMO_BOX_WRITER_CHILD), {folder(), QStringLiteral("create")});
     ASSERT_TRUE(child.waitForStarted(10000));
-    ASSERT_TRUE(velmo::testing::waitUntil([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(velmo::testing::waitUntil(
+        [&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, 20000));
     ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
 
     // The folder as a kill at that moment would leave it, at many moments of the creations.
@@ -322,7 +339,8 @@ TEST_F(BoxStoreTest, AKillWhileBoxesAreCreatedLeavesNoEmptyBoxFileAndEveryBoxOpe
         waitUntilStopped(pid);
         const QStringList empty = emptyBoxFiles();
         ASSERT_EQ(::kill(pid, SIGCONT), 0);
-        ASSERT_TRUE(empty.isEmpty()) << "sample " << sample << ": " << empty.join(QLatin1Char(' ')).toStdString();
+        ASSERT_TRUE(empty.isEmpty())
+            << "sample " << sample << ": " << empty.join(QLatin1Char(' ')).toStdString();
     }
     child.kill();
     ASSERT_TRUE(child.waitForFinished(10000));
@@ -374,10 +392,12 @@ TEST_F(BoxStoreTest, FlushWritesOnTheCallingThreadWithoutTheEventLoop)
 
     // A copy of the file as it is now holds the record.
     QTemporaryDir copy;
-    ASSERT_TRUE(QFile::copy(box.filePath(), QDir(copy.path()).filePath(QStringLiteral("learning_outbox_u1.box"))));
+    ASSERT_TRUE(QFile::copy(box.filePath(),
+                            QDir(copy.path()).filePath(QStringLiteral("learning_outbox_u1.box"))));
     BoxStore copied(copy.path(), std::make_shared<TypeRegistry>());
-    EXPECT_EQ(copied.openBox(QStringLiteral("learning_outbox_u1")).get<QString>(QStringLiteral("event")),
-              QStringLiteral("payload"));
+    EXPECT_EQ(
+        copied.openBox(QStringLiteral("learning_outbox_u1")).get<QString>(QStringLiteral("event")),
+        QStringLiteral("payload"));
 }
 
 TEST_F(BoxStoreTest, AProcessKilledInABurstOfWritesKeepsEveryCommittedRecord)

@@ -29,7 +29,8 @@ class ImportSourceCacheTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_preferences = PreferencesStore::open(QDir(m_dir.path()).filePath(QStringLiteral("preferences.json")));
+        m_preferences =
+            PreferencesStore::open(QDir(m_dir.path()).filePath(QStringLiteral("preferences.json")));
         m_cache = std::make_unique<ImportSourceCache>(m_dir.path(), *m_preferences, m_clock);
         ImportSourceCache::setSessionStartMs(m_clock.now().toMSecsSinceEpoch());
     }
@@ -44,8 +45,14 @@ protected:
         return path;
     }
 
-    void setIndex(const char *json) { m_preferences->setString(QLatin1String(ImportSourceCache::kIndexKey), QLatin1String(json)); }
-    bool exists(const QString &name) const { return QFileInfo::exists(QDir(m_cache->folder()).filePath(name)); }
+    void setIndex(const char *json)
+    {
+        m_preferences->setString(QLatin1String(ImportSourceCache::kIndexKey), QLatin1String(json));
+    }
+    bool exists(const QString &name) const
+    {
+        return QFileInfo::exists(QDir(m_cache->folder()).filePath(name));
+    }
     qint64 sessionStart() const { return ImportSourceCache::sessionStartMs(); }
 
     QTemporaryDir m_dir;
@@ -62,13 +69,14 @@ TEST_F(ImportSourceCacheTest, TrimsOldestEvictableFilesUntilUnderTheCap)
     file(QStringLiteral("newer.mp4"), 500);
     file(QStringLiteral("this-run.mp4"), 200);
     QDir(m_cache->folder()).mkdir(QStringLiteral("subfolder"));
-    const QByteArray index = QStringLiteral(R"({"old.mp4":{"lastAccessMs":1000,"protected":false},)"
-                                            R"("older-but-protected.mp4":{"lastAccessMs":10,"protected":true},)"
-                                            R"("newer.mp4":{"lastAccessMs":2000},)"
-                                            R"("this-run.mp4":{"lastAccessMs":%1},)"
-                                            R"("vanished.mp4":{"lastAccessMs":5}})")
-                                 .arg(sessionStart())
-                                 .toUtf8();
+    const QByteArray index =
+        QStringLiteral(R"({"old.mp4":{"lastAccessMs":1000,"protected":false},)"
+                       R"("older-but-protected.mp4":{"lastAccessMs":10,"protected":true},)"
+                       R"("newer.mp4":{"lastAccessMs":2000},)"
+                       R"("this-run.mp4":{"lastAccessMs":%1},)"
+                       R"("vanished.mp4":{"lastAccessMs":5}})")
+            .arg(sessionStart())
+            .toUtf8();
     setIndex(index.constData());
 
     awaitTask(m_cache->enforceCap());
@@ -89,10 +97,12 @@ TEST_F(ImportSourceCacheTest, NeverTrimsProtectedFilesOrFilesOfThisRun)
 {
     file(QStringLiteral("a.mp4"), 800);
     file(QStringLiteral("b.mp4"), 700);
-    setIndex(QStringLiteral(R"({"a.mp4":{"lastAccessMs":1,"protected":true},"b.mp4":{"lastAccessMs":%1},"gone.mp3":{}})")
-                 .arg(sessionStart() + 5)
-                 .toUtf8()
-                 .constData());
+    setIndex(
+        QStringLiteral(
+            R"({"a.mp4":{"lastAccessMs":1,"protected":true},"b.mp4":{"lastAccessMs":%1},"gone.mp3":{}})")
+            .arg(sessionStart() + 5)
+            .toUtf8()
+            .constData());
     awaitTask(m_cache->enforceCap());
     EXPECT_TRUE(exists(QStringLiteral("a.mp4")));
     EXPECT_TRUE(exists(QStringLiteral("b.mp4")));
@@ -105,7 +115,8 @@ TEST_F(ImportSourceCacheTest, AllocateReleaseAndDiscard)
     const QString path = m_cache->allocate(QStringLiteral("mp4"));
     EXPECT_TRUE(QFileInfo(path).isFile());
     EXPECT_EQ(QFileInfo(path).size(), 0);
-    EXPECT_TRUE(QFileInfo(path).fileName().contains(QRegularExpression(QStringLiteral("^\\d+_0_\\d{1,5}\\.mp4$"))));
+    EXPECT_TRUE(QFileInfo(path).fileName().contains(
+        QRegularExpression(QStringLiteral("^\\d+_0_\\d{1,5}\\.mp4$"))));
     const QString second = m_cache->allocate(QStringLiteral("mp3"));
     EXPECT_TRUE(QFileInfo(second).fileName().contains(QStringLiteral("_1_")));
     const QString name = QFileInfo(path).fileName();
@@ -114,9 +125,11 @@ TEST_F(ImportSourceCacheTest, AllocateReleaseAndDiscard)
 
     m_clock.advance(std::chrono::seconds(5));
     awaitTask(done(m_cache->touch(path)));
-    EXPECT_EQ(m_cache->readIndex().value(name), (ImportSourceCache::Entry{allocatedAt + 5000, true}));
+    EXPECT_EQ(m_cache->readIndex().value(name),
+              (ImportSourceCache::Entry{allocatedAt + 5000, true}));
     awaitTask(m_cache->releaseAndTrim(path));
-    EXPECT_EQ(m_cache->readIndex().value(name), (ImportSourceCache::Entry{allocatedAt + 5000, false}));
+    EXPECT_EQ(m_cache->readIndex().value(name),
+              (ImportSourceCache::Entry{allocatedAt + 5000, false}));
     EXPECT_TRUE(QFileInfo::exists(path)); // used in this run
 
     awaitTask(done(m_cache->discard(path)));
@@ -130,12 +143,14 @@ TEST_F(ImportSourceCacheTest, OperationsWithoutAnEntryCreateNone)
     const QString loose = file(QStringLiteral("loose.mp4"), 1);
     awaitTask(done(m_cache->markEvictable(loose)));
     awaitTask(done(m_cache->touch(loose)));
-    awaitTask(done(m_cache->protect(QDir(m_cache->folder()).filePath(QStringLiteral("missing.mp4")))));
+    awaitTask(
+        done(m_cache->protect(QDir(m_cache->folder()).filePath(QStringLiteral("missing.mp4")))));
     EXPECT_TRUE(m_cache->readIndex().isEmpty());
 
     awaitTask(done(m_cache->protect(loose)));
     awaitTask(done(m_cache->markEvictable(loose)));
-    const ImportSourceCache::Entry released = m_cache->readIndex().value(QStringLiteral("loose.mp4"));
+    const ImportSourceCache::Entry released =
+        m_cache->readIndex().value(QStringLiteral("loose.mp4"));
     m_clock.advance(std::chrono::seconds(1));
     awaitTask(done(m_cache->markEvictable(loose)));
     EXPECT_EQ(m_cache->readIndex().value(QStringLiteral("loose.mp4")), released);
@@ -151,7 +166,9 @@ TEST_F(ImportSourceCacheTest, AdoptChecksFilesOfTheCacheOnly)
         EXPECT_STREQ(error.what(), "Import source is missing or empty");
         EXPECT_EQ(error.path(), empty);
     }
-    EXPECT_THROW(awaitTask(m_cache->adopt(QDir(m_cache->folder()).filePath(QStringLiteral("none.mp4")))), FileSystemException);
+    EXPECT_THROW(
+        awaitTask(m_cache->adopt(QDir(m_cache->folder()).filePath(QStringLiteral("none.mp4")))),
+        FileSystemException);
 
     const QString elsewhere = QDir(m_dir.path()).filePath(QStringLiteral("elsewhere.mp4"));
     EXPECT_EQ(awaitTask(m_cache->adopt(elsewhere)), elsewhere);
@@ -181,13 +198,15 @@ TEST_F(ImportSourceCacheTest, WhatBelongsToTheCache)
 
 TEST_F(ImportSourceCacheTest, DamagedIndexReadsAsEmpty)
 {
-    for (const char *damaged : {R"({"a.mp4":{"lastAccessMs":1},"b.mp4":5})", R"([1])", "not json",
-                                R"({"a.mp4":{"lastAccessMs":"1"}})", R"({"a.mp4":{"protected":1}})"}) {
+    for (const char *damaged :
+         {R"({"a.mp4":{"lastAccessMs":1},"b.mp4":5})", R"([1])", "not json",
+          R"({"a.mp4":{"lastAccessMs":"1"}})", R"({"a.mp4":{"protected":1}})"}) {
         setIndex(damaged);
         EXPECT_TRUE(m_cache->readIndex().isEmpty()) << damaged;
     }
     setIndex(R"({"a.mp4":{"lastAccessMs":1234.9}})");
-    EXPECT_EQ(m_cache->readIndex().value(QStringLiteral("a.mp4")), (ImportSourceCache::Entry{1234, false}));
+    EXPECT_EQ(m_cache->readIndex().value(QStringLiteral("a.mp4")),
+              (ImportSourceCache::Entry{1234, false}));
 }
 
 TEST_F(ImportSourceCacheTest, ReconcileReleasesEntriesNoLongerInUse)
@@ -195,8 +214,9 @@ TEST_F(ImportSourceCacheTest, ReconcileReleasesEntriesNoLongerInUse)
     const QString kept = file(QStringLiteral("kept.mp4"), 1);
     file(QStringLiteral("stale.mp4"), 1);
     file(QStringLiteral("recent.mp4"), 1);
-    setIndex(R"({"kept.mp4":{"lastAccessMs":10,"protected":true},"stale.mp4":{"lastAccessMs":10,"protected":true},)"
-             R"("recent.mp4":{"lastAccessMs":500,"protected":true}})");
+    setIndex(
+        R"({"kept.mp4":{"lastAccessMs":10,"protected":true},"stale.mp4":{"lastAccessMs":10,"protected":true},)"
+        R"("recent.mp4":{"lastAccessMs":500,"protected":true}})");
     awaitTask(m_cache->reconcile({kept, QStringLiteral("https://x/y.mp4")}, 100));
     const ImportSourceCache::Index index = m_cache->readIndex();
     EXPECT_TRUE(index.value(QStringLiteral("kept.mp4")).isProtected);

@@ -43,7 +43,8 @@ TEST(Keychain, SecretsAndTheSessionTokenLiveInTheSystemStore)
     environment.insert(QLatin1String(kChildVariable), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + name});
     ASSERT_TRUE(child.waitForFinished(120000)) << "the keychain test did not end";
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] ") + name)) << output.toStdString();
@@ -61,7 +62,8 @@ void runKeychainChecks()
     qputenv("DBUS_SESSION_BUS_ADDRESS", keyring.busAddress().toUtf8());
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
 
-    KeychainCredentialStore store(QStringLiteral("VelmorakintoTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    KeychainCredentialStore store(QStringLiteral("VelmorakintoTest-") +
+                                  QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString key = QStringLiteral("probe");
     EXPECT_EQ(awaitTask(store.read(key)), std::nullopt);
     awaitTask(store.write(key, QStringLiteral("first")));

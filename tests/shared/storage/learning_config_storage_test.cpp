@@ -15,7 +15,11 @@ using velmo::testing::awaitTask;
 class LearningConfigStorageTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_preferences = PreferencesStore::open(QDir(m_dir.path()).filePath(QStringLiteral("preferences.json"))); }
+    void SetUp() override
+    {
+        m_preferences =
+            PreferencesStore::open(QDir(m_dir.path()).filePath(QStringLiteral("preferences.json")));
+    }
 
     QTemporaryDir m_dir;
     std::unique_ptr<PreferencesStore> m_preferences;
@@ -75,9 +79,11 @@ TEST_F(LearningConfigStorageTest, ValuesOfAnotherKindReadAsTheDefault)
     m_preferences->setString(QStringLiteral("learning_config_play_speed"), QStringLiteral("fast"));
     m_preferences->setInt(QStringLiteral("learning_config_show_furigana"), 0);
     m_preferences->setBool(QStringLiteral("learning_config_subtitle_display_mode"), false);
-    m_preferences->setString(QStringLiteral("learning_config_evaluation_dialect"), QStringLiteral("enAu"));
+    m_preferences->setString(QStringLiteral("learning_config_evaluation_dialect"),
+                             QStringLiteral("enAu"));
     m_preferences->setDouble(QStringLiteral("learning_config_word_font_weight"), 500.5);
-    m_preferences->setInt(QStringLiteral("learning_config_volume"), 0); // a whole number stands for the real
+    m_preferences->setInt(QStringLiteral("learning_config_volume"),
+                          0); // a whole number stands for the real
     const LearningConfigStorage storage(*m_preferences);
     EXPECT_EQ(storage.getPlaySpeed(), 1.0);
     EXPECT_TRUE(storage.getShowFurigana());
@@ -106,16 +112,22 @@ TEST_F(LearningConfigStorageTest, ClampsAndRoundTrips)
     EXPECT_EQ(storage.getPersistentPlaySpeed(), 1.25);
     EXPECT_EQ(storage.getDefaultPlayLoopMode(), QStringLiteral("singleSentence"));
     EXPECT_EQ(storage.getDefaultFullLoopTargetCount(), 3);
-    EXPECT_EQ(m_preferences->getString(QStringLiteral("learning_config_evaluation_dialect")), QStringLiteral("enBr"));
+    EXPECT_EQ(m_preferences->getString(QStringLiteral("learning_config_evaluation_dialect")),
+              QStringLiteral("enBr"));
     EXPECT_TRUE(storage.getHasShownLoopModeHint());
 
     // Saving nothing removes the key.
     storage.savePersistentPlaySpeed(std::nullopt);
     storage.saveDefaultPlayLoopMode(std::nullopt);
-    awaitTask([](QFuture<void> f) -> QCoro::Task<void> { co_await f; }(storage.saveDefaultFullLoopTargetCount(std::nullopt)));
-    EXPECT_FALSE(m_preferences->containsKey(QStringLiteral("learning_config_persistent_play_speed")));
-    EXPECT_FALSE(m_preferences->containsKey(QStringLiteral("learning_config_default_play_loop_mode")));
-    EXPECT_FALSE(m_preferences->containsKey(QStringLiteral("learning_config_default_full_loop_target_count")));
+    awaitTask([](QFuture<void> f) -> QCoro::Task<void> {
+        co_await f;
+    }(storage.saveDefaultFullLoopTargetCount(std::nullopt)));
+    EXPECT_FALSE(
+        m_preferences->containsKey(QStringLiteral("learning_config_persistent_play_speed")));
+    EXPECT_FALSE(
+        m_preferences->containsKey(QStringLiteral("learning_config_default_play_loop_mode")));
+    EXPECT_FALSE(m_preferences->containsKey(
+        QStringLiteral("learning_config_default_full_loop_target_count")));
 }
 
 TEST_F(LearningConfigStorageTest, CarriesOverOlderKeys)
@@ -138,14 +150,19 @@ TEST_F(LearningConfigStorageTest, CarriesOverOlderKeys)
     m_preferences->setStringList(QStringLiteral("learning_config_expression_types"),
                                  {QStringLiteral("collocation"), QStringLiteral("chunk")});
     EXPECT_EQ(storage.getExpressionVisibility(),
-              std::pair(QStringList{QStringLiteral("phrasal_verb"), QStringLiteral("set_phrase"), QStringLiteral("oral_expression")}, true));
+              std::pair(QStringList{QStringLiteral("phrasal_verb"), QStringLiteral("set_phrase"),
+                                    QStringLiteral("oral_expression")},
+                        true));
     m_preferences->setStringList(QStringLiteral("learning_config_expression_types"), {});
     EXPECT_EQ(storage.getExpressionVisibility(), std::pair(QStringList(), false));
-    EXPECT_FALSE(m_preferences->containsKey(QStringLiteral("learning_config_disabled_expression_types")));
+    EXPECT_FALSE(
+        m_preferences->containsKey(QStringLiteral("learning_config_disabled_expression_types")));
 
     awaitTask(storage.saveExpressionVisibility({QStringLiteral("chunk")}, false));
-    EXPECT_EQ(storage.getExpressionVisibility(), std::pair(QStringList{QStringLiteral("chunk")}, false));
-    EXPECT_EQ(m_preferences->getStringList(QStringLiteral("learning_config_expression_types")), QStringList());
+    EXPECT_EQ(storage.getExpressionVisibility(),
+              std::pair(QStringList{QStringLiteral("chunk")}, false));
+    EXPECT_EQ(m_preferences->getStringList(QStringLiteral("learning_config_expression_types")),
+              QStringList());
 }
 
 TEST_F(LearningConfigStorageTest, HighlightColourKeepsTheLastCustomColour)
@@ -158,7 +175,8 @@ TEST_F(LearningConfigStorageTest, HighlightColourKeepsTheLastCustomColour)
     for (const char *notCustom : {"#12345", "#1a2b3c4", " #1a2b3c", "amber"}) {
         storage.saveSubtitleHighlightColor(QLatin1String(notCustom));
         EXPECT_EQ(storage.getSubtitleHighlightColor(), QLatin1String(notCustom));
-        EXPECT_EQ(storage.getLastCustomSubtitleHighlightColor(), QStringLiteral("#1A2B3C")) << notCustom;
+        EXPECT_EQ(storage.getLastCustomSubtitleHighlightColor(), QStringLiteral("#1A2B3C"))
+            << notCustom;
     }
     storage.saveSubtitleHighlightColor(QStringLiteral("#1a2b3c"));
     EXPECT_EQ(storage.getLastCustomSubtitleHighlightColor(), QStringLiteral("#1a2b3c"));
@@ -190,7 +208,8 @@ TEST_F(LearningConfigStorageTest, PerTranscriptRecords)
     LearningConfigStorage storage(*m_preferences);
     storage.saveTranscriptLoopSnapshot(12, QStringLiteral("{\"a\":1}"));
     storage.saveTranscriptLoopSnapshot(7, QStringLiteral("damaged"));
-    m_preferences->setString(QStringLiteral("learning_config_transcript_loop_snapshot_abc"), QStringLiteral("{}"));
+    m_preferences->setString(QStringLiteral("learning_config_transcript_loop_snapshot_abc"),
+                             QStringLiteral("{}"));
     storage.saveTranscriptDisplayOverride(12, QStringLiteral("{\"subtitleDisplayMode\":\"none\"}"));
 
     EXPECT_EQ(storage.getTranscriptLoopSnapshot(7), QStringLiteral("damaged"));
@@ -201,9 +220,11 @@ TEST_F(LearningConfigStorageTest, PerTranscriptRecords)
     storage.clearTranscriptLoopSnapshot(7);
     EXPECT_EQ(storage.getTranscriptLoopSnapshot(7), std::nullopt);
     awaitTask(storage.clearAllTranscriptLoopSnapshots());
-    EXPECT_FALSE(m_preferences->containsKey(QStringLiteral("learning_config_transcript_loop_snapshot_abc")));
+    EXPECT_FALSE(
+        m_preferences->containsKey(QStringLiteral("learning_config_transcript_loop_snapshot_abc")));
     EXPECT_TRUE(storage.getAllTranscriptIdsWithSnapshots().isEmpty());
-    EXPECT_EQ(storage.getTranscriptDisplayOverride(12), QStringLiteral("{\"subtitleDisplayMode\":\"none\"}"));
+    EXPECT_EQ(storage.getTranscriptDisplayOverride(12),
+              QStringLiteral("{\"subtitleDisplayMode\":\"none\"}"));
     awaitTask(storage.clearAllTranscriptDisplayOverrides());
     EXPECT_EQ(storage.getTranscriptDisplayOverride(12), std::nullopt);
 }
@@ -212,14 +233,16 @@ TEST_F(LearningConfigStorageTest, FullscreenSubtitlePositions)
 {
     LearningConfigStorage storage(*m_preferences);
     const FullscreenSubtitleScope signedOut{QStringLiteral("desktop-landscape"), 42, std::nullopt};
-    const FullscreenSubtitleScope signedIn{QStringLiteral("desktop-landscape"), 42, QStringLiteral("a b/c@d")};
+    const FullscreenSubtitleScope signedIn{QStringLiteral("desktop-landscape"), 42,
+                                           QStringLiteral("a b/c@d")};
     EXPECT_EQ(LearningConfigStorage::subtitlePositionKey(signedOut),
               QStringLiteral("fullscreen_subtitle_position_v2_local_42_desktop-landscape"));
     EXPECT_EQ(LearningConfigStorage::subtitlePositionKey(signedIn),
               QStringLiteral("fullscreen_subtitle_position_v2_a%20b%2Fc%40d_42_desktop-landscape"));
 
     storage.saveScopedFullscreenSubtitlePosition(signedIn, {0.25, -0.5, true});
-    EXPECT_EQ(storage.getScopedFullscreenSubtitlePosition(signedIn), (FullscreenSubtitlePosition{0.25, -0.5, true}));
+    EXPECT_EQ(storage.getScopedFullscreenSubtitlePosition(signedIn),
+              (FullscreenSubtitlePosition{0.25, -0.5, true}));
     EXPECT_EQ(storage.getScopedFullscreenSubtitlePosition(signedOut), std::nullopt);
 
     const QString scopedKey = LearningConfigStorage::subtitlePositionKey(signedOut);
@@ -238,12 +261,9 @@ TEST_F(LearningConfigStorageTest, FullscreenSubtitlePositions)
 
     const QString legacyKey = QStringLiteral("transcript_fullscreen_subtitle_position_42");
     const std::pair<const char *, std::optional<std::pair<double, double>>> legacyCases[] = {
-        {"[0.5, 3]", std::pair(0.5, 1.0)},
-        {"[-2, 0]", std::pair(-1.0, 0.0)},
-        {"[0.5]", std::nullopt},
-        {R"({"x":0.5})", std::nullopt},
-        {"[0.5, \"1\"]", std::nullopt},
-        {"[0.5, 0.1, 0.2]", std::nullopt},
+        {"[0.5, 3]", std::pair(0.5, 1.0)}, {"[-2, 0]", std::pair(-1.0, 0.0)},
+        {"[0.5]", std::nullopt},           {R"({"x":0.5})", std::nullopt},
+        {"[0.5, \"1\"]", std::nullopt},    {"[0.5, 0.1, 0.2]", std::nullopt},
     };
     for (const auto &[stored, expected] : legacyCases) {
         m_preferences->setString(legacyKey, QLatin1String(stored));

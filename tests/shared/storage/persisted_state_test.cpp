@@ -48,23 +48,35 @@ TEST(PersistedStateDiagnostics, MeasuresTheStoreByGroup)
     }
     auto store = diagnostics.build(folder.path());
     const PersistedStateMetrics &metrics = *diagnostics.pendingMetrics();
-    const qint64 fileSize = QFileInfo(QDir(folder.path()).filePath(QStringLiteral("persisted_state.box"))).size();
+    const qint64 fileSize =
+        QFileInfo(QDir(folder.path()).filePath(QStringLiteral("persisted_state.box"))).size();
     EXPECT_GT(fileSize, 0);
     const PersistedStateMetrics expected = {
-        {QStringLiteral("file_bytes"), fileSize},      {QStringLiteral("read_ms"), metrics.value(QStringLiteral("read_ms"))},
-        {QStringLiteral("entry_count"), 6},            {QStringLiteral("word_book_entries"), 2},
-        {QStringLiteral("word_book_bytes"), 15},       {QStringLiteral("other_entries"), 2},
-        {QStringLiteral("other_bytes"), 9},            {QStringLiteral("home_entries"), 1},
-        {QStringLiteral("home_bytes"), 3},             {QStringLiteral("app_config_entries"), 1},
+        {QStringLiteral("file_bytes"), fileSize},
+        {QStringLiteral("read_ms"), metrics.value(QStringLiteral("read_ms"))},
+        {QStringLiteral("entry_count"), 6},
+        {QStringLiteral("word_book_entries"), 2},
+        {QStringLiteral("word_book_bytes"), 15},
+        {QStringLiteral("other_entries"), 2},
+        {QStringLiteral("other_bytes"), 9},
+        {QStringLiteral("home_entries"), 1},
+        {QStringLiteral("home_bytes"), 3},
+        {QStringLiteral("app_config_entries"), 1},
         {QStringLiteral("app_config_bytes"), 4}};
     EXPECT_EQ(metrics, expected);
 
     const std::pair<const char *, const char *> groups[] = {
-        {"discovery_home", "discovery"}, {"discovery_home.zh", "discovery"}, {"discovery_homes", "other"},
-        {"BackgroundUploadCubit", "upload_queue"}, {"AudioPlayerCubit.x.y", "audio_player"}, {"", "other"},
+        {"discovery_home", "discovery"},
+        {"discovery_home.zh", "discovery"},
+        {"discovery_homes", "other"},
+        {"BackgroundUploadCubit", "upload_queue"},
+        {"AudioPlayerCubit.x.y", "audio_player"},
+        {"", "other"},
         {".UserWordsCubit", "other"}};
     for (const auto &[key, group] : groups)
-        EXPECT_EQ(PersistedStateDiagnostics::groupOf(QString::fromUtf8(key)), QString::fromUtf8(group)) << key;
+        EXPECT_EQ(PersistedStateDiagnostics::groupOf(QString::fromUtf8(key)),
+                  QString::fromUtf8(group))
+            << key;
 }
 
 TEST(PersistedStateDiagnostics, StoreWithoutFolderAndUnreadableStore)
@@ -77,7 +89,8 @@ TEST(PersistedStateDiagnostics, StoreWithoutFolderAndUnreadableStore)
     EXPECT_EQ(memory->read(QStringLiteral("k")), QByteArray("{}"));
 
     QTemporaryDir folder;
-    writeBytes(QDir(folder.path()).filePath(QStringLiteral("persisted_state.box")), "garbage, not a box at all");
+    writeBytes(QDir(folder.path()).filePath(QStringLiteral("persisted_state.box")),
+               "garbage, not a box at all");
     EXPECT_THROW(diagnostics.build(folder.path()), BoxError);
 }
 
@@ -112,16 +125,20 @@ TEST(PersistedStateDiagnostics, LogFilterKeepsOnlyTheMeasurements)
     StructuredLogRecord record;
     record.message = QStringLiteral("hydrated_cache_startup");
     record.level = StructuredLogRecord::Level::Info;
-    record.attributes = {{QStringLiteral("file_bytes"), qint64(2048)},     {QStringLiteral("read_ms"), qint64(-1)},
-                         {QStringLiteral("entry_count"), 3.0},              {QStringLiteral("user_id"), QStringLiteral("u1")},
-                         {QStringLiteral("other_bytes"), qint64(0)},        {QStringLiteral("word_book_entries"), true}};
+    record.attributes = {{QStringLiteral("file_bytes"), qint64(2048)},
+                         {QStringLiteral("read_ms"), qint64(-1)},
+                         {QStringLiteral("entry_count"), 3.0},
+                         {QStringLiteral("user_id"), QStringLiteral("u1")},
+                         {QStringLiteral("other_bytes"), qint64(0)},
+                         {QStringLiteral("word_book_entries"), true}};
     EXPECT_EQ(sanitizePersistedStateLog(record, false), std::nullopt);
     const std::optional<StructuredLogRecord> kept = sanitizePersistedStateLog(record, true);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->message, record.message);
     EXPECT_EQ(kept->level, record.level);
-    EXPECT_EQ(kept->attributes, (QMap<QString, LogAttributeValue>{{QStringLiteral("file_bytes"), qint64(2048)},
-                                                                   {QStringLiteral("other_bytes"), qint64(0)}}));
+    EXPECT_EQ(kept->attributes,
+              (QMap<QString, LogAttributeValue>{{QStringLiteral("file_bytes"), qint64(2048)},
+                                                {QStringLiteral("other_bytes"), qint64(0)}}));
 }
 
 namespace {
@@ -152,7 +169,8 @@ class CounterCubit : public HydratedCubit<CounterState>
 {
 public:
     explicit CounterCubit(PersistedStateStore &store)
-        : HydratedCubit(CounterState{1, QStringLiteral("initial")}, store, QStringLiteral("CounterCubit"))
+        : HydratedCubit(CounterState{1, QStringLiteral("initial")}, store,
+                        QStringLiteral("CounterCubit"))
     {}
     void set(CounterState next) { emitState(std::move(next)); }
 };
@@ -173,7 +191,8 @@ TEST(HydratedCubit, StartsFromTheStoredRecordOrWritesItsInitialState)
             store->write(QStringLiteral("CounterCubit"), *stored);
         CounterCubit cubit(*store);
         EXPECT_EQ(cubit.state(), (CounterState{1, QStringLiteral("initial"), false}));
-        EXPECT_EQ(store->read(QStringLiteral("CounterCubit")), QByteArray(R"({"count":1,"label":"initial"})"));
+        EXPECT_EQ(store->read(QStringLiteral("CounterCubit")),
+                  QByteArray(R"({"count":1,"label":"initial"})"));
     }
 
     auto store = PersistedStateStore::open(QString());
@@ -191,7 +210,8 @@ TEST(HydratedCubit, WritesEachChangedStateAndSkipsAnUnchangedJson)
     QSignalSpy writes(&store->box(), &Box::changed);
 
     cubit.set({2, QStringLiteral("two"), false});
-    EXPECT_EQ(store->read(QStringLiteral("CounterCubit")), QByteArray(R"({"count":2,"label":"two"})"));
+    EXPECT_EQ(store->read(QStringLiteral("CounterCubit")),
+              QByteArray(R"({"count":2,"label":"two"})"));
     cubit.set({2, QStringLiteral("two"), true}); // published, same JSON
     EXPECT_TRUE(cubit.state().busy);
     cubit.set({3, QStringLiteral("two"), true});

@@ -20,7 +20,10 @@ class PreferencesTest : public ::testing::Test
 {
 protected:
     QString support() const { return QDir(m_dir.path()).filePath(QStringLiteral("support")); }
-    QString file() const { return QDir(support()).filePath(QLatin1String(PreferencesStore::kFileName)); }
+    QString file() const
+    {
+        return QDir(support()).filePath(QLatin1String(PreferencesStore::kFileName));
+    }
     std::unique_ptr<PreferencesStore> openResilient() const
     {
         return openSharedPreferencesResilient([this] { return support(); });
@@ -28,7 +31,6 @@ protected:
 
     QTemporaryDir m_dir;
 };
-
 
 TEST_F(PreferencesTest, ValuesRoundTripWithTheirExactKinds)
 {
@@ -49,7 +51,8 @@ TEST_F(PreferencesTest, ValuesRoundTripWithTheirExactKinds)
     EXPECT_EQ(store->getDouble(QStringLiteral("whole")), 2.0);
     EXPECT_EQ(store->getDouble(QStringLiteral("ratio")), 0.1);
     EXPECT_EQ(store->getString(QStringLiteral("text")), QStringLiteral("Grüße \"quoted\"\n你好"));
-    EXPECT_EQ(store->getStringList(QStringLiteral("list")), (QStringList{QStringLiteral("a"), QString()}));
+    EXPECT_EQ(store->getStringList(QStringLiteral("list")),
+              (QStringList{QStringLiteral("a"), QString()}));
     EXPECT_EQ(store->getStringList(QStringLiteral("empty")), QStringList());
 
     // A value read as another kind is absent.
@@ -61,7 +64,8 @@ TEST_F(PreferencesTest, ValuesRoundTripWithTheirExactKinds)
     EXPECT_EQ(store->getStringList(QStringLiteral("text")), std::nullopt);
     EXPECT_EQ(store->getString(QStringLiteral("missing")), std::nullopt);
 
-    EXPECT_THROW(store->setDouble(QStringLiteral("bad"), std::numeric_limits<double>::quiet_NaN()), PreferencesError);
+    EXPECT_THROW(store->setDouble(QStringLiteral("bad"), std::numeric_limits<double>::quiet_NaN()),
+                 PreferencesError);
 }
 
 TEST_F(PreferencesTest, ChangesOfOneTurnAreOneAtomicCommit)
@@ -71,7 +75,7 @@ TEST_F(PreferencesTest, ChangesOfOneTurnAreOneAtomicCommit)
     const QFuture<void> second = store->setInt(QStringLiteral("b"), 2);
     store->remove(QStringLiteral("a"));
     EXPECT_EQ(store->getString(QStringLiteral("a")), std::nullopt); // reads see every write at once
-    EXPECT_FALSE(QFileInfo::exists(file()));                       // nothing written on this thread
+    EXPECT_FALSE(QFileInfo::exists(file())); // nothing written on this thread
     ASSERT_TRUE(finishes(second));
     EXPECT_TRUE(first.isFinished());
     EXPECT_EQ(readBytes(file()), QByteArray(R"({"b":2})"));
@@ -80,9 +84,11 @@ TEST_F(PreferencesTest, ChangesOfOneTurnAreOneAtomicCommit)
     // Values of kinds the store does not read are kept as they are.
     writeBytes(file(), R"({"nested":{"x":[1,2.5]},"numbers":[1,2],"gone":null,"b":2})");
     store = openResilient();
-    EXPECT_EQ(store->keys(), (QStringList{QStringLiteral("b"), QStringLiteral("nested"), QStringLiteral("numbers")}));
+    EXPECT_EQ(store->keys(), (QStringList{QStringLiteral("b"), QStringLiteral("nested"),
+                                          QStringLiteral("numbers")}));
     ASSERT_TRUE(finishes(store->setBool(QStringLiteral("c"), false)));
-    EXPECT_EQ(readBytes(file()), QByteArray(R"({"b":2,"c":false,"nested":{"x":[1,2.5]},"numbers":[1,2]})"));
+    EXPECT_EQ(readBytes(file()),
+              QByteArray(R"({"b":2,"c":false,"nested":{"x":[1,2.5]},"numbers":[1,2]})"));
 }
 
 TEST_F(PreferencesTest, AFailedWriteReachesTheCaller)
@@ -112,10 +118,12 @@ TEST_F(PreferencesTest, AnUnreadableFileIsSetAsideAndTheStoreStartsEmpty)
         EXPECT_TRUE(store->keys().isEmpty());
         EXPECT_EQ(readBytes(file() + QStringLiteral(".corrupt")), bytes);
         EXPECT_FALSE(QFileInfo::exists(file()));
-        EXPECT_TRUE(log.contains(QStringLiteral("bootstrap: Deleted corrupt prefs file: ") + file()));
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("bootstrap: Deleted corrupt prefs file: ") + file()));
 
         ASSERT_TRUE(finishes(store->setString(QStringLiteral("k"), QStringLiteral("v"))));
-        EXPECT_EQ(PreferencesStore::open(file())->getString(QStringLiteral("k")), QStringLiteral("v"));
+        EXPECT_EQ(PreferencesStore::open(file())->getString(QStringLiteral("k")),
+                  QStringLiteral("v"));
     }
 }
 
@@ -130,7 +138,8 @@ TEST_F(PreferencesTest, AnUnreadableFileThatCannotBeCopiedAsideIsKeptAndNothingI
         LogCapture log;
         auto store = openResilient();
         EXPECT_TRUE(store->keys().isEmpty());
-        EXPECT_TRUE(log.contains(QStringLiteral("bootstrap: Kept corrupt prefs file"))) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("bootstrap: Kept corrupt prefs file")))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("Deleted corrupt prefs file")));
 
         // Writes change memory but answer failure, and the file stays as it was.
@@ -159,6 +168,7 @@ TEST_F(PreferencesTest, AMissingFileOpensEmptyWithoutRecovery)
     LogCapture log;
     auto store = openResilient();
     EXPECT_TRUE(store->keys().isEmpty());
-    EXPECT_TRUE(log.linesOf(QStringLiteral("bootstrap")).isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.linesOf(QStringLiteral("bootstrap")).isEmpty())
+        << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(QFileInfo::exists(file() + QStringLiteral(".corrupt")));
 }

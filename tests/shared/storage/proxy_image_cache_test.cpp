@@ -1,23 +1,23 @@
+#include "core/api_client/http_types.h"
+#include "core/async/lifetime_guard.h"
 #include "core/widgets/cached_network_image.h"
 #include "shared/services/file_cache.h"
 #include "shared/services/proxy_http_file_service.h"
 #include "shared/services/youtube_proxy_http_client_factory.h"
-#include "core/api_client/http_types.h"
-#include "core/async/lifetime_guard.h"
 
 #include "storage_test_util.h"
 #include "support/await_task.h"
 #include "support/fake_clock.h"
-#include "support/wait_until.h"
 #include "support/loopback_http_server.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QSignalSpy>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace velmo;
@@ -39,7 +39,8 @@ ServerResponse proxyAnswer(const RecordedRequest &request)
     if (!request.target.startsWith("http://"))
         return ServerResponse::text(400, "not a proxy request");
     if (!request.header("proxy-authorization"))
-        return ServerResponse::text(407, "credentials").withHeader("Proxy-Authenticate", "Basic realm=\"\"");
+        return ServerResponse::text(407, "credentials")
+            .withHeader("Proxy-Authenticate", "Basic realm=\"\"");
     return ServerResponse::text(200, kPng, "image/png");
 }
 
@@ -65,7 +66,9 @@ public:
     };
 
     int *fetches;
-    explicit MemoryFileService(int *counter) : fetches(counter) {}
+    explicit MemoryFileService(int *counter)
+        : fetches(counter)
+    {}
     QCoro::Task<std::unique_ptr<FileServiceResponse>> get(QString url, StringMap) override
     {
         ++*fetches;
@@ -83,7 +86,8 @@ class ProxyImageCacheTest : public ::testing::Test
 protected:
     YoutubeProxyConfig proxyConfig() const
     {
-        return {true, QStringLiteral("127.0.0.1"), int(m_server.port()), QStringLiteral("viewer"), QStringLiteral("p@ss word")};
+        return {true, QStringLiteral("127.0.0.1"), int(m_server.port()), QStringLiteral("viewer"),
+                QStringLiteral("p@ss word")};
     }
 
     QTemporaryDir m_dir;
@@ -103,11 +107,14 @@ TEST_F(ProxyImageCacheTest, FetchesThroughTheActiveProxyAndServesFromDiskWhileFr
     const QString path = awaitTask(cache.getSingleFile(url));
     EXPECT_EQ(velmo::testing::readBytes(path), kPng);
     EXPECT_TRUE(path.endsWith(QStringLiteral(".png")));
-    EXPECT_TRUE(path.startsWith(QDir(m_dir.path()).filePath(QStringLiteral("youtubeProxyImageCache/"))));
-    EXPECT_TRUE(QFileInfo::exists(QDir(m_dir.path()).filePath(QStringLiteral("youtubeProxyImageCache.json"))));
+    EXPECT_TRUE(
+        path.startsWith(QDir(m_dir.path()).filePath(QStringLiteral("youtubeProxyImageCache/"))));
+    EXPECT_TRUE(QFileInfo::exists(
+        QDir(m_dir.path()).filePath(QStringLiteral("youtubeProxyImageCache.json"))));
     const RecordedRequest &last = m_server.requests().last();
     EXPECT_EQ(last.target, url.toUtf8());
-    EXPECT_EQ(last.header("proxy-authorization"), QByteArray("Basic ") + QByteArray("viewer:p@ss word").toBase64());
+    EXPECT_EQ(last.header("proxy-authorization"),
+              QByteArray("Basic ") + QByteArray("viewer:p@ss word").toBase64());
     const qsizetype afterFirst = m_server.requests().size();
 
     m_clock.jumpWallClock(std::chrono::hours(24 * 29));
@@ -142,8 +149,10 @@ TEST_F(ProxyImageCacheTest, AFileCachedWithinTheStalePeriodShowsWhileTheProxyIsD
     auto proxy = std::make_unique<LoopbackHttpServer>();
     proxy->setFallback([answers](const RecordedRequest &request) {
         for (const Answer &answer : answers) {
-            if (request.target.contains(QByteArray(QByteArray("/") + answer.name + "/")) && !answer.header.isEmpty())
-                return ServerResponse::text(200, kPng, "image/png").withHeader(answer.header, answer.value);
+            if (request.target.contains(QByteArray(QByteArray("/") + answer.name + "/")) &&
+                !answer.header.isEmpty())
+                return ServerResponse::text(200, kPng, "image/png")
+                    .withHeader(answer.header, answer.value);
         }
         return ServerResponse::text(200, kPng, "image/png");
     });
@@ -151,7 +160,9 @@ TEST_F(ProxyImageCacheTest, AFileCachedWithinTheStalePeriodShowsWhileTheProxyIsD
     const YoutubeProxyHttpClientFactory factory([config] { return config; });
     FileCacheService service(factory, m_clock, m_dir.path());
     FileCacheManager &cache = service.proxyImageCacheManager();
-    auto urlOf = [](const char *name) { return QStringLiteral("http://i.ytimg.com/vi/%1/mqdefault.jpg").arg(QLatin1String(name)); };
+    auto urlOf = [](const char *name) {
+        return QStringLiteral("http://i.ytimg.com/vi/%1/mqdefault.jpg").arg(QLatin1String(name));
+    };
     QHash<QString, QString> paths;
     for (const Answer &answer : answers)
         paths.insert(urlOf(answer.name), awaitTask(cache.getSingleFile(urlOf(answer.name))));
@@ -161,7 +172,9 @@ TEST_F(ProxyImageCacheTest, AFileCachedWithinTheStalePeriodShowsWhileTheProxyIsD
     m_clock.jumpWallClock(std::chrono::hours(24 * 29));
     for (const Answer &answer : answers) {
         try {
-            EXPECT_EQ(awaitTask(cache.getSingleFile(urlOf(answer.name))), paths.value(urlOf(answer.name))) << answer.name;
+            EXPECT_EQ(awaitTask(cache.getSingleFile(urlOf(answer.name))),
+                      paths.value(urlOf(answer.name)))
+                << answer.name;
         } catch (const std::exception &error) {
             ADD_FAILURE() << answer.name << ": " << error.what();
         }
@@ -220,7 +233,8 @@ TEST_F(ProxyImageCacheTest, UsesWrittenByFlushDecideWhatTheNextRunEvicts)
 {
     int fetches = 0;
     const FileCacheConfig config{QStringLiteral("images"), std::chrono::hours(24 * 30), 2};
-    FileCacheManager cache(config, std::make_unique<MemoryFileService>(&fetches), m_dir.path(), m_clock);
+    FileCacheManager cache(config, std::make_unique<MemoryFileService>(&fetches), m_dir.path(),
+                           m_clock);
     const QString first = QStringLiteral("https://i.ytimg.com/first.png");
     const QString second = QStringLiteral("https://i.ytimg.com/second.png");
     awaitTask(cache.getSingleFile(first));
@@ -231,7 +245,8 @@ TEST_F(ProxyImageCacheTest, UsesWrittenByFlushDecideWhatTheNextRunEvicts)
     cache.flush();
 
     // The process ends right after the shutdown hook: the next run knows the use all the same.
-    FileCacheManager nextRun(config, std::make_unique<MemoryFileService>(&fetches), m_dir.path(), m_clock);
+    FileCacheManager nextRun(config, std::make_unique<MemoryFileService>(&fetches), m_dir.path(),
+                             m_clock);
     awaitTask(nextRun.getSingleFile(QStringLiteral("https://i.ytimg.com/third.png")));
     EXPECT_NE(nextRun.getFileFromCache(first), std::nullopt);
     EXPECT_EQ(nextRun.getFileFromCache(second), std::nullopt);
@@ -240,8 +255,12 @@ TEST_F(ProxyImageCacheTest, UsesWrittenByFlushDecideWhatTheNextRunEvicts)
 
 TEST_F(ProxyImageCacheTest, RunsAtMostTenFetchesAtOnce)
 {
-    m_server.setFallback([](const RecordedRequest &) { return ServerResponse::held(ServerResponse::text(200, kPng, "image/png")); });
-    const YoutubeProxyHttpClientFactory factory([this] { return YoutubeProxyConfig{true, QStringLiteral("127.0.0.1"), int(m_server.port()), {}, {}}; });
+    m_server.setFallback([](const RecordedRequest &) {
+        return ServerResponse::held(ServerResponse::text(200, kPng, "image/png"));
+    });
+    const YoutubeProxyHttpClientFactory factory([this] {
+        return YoutubeProxyConfig{true, QStringLiteral("127.0.0.1"), int(m_server.port()), {}, {}};
+    });
     FileCacheService service(factory, m_clock, m_dir.path());
     FileCacheManager &cache = service.proxyImageCacheManager();
 
@@ -261,7 +280,12 @@ TEST_F(ProxyImageCacheTest, RunsAtMostTenFetchesAtOnce)
     EXPECT_EQ(m_server.releaseHeld(), 10);
     ASSERT_TRUE(m_server.waitForRequests(15));
     EXPECT_LE(cache.runningFetches(), 10);
-    EXPECT_TRUE(velmo::testing::waitUntil([&] { m_server.releaseHeld(); return finished == 15; }, 5000));
+    EXPECT_TRUE(velmo::testing::waitUntil(
+        [&] {
+            m_server.releaseHeld();
+            return finished == 15;
+        },
+        5000));
     EXPECT_EQ(cache.cachedFileCount(), 15);
 }
 
@@ -277,14 +301,16 @@ TEST_F(ProxyImageCacheTest, ClosesTheClientAfterAFailedSendAndWhenTheReaderStops
         },
         m_clock);
 
-    const QString unreachable = QStringLiteral("http://127.0.0.1:%1/a.png").arg(LoopbackHttpServer::unusedPort());
+    const QString unreachable =
+        QStringLiteral("http://127.0.0.1:%1/a.png").arg(LoopbackHttpServer::unusedPort());
     EXPECT_THROW(awaitTask(fetcher.get(unreachable, {})), HttpException);
     ASSERT_EQ(clients.size(), 1);
     // Clients go from the event loop, never inside their own answer's signal.
     EXPECT_TRUE(velmo::testing::waitUntil([&] { return clients.first().isNull(); }));
 
     m_server.on("GET", "/stream.png", {ServerResponse::stream("image/png")});
-    std::unique_ptr<FileServiceResponse> response = awaitTask(fetcher.get(m_server.baseUrl().toString() + QStringLiteral("/stream.png"), {}));
+    std::unique_ptr<FileServiceResponse> response =
+        awaitTask(fetcher.get(m_server.baseUrl().toString() + QStringLiteral("/stream.png"), {}));
     m_server.waitForStream()->send("first");
     EXPECT_EQ(awaitTask(response->nextChunk()), QByteArray("first"));
     EXPECT_FALSE(clients.last().isNull());
@@ -293,7 +319,8 @@ TEST_F(ProxyImageCacheTest, ClosesTheClientAfterAFailedSendAndWhenTheReaderStops
 
     // The body ends: the client closes with it.
     m_server.on("GET", "/whole.png", {ServerResponse::text(200, kPng, "image/png")});
-    response = awaitTask(fetcher.get(m_server.baseUrl().toString() + QStringLiteral("/whole.png"), {}));
+    response =
+        awaitTask(fetcher.get(m_server.baseUrl().toString() + QStringLiteral("/whole.png"), {}));
     QByteArray body;
     while (std::optional<QByteArray> chunk = awaitTask(response->nextChunk()))
         body += *chunk;
@@ -318,7 +345,8 @@ TEST_F(ProxyImageCacheTest, KeepsAtMostThreeHundredFiles)
 
 TEST_F(ProxyImageCacheTest, CallersOfOneAddressShareOneDownloadAndItsOutcome)
 {
-    m_server.on("GET", "/shared.png", {ServerResponse::held(ServerResponse::text(200, kPng, "image/png"))});
+    m_server.on("GET", "/shared.png",
+                {ServerResponse::held(ServerResponse::text(200, kPng, "image/png"))});
     m_server.on("GET", "/missing.png", {ServerResponse::held(ServerResponse::text(404, "no"))});
     const YoutubeProxyHttpClientFactory factory([] { return YoutubeProxyConfig(); });
     FileCacheService service(factory, m_clock, m_dir.path());
@@ -352,18 +380,21 @@ TEST_F(ProxyImageCacheTest, CallersOfOneAddressShareOneDownloadAndItsOutcome)
 
 TEST_F(ProxyImageCacheTest, DestroyingTheCacheWithAFetchInFlightFailsItsCallers)
 {
-    m_server.on("GET", "/held.png", {ServerResponse::held(ServerResponse::text(200, kPng, "image/png"))});
+    m_server.on("GET", "/held.png",
+                {ServerResponse::held(ServerResponse::text(200, kPng, "image/png"))});
     m_server.on("GET", "/streamed.png", {ServerResponse::stream("image/png")});
     const YoutubeProxyHttpClientFactory factory([] { return YoutubeProxyConfig(); });
     // Before the answer arrives, and in the middle of its body.
     int requests = 0;
     for (const bool midBody : {false, true}) {
         SCOPED_TRACE(midBody ? "in the middle of the body" : "before the answer");
-        auto cache = std::make_unique<FileCacheManager>(FileCacheConfig{QStringLiteral("images")},
-                                                        std::make_unique<ProxyHttpFileService>(factory, m_clock),
-                                                        m_dir.path(), m_clock);
+        auto cache = std::make_unique<FileCacheManager>(
+            FileCacheConfig{QStringLiteral("images")},
+            std::make_unique<ProxyHttpFileService>(factory, m_clock), m_dir.path(), m_clock);
         const QString folder = cache->folder();
-        const QString url = m_server.baseUrl().toString() + (midBody ? QStringLiteral("/streamed.png") : QStringLiteral("/held.png"));
+        const QString url =
+            m_server.baseUrl().toString() +
+            (midBody ? QStringLiteral("/streamed.png") : QStringLiteral("/held.png"));
         QCoro::Task<QString> first = cache->getSingleFile(url);
         QCoro::Task<QString> second = cache->getSingleFile(url);
         ASSERT_TRUE(m_server.waitForRequests(++requests));
@@ -372,7 +403,9 @@ TEST_F(ProxyImageCacheTest, DestroyingTheCacheWithAFetchInFlightFailsItsCallers)
             stream = m_server.waitForStream();
             ASSERT_NE(stream, nullptr);
             stream->send("first");
-            ASSERT_TRUE(velmo::testing::waitUntil([&] { return !QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty(); }));
+            ASSERT_TRUE(velmo::testing::waitUntil([&] {
+                return !QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty();
+            }));
         }
 
         cache.reset();
@@ -391,27 +424,35 @@ TEST_F(ProxyImageCacheTest, DestroyingTheCacheWithAFetchInFlightFailsItsCallers)
                 EXPECT_STREQ(error.what(), "The file cache is gone");
             }
         }
-        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()); // neither the file nor its partial one
+        EXPECT_TRUE(
+            QDir(folder).entryList(QDir::Files).isEmpty()); // neither the file nor its partial one
     }
 }
 
 TEST(ProxyImageHosts, WhichAddressesGoThroughTheProxy)
 {
     const std::pair<const char *, bool> hosts[] = {
-        {"https://i.ytimg.com/vi/x/hq.jpg", true},   {"https://www.youtube.com/watch?v=x", true},
-        {"https://youtu.be/x", true},                {"https://yt3.ggpht.com/a.jpg", true},
-        {"https://a.b.googlevideo.com/videoplayback", true}, {"https://notyoutube.com/x", false},
-        {"https://cdn.example/x.jpg", false},        {"not a url", false},  {"", false},
+        {"https://i.ytimg.com/vi/x/hq.jpg", true},
+        {"https://www.youtube.com/watch?v=x", true},
+        {"https://youtu.be/x", true},
+        {"https://yt3.ggpht.com/a.jpg", true},
+        {"https://a.b.googlevideo.com/videoplayback", true},
+        {"https://notyoutube.com/x", false},
+        {"https://cdn.example/x.jpg", false},
+        {"not a url", false},
+        {"", false},
     };
     for (const auto &[url, proxied] : hosts)
-        EXPECT_EQ(YoutubeProxyHttpClientFactory::shouldUseProxyForUrl(QLatin1String(url)), proxied) << url;
+        EXPECT_EQ(YoutubeProxyHttpClientFactory::shouldUseProxyForUrl(QLatin1String(url)), proxied)
+            << url;
 
     const QString cdn = QStringLiteral("https://CDN.example.com");
     EXPECT_TRUE(shouldProxyAppImage(QStringLiteral("https://i.ytimg.com/a.jpg"), false, cdn));
     EXPECT_FALSE(shouldProxyAppImage(QStringLiteral("https://img.other.com/a.jpg"), false, cdn));
     EXPECT_TRUE(shouldProxyAppImage(QStringLiteral("https://img.other.com/a.jpg"), true, cdn));
     EXPECT_FALSE(shouldProxyAppImage(QStringLiteral("https://cdn.example.com/a.jpg"), true, cdn));
-    EXPECT_TRUE(shouldProxyAppImage(QStringLiteral("https://cdn.example.com/a.jpg"), true, QString()));
+    EXPECT_TRUE(
+        shouldProxyAppImage(QStringLiteral("https://cdn.example.com/a.jpg"), true, QString()));
     EXPECT_FALSE(shouldProxyAppImage(QStringLiteral("/covers/a.jpg"), true, QString()));
     EXPECT_FALSE(shouldProxyAppImage(QStringLiteral("ftp://img.other.com/a.jpg"), true, cdn));
 }

@@ -60,21 +60,24 @@ protected:
     std::unique_ptr<SessionStorage> m_storage;
 };
 
-
 TEST(SessionRecord, JsonFormTextFormAndReadingErrors)
 {
     const Session session = sampleSession();
     const json::Value written(session.toJson());
-    EXPECT_EQ(json::toText(written),
-              QByteArray(R"({"id":"s-1","createdAt":"2026-01-01T08:00:00.000Z","updatedAt":"2026-01-02T08:00:00.000Z",)"
-                         R"("expiresAt":"2026-01-05T09:00:00.000Z","userId":"u-1","sessionToken":"tok-3f9a-SECRET"})"));
+    EXPECT_EQ(
+        json::toText(written),
+        QByteArray(
+            R"({"id":"s-1","createdAt":"2026-01-01T08:00:00.000Z","updatedAt":"2026-01-02T08:00:00.000Z",)"
+            R"("expiresAt":"2026-01-05T09:00:00.000Z","userId":"u-1","sessionToken":"tok-3f9a-SECRET"})"));
     EXPECT_EQ(Session::fromJson(written), session);
     EXPECT_TRUE(Session::fromJson(written).expiresAt.isUtc());
     EXPECT_EQ(qHash(Session::fromJson(written)), qHash(session));
-    EXPECT_NE(session.withExpiresAt(DateTime::parse(QStringLiteral("2026-02-01T00:00:00Z"))), session);
+    EXPECT_NE(session.withExpiresAt(DateTime::parse(QStringLiteral("2026-02-01T00:00:00Z"))),
+              session);
 
     const QString text = session.toString();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Session(id: s-1, createdAt: 2026-01-01T08:00:00.000Z,")));
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("Session(id: s-1, createdAt: 2026-01-01T08:00:00.000Z,")));
     EXPECT_FALSE(text.contains(kToken));
 
     json::Object missing = session.toJson();
@@ -96,7 +99,8 @@ TEST_F(SessionStorageTest, TheTokenIsKeptInTheCredentialStoreOnly)
     EXPECT_EQ(m_credentials.entries.value(SessionStorage::tokenKey(QStringLiteral("s-1"))), kToken);
     ASSERT_TRUE(m_preferences->flush());
     const QByteArray bytes = readBytes(file());
-    EXPECT_TRUE(bytes.contains("\\\"expiresAt\\\":\\\"2026-01-05T09:00:00.000Z\\\"")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("\\\"expiresAt\\\":\\\"2026-01-05T09:00:00.000Z\\\""))
+        << bytes.toStdString();
     EXPECT_FALSE(bytes.contains(kToken.toUtf8()));
 
     restart();
@@ -107,7 +111,8 @@ TEST_F(SessionStorageTest, TheTokenIsKeptInTheCredentialStoreOnly)
     next.id = QStringLiteral("s-2");
     next.sessionToken = QStringLiteral("tok-2");
     awaitTask(m_storage->saveSession(next));
-    EXPECT_EQ(m_credentials.entries.keys(), QStringList{SessionStorage::tokenKey(QStringLiteral("s-2"))});
+    EXPECT_EQ(m_credentials.entries.keys(),
+              QStringList{SessionStorage::tokenKey(QStringLiteral("s-2"))});
     awaitTask(m_storage->clearSession());
     EXPECT_EQ(m_storage->getSession(), std::nullopt);
     EXPECT_TRUE(m_credentials.entries.isEmpty());
@@ -117,11 +122,13 @@ TEST_F(SessionStorageTest, TheTokenIsKeptInTheCredentialStoreOnly)
 TEST_F(SessionStorageTest, ValidOnlyWhileTheExpiryLiesStrictlyAhead)
 {
     const QDateTime now = m_clock.now();
-    const std::pair<qint64, bool> cases[] = {{-1000, false}, {0, false}, {1, true}, {3600 * 1000, true}};
+    const std::pair<qint64, bool> cases[] = {
+        {-1000, false}, {0, false}, {1, true}, {3600 * 1000, true}};
     for (const auto &[offsetMs, valid] : cases) {
         Session session = sampleSession();
         // Written with an offset: compared by instant whatever the zone.
-        session.expiresAt = DateTime::parse(now.addMSecs(offsetMs).toOffsetFromUtc(8 * 3600).toString(Qt::ISODateWithMs));
+        session.expiresAt = DateTime::parse(
+            now.addMSecs(offsetMs).toOffsetFromUtc(8 * 3600).toString(Qt::ISODateWithMs));
         awaitTask(m_storage->saveSession(session));
         EXPECT_EQ(m_storage->hasValidSession(), valid) << offsetMs;
     }
@@ -138,7 +145,8 @@ TEST_F(SessionStorageTest, DamagedValuesReadAsNoSession)
         QString(good).replace(QStringLiteral("\"s-1\""), QStringLiteral("1")),
         QString(good).replace(QStringLiteral("2026-01-05T09:00:00.000Z"), QStringLiteral("soon")),
         QString(good).replace(QStringLiteral("\"userId\""), QStringLiteral("\"user\"")),
-        QString(good).replace(QStringLiteral("\"s-1\""), QStringLiteral("\"s-9\"")), // no token for this id
+        QString(good).replace(QStringLiteral("\"s-1\""),
+                              QStringLiteral("\"s-9\"")), // no token for this id
     };
     for (const QString &stored : cases) {
         m_preferences->setString(QStringLiteral("session"), stored);
@@ -151,7 +159,8 @@ TEST_F(SessionStorageTest, DamagedValuesReadAsNoSession)
 
 TEST_F(SessionStorageTest, RenewingOnlyMovesTheExpiryLater)
 {
-    EXPECT_FALSE(awaitTask(m_storage->renewExpiresAt(DateTime::parse(QStringLiteral("2030-01-01T00:00:00Z")))));
+    EXPECT_FALSE(awaitTask(
+        m_storage->renewExpiresAt(DateTime::parse(QStringLiteral("2030-01-01T00:00:00Z")))));
     EXPECT_FALSE(m_preferences->containsKey(QStringLiteral("session")));
 
     const Session session = sampleSession();
@@ -160,14 +169,16 @@ TEST_F(SessionStorageTest, RenewingOnlyMovesTheExpiryLater)
     const int credentialWrites = int(m_credentials.operations.size());
 
     EXPECT_FALSE(awaitTask(m_storage->renewExpiresAt(session.expiresAt)));
-    EXPECT_FALSE(awaitTask(m_storage->renewExpiresAt(DateTime::parse(QStringLiteral("2026-01-05T08:59:59Z")))));
+    EXPECT_FALSE(awaitTask(
+        m_storage->renewExpiresAt(DateTime::parse(QStringLiteral("2026-01-05T08:59:59Z")))));
     EXPECT_EQ(m_preferences->getString(QStringLiteral("session")), stored);
 
     const DateTime later = DateTime::parse(QStringLiteral("2026-01-05T09:00:01.000Z"));
     EXPECT_TRUE(awaitTask(m_storage->renewExpiresAt(later)));
     EXPECT_EQ(m_storage->getSession(), session.withExpiresAt(later));
-    EXPECT_EQ(*m_preferences->getString(QStringLiteral("session")),
-              QString(stored).replace(QStringLiteral("09:00:00.000Z"), QStringLiteral("09:00:01.000Z")));
+    EXPECT_EQ(
+        *m_preferences->getString(QStringLiteral("session")),
+        QString(stored).replace(QStringLiteral("09:00:00.000Z"), QStringLiteral("09:00:01.000Z")));
     EXPECT_EQ(m_credentials.operations.size(), credentialWrites); // the token is not written again
 
     // Overlapping renewals leave the later expiry.
@@ -231,7 +242,8 @@ TEST_F(SessionStorageTest, AFailingCredentialStoreFailsTheSaveAndKeepsTheEarlier
     for (const Session &next : {other, sameId}) {
         SCOPED_TRACE(next.id.toStdString());
         QCoro::Task<void> save = m_storage->saveSession(next);
-        EXPECT_EQ(m_preferences->getString(QStringLiteral("session")), storedRecord); // the record waits for the token
+        EXPECT_EQ(m_preferences->getString(QStringLiteral("session")),
+                  storedRecord); // the record waits for the token
         EXPECT_THROW(awaitTask(std::move(save)), CredentialStoreError);
         EXPECT_EQ(m_storage->getSession(), earlier);
         EXPECT_EQ(m_preferences->getString(QStringLiteral("session")), storedRecord);
@@ -240,13 +252,15 @@ TEST_F(SessionStorageTest, AFailingCredentialStoreFailsTheSaveAndKeepsTheEarlier
     m_credentials.failing = false;
     restart();
     EXPECT_EQ(m_storage->getSession(), earlier);
-    EXPECT_EQ(m_credentials.entries, (QMap<QString, QString>{{SessionStorage::tokenKey(QStringLiteral("s-1")), kToken}}));
+    EXPECT_EQ(m_credentials.entries,
+              (QMap<QString, QString>{{SessionStorage::tokenKey(QStringLiteral("s-1")), kToken}}));
 }
 
 TEST(UserStorage, KeepsTheUserIdAsText)
 {
     QTemporaryDir dir;
-    auto preferences = PreferencesStore::open(QDir(dir.path()).filePath(QStringLiteral("preferences.json")));
+    auto preferences =
+        PreferencesStore::open(QDir(dir.path()).filePath(QStringLiteral("preferences.json")));
     UserStorage users(*preferences);
     EXPECT_EQ(users.getUserId(), std::nullopt);
     users.saveUserId(QStringLiteral("u-1"));

@@ -20,7 +20,11 @@ using velmo::testing::done;
 class SmallPreferenceStoresTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_preferences = PreferencesStore::open(QDir(m_dir.path()).filePath(QStringLiteral("preferences.json"))); }
+    void SetUp() override
+    {
+        m_preferences =
+            PreferencesStore::open(QDir(m_dir.path()).filePath(QStringLiteral("preferences.json")));
+    }
 
     QTemporaryDir m_dir;
     velmo::testing::FakeClock m_clock;
@@ -54,26 +58,30 @@ TEST_F(SmallPreferenceStoresTest, ListsOfVersionsLinksAndPlatforms)
     changelog.markVersionAsShown(QStringLiteral("1.0.0"));
     changelog.markVersionAsShown(QStringLiteral("1.1.0"));
     changelog.markVersionAsShown(QStringLiteral("1.0.0"));
-    EXPECT_EQ(changelog.getShownVersions(), (QStringList{QStringLiteral("1.0.0"), QStringLiteral("1.1.0")}));
+    EXPECT_EQ(changelog.getShownVersions(),
+              (QStringList{QStringLiteral("1.0.0"), QStringLiteral("1.1.0")}));
     EXPECT_TRUE(changelog.hasVersionBeenShown(QStringLiteral("1.1.0")));
     EXPECT_FALSE(changelog.hasVersionBeenShown(QStringLiteral("1.1")));
 
     LinkImportClipboardStorage links(*m_preferences);
     for (int i = 0; i <= 50; ++i)
         links.markHandledUrl(QStringLiteral("https://x/%1").arg(i));
-    QStringList stored = m_preferences->getStringList(QStringLiteral("link_import_handled_clipboard_urls")).value();
+    QStringList stored =
+        m_preferences->getStringList(QStringLiteral("link_import_handled_clipboard_urls")).value();
     EXPECT_EQ(stored.size(), 50);
     EXPECT_EQ(stored.first(), QStringLiteral("https://x/50"));
     EXPECT_FALSE(links.hasHandledUrl(QStringLiteral("https://x/0")));
     links.markHandledUrl(QStringLiteral("  https://x/10 "));
-    stored = m_preferences->getStringList(QStringLiteral("link_import_handled_clipboard_urls")).value();
+    stored =
+        m_preferences->getStringList(QStringLiteral("link_import_handled_clipboard_urls")).value();
     EXPECT_EQ(stored.first(), QStringLiteral("https://x/10"));
     EXPECT_EQ(stored.count(QStringLiteral("https://x/10")), 1);
     EXPECT_TRUE(links.hasHandledUrl(QStringLiteral(" https://x/10")));
     m_preferences->setStringList(QStringLiteral("link_import_handled_clipboard_urls"), {QString()});
     EXPECT_FALSE(links.hasHandledUrl(QStringLiteral("   ")));
     links.markHandledUrl(QStringLiteral("  "));
-    EXPECT_EQ(m_preferences->getStringList(QStringLiteral("link_import_handled_clipboard_urls")), QStringList{QString()});
+    EXPECT_EQ(m_preferences->getStringList(QStringLiteral("link_import_handled_clipboard_urls")),
+              QStringList{QString()});
 
     VolatileSourceNoticeStorage notices(*m_preferences);
     notices.markSeen(QStringLiteral("douyin"));
@@ -89,11 +97,13 @@ TEST_F(SmallPreferenceStoresTest, ListsOfVersionsLinksAndPlatforms)
 TEST_F(SmallPreferenceStoresTest, ColoursPositionsAndListenListProgress)
 {
     PreferencesStore *preferences = m_preferences.get();
-    SubtitleExportColorStorage colours([preferences]() -> QCoro::Task<PreferencesStore *> { co_return preferences; });
+    SubtitleExportColorStorage colours(
+        [preferences]() -> QCoro::Task<PreferencesStore *> { co_return preferences; });
     EXPECT_EQ(awaitTask(colours.getOriginalColor()), 0xFF1A1A1Au);
     EXPECT_EQ(awaitTask(colours.getTranslationColor()), 0xFF6B6B6Bu);
     awaitTask(colours.saveTranslationColor(0x80FF0000u));
-    EXPECT_EQ(m_preferences->getInt(QStringLiteral("subtitle_export_translation_color")), 0x80FF0000LL);
+    EXPECT_EQ(m_preferences->getInt(QStringLiteral("subtitle_export_translation_color")),
+              0x80FF0000LL);
     EXPECT_EQ(awaitTask(colours.getTranslationColor()), 0x80FF0000u);
 
     VideoStorage videos(*m_preferences);
@@ -104,10 +114,12 @@ TEST_F(SmallPreferenceStoresTest, ColoursPositionsAndListenListProgress)
     ListenListStorage lists(*m_preferences, m_clock);
     awaitTask(done(lists.savePlaybackProgress(7, 42, QStringLiteral("Episode"), 30, 600)));
     EXPECT_EQ(lists.getPlaybackProgress(7),
-              (ListenListPlaybackProgress{42, QStringLiteral("Episode"), 30, 600, m_clock.now().toMSecsSinceEpoch()}));
+              (ListenListPlaybackProgress{42, QStringLiteral("Episode"), 30, 600,
+                                          m_clock.now().toMSecsSinceEpoch()}));
     const QString key = QStringLiteral("listen_list_playback_progress:7");
     const std::pair<const char *, std::optional<ListenListPlaybackProgress>> cases[] = {
-        {R"({"transcriptId":42,"position":12.9})", ListenListPlaybackProgress{42, QString(), 12, 0, 0}},
+        {R"({"transcriptId":42,"position":12.9})",
+         ListenListPlaybackProgress{42, QString(), 12, 0, 0}},
         {R"({"position":12})", std::nullopt},
         {R"({"transcriptId":42,"transcriptName":5})", std::nullopt},
         {"[1]", std::nullopt},
@@ -124,13 +136,17 @@ TEST_F(SmallPreferenceStoresTest, ColoursPositionsAndListenListProgress)
 class WebArticleOverviewStorageTest : public SmallPreferenceStoresTest
 {
 protected:
-    static json::Object overview(const json::Value &transcriptId, const char *userId, const char *source = "web_article")
+    static json::Object overview(const json::Value &transcriptId, const char *userId,
+                                 const char *source = "web_article")
     {
-        return json::parse(QStringLiteral(R"({"transcript":{"id":%1,"userId":"%2","languageHints":["en"]},)"
-                                          R"("chapters":[{"title":"One"}],"book":{"source":"%3","language":"en"},)"
-                                          R"("progress":{"chapter":1}})")
-                               .arg(QString::fromUtf8(json::toText(transcriptId)), QLatin1String(userId), QLatin1String(source))
-                               .toUtf8())
+        return json::parse(
+                   QStringLiteral(
+                       R"({"transcript":{"id":%1,"userId":"%2","languageHints":["en"]},)"
+                       R"("chapters":[{"title":"One"}],"book":{"source":"%3","language":"en"},)"
+                       R"("progress":{"chapter":1}})")
+                       .arg(QString::fromUtf8(json::toText(transcriptId)), QLatin1String(userId),
+                            QLatin1String(source))
+                       .toUtf8())
             .get_object();
     }
 };
@@ -153,13 +169,16 @@ TEST_F(WebArticleOverviewStorageTest, OnlyTheOwnersWebArticleIsStoredAndHandedOu
     m_preferences->setString(WebArticleOverviewStorage::keyOf(QStringLiteral("A"), 43),
                              QString::fromUtf8(json::toText(overview(43, "B"))));
     EXPECT_EQ(awaitTask(storage.read(QStringLiteral("A"), 43)), std::nullopt);
-    m_preferences->setString(WebArticleOverviewStorage::keyOf(QStringLiteral("A"), 44), QStringLiteral("{broken"));
+    m_preferences->setString(WebArticleOverviewStorage::keyOf(QStringLiteral("A"), 44),
+                             QStringLiteral("{broken"));
     EXPECT_EQ(awaitTask(storage.read(QStringLiteral("A"), 44)), std::nullopt);
 
     awaitTask(storage.updateProgress(QStringLiteral("A"), 99, json::Object{{"chapter", 3}}));
-    EXPECT_FALSE(m_preferences->containsKey(WebArticleOverviewStorage::keyOf(QStringLiteral("A"), 99)));
+    EXPECT_FALSE(
+        m_preferences->containsKey(WebArticleOverviewStorage::keyOf(QStringLiteral("A"), 99)));
     awaitTask(storage.updateProgress(QStringLiteral("A"), 42, json::Object{{"chapter", 3}}));
-    EXPECT_EQ(awaitTask(storage.read(QStringLiteral("A"), 42))->at("progress"), (json::Object{{"chapter", 3}}));
+    EXPECT_EQ(awaitTask(storage.read(QStringLiteral("A"), 42))->at("progress"),
+              (json::Object{{"chapter", 3}}));
     awaitTask(storage.remove(QStringLiteral("A"), 42));
     EXPECT_EQ(awaitTask(storage.read(QStringLiteral("A"), 42)), std::nullopt);
 }
@@ -167,10 +186,12 @@ TEST_F(WebArticleOverviewStorageTest, OnlyTheOwnersWebArticleIsStoredAndHandedOu
 TEST_F(WebArticleOverviewStorageTest, TranscriptWideRemovalAndLanguageTouchOnlyMatchingEntries)
 {
     WebArticleOverviewStorage storage(*m_preferences);
-    for (const auto &[user, id] : {std::pair("A", 7), std::pair("B", 7), std::pair("A", 17), std::pair("A", 70)})
+    for (const auto &[user, id] :
+         {std::pair("A", 7), std::pair("B", 7), std::pair("A", 17), std::pair("A", 70)})
         awaitTask(storage.save(QLatin1String(user), id, overview(id, user)));
     // Stored under A's key but B's: neither changed nor handed out.
-    m_preferences->setString(QStringLiteral("web_article_overview:C:7"), QString::fromUtf8(json::toText(overview(7, "B"))));
+    m_preferences->setString(QStringLiteral("web_article_overview:C:7"),
+                             QString::fromUtf8(json::toText(overview(7, "B"))));
 
     awaitTask(storage.updateLanguage(7, QStringLiteral("fr")));
     for (const char *user : {"A", "B"}) {
@@ -182,10 +203,14 @@ TEST_F(WebArticleOverviewStorageTest, TranscriptWideRemovalAndLanguageTouchOnlyM
     }
     EXPECT_EQ(*awaitTask(storage.read(QStringLiteral("A"), 17)), overview(17, "A"));
     EXPECT_EQ(*awaitTask(storage.read(QStringLiteral("A"), 70)), overview(70, "A"));
-    EXPECT_EQ(json::parse(m_preferences->getString(QStringLiteral("web_article_overview:C:7"))->toUtf8()), json::Value(overview(7, "B")));
+    EXPECT_EQ(
+        json::parse(m_preferences->getString(QStringLiteral("web_article_overview:C:7"))->toUtf8()),
+        json::Value(overview(7, "B")));
 
     awaitTask(storage.removeTranscript(7));
     EXPECT_EQ(m_preferences->keys().size(), 2);
-    EXPECT_TRUE(m_preferences->containsKey(WebArticleOverviewStorage::keyOf(QStringLiteral("A"), 17)));
-    EXPECT_TRUE(m_preferences->containsKey(WebArticleOverviewStorage::keyOf(QStringLiteral("A"), 70)));
+    EXPECT_TRUE(
+        m_preferences->containsKey(WebArticleOverviewStorage::keyOf(QStringLiteral("A"), 17)));
+    EXPECT_TRUE(
+        m_preferences->containsKey(WebArticleOverviewStorage::keyOf(QStringLiteral("A"), 70)));
 }

@@ -39,7 +39,8 @@ inline QByteArray readBytes(const QString &path)
 // The names of the entries directly in `folder`, sorted, hidden ones included.
 inline QStringList entriesOf(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Waits (briefly) for the event loop and the storage thread to finish `future`; the watcher

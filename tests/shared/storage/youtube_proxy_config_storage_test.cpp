@@ -19,15 +19,16 @@ using velmo::testing::RecordingCredentialStore;
 
 namespace {
 
-YoutubeProxyConfig config(const QString &host, int port, const QString &username = {}, const QString &password = {},
-                          bool enabled = true)
+YoutubeProxyConfig config(const QString &host, int port, const QString &username = {},
+                          const QString &password = {}, bool enabled = true)
 {
     return {enabled, host, port, username, password};
 }
 
 YoutubeProxyProfile profile(const QString &id, int port = 8080, const QString &password = {})
 {
-    return {id, config(QStringLiteral("proxy.example"), port, password.isEmpty() ? QString() : QStringLiteral("user"), password)};
+    return {id, config(QStringLiteral("proxy.example"), port,
+                       password.isEmpty() ? QString() : QStringLiteral("user"), password)};
 }
 
 } // namespace
@@ -35,29 +36,37 @@ YoutubeProxyProfile profile(const QString &id, int port = 8080, const QString &p
 TEST(YoutubeProxyConfig, ValidityAndDerivedValues)
 {
     const std::pair<YoutubeProxyConfig, bool> validity[] = {
-        {config(QStringLiteral("h"), 0), false},     {config(QStringLiteral("h"), 65536), false},
-        {config(QStringLiteral("h"), 1), true},      {config(QStringLiteral("h"), 65535), true},
+        {config(QStringLiteral("h"), 0), false},      {config(QStringLiteral("h"), 65536), false},
+        {config(QStringLiteral("h"), 1), true},       {config(QStringLiteral("h"), 65535), true},
         {config(QStringLiteral("   "), 8080), false}, {config(QString(), 8080), false},
     };
     for (const auto &[candidate, valid] : validity)
         EXPECT_EQ(candidate.isValid(), valid) << candidate.toString().toStdString();
 
-    const YoutubeProxyConfig off = config(QStringLiteral(" proxy.lan "), 3128, QStringLiteral(" jo hn "), QStringLiteral("p@ss word"), false);
+    const YoutubeProxyConfig off =
+        config(QStringLiteral(" proxy.lan "), 3128, QStringLiteral(" jo hn "),
+               QStringLiteral("p@ss word"), false);
     EXPECT_EQ(off.address(), QStringLiteral("proxy.lan:3128"));
     EXPECT_EQ(off.proxyDirective(), QStringLiteral("PROXY proxy.lan:3128"));
-    EXPECT_EQ(off.mediaPlaybackProxyUrl(), QStringLiteral("http://jo%20hn:p%40ss%20word@proxy.lan:3128"));
-    EXPECT_EQ(config(QStringLiteral("h"), 1, QStringLiteral("  "), QStringLiteral("secret")).mediaPlaybackProxyUrl(),
+    EXPECT_EQ(off.mediaPlaybackProxyUrl(),
+              QStringLiteral("http://jo%20hn:p%40ss%20word@proxy.lan:3128"));
+    EXPECT_EQ(config(QStringLiteral("h"), 1, QStringLiteral("  "), QStringLiteral("secret"))
+                  .mediaPlaybackProxyUrl(),
               QStringLiteral("http://h:1"));
-    const YoutubeProxyConfig invalid = config(QStringLiteral("h"), 0, QStringLiteral("u"), QStringLiteral("p"));
+    const YoutubeProxyConfig invalid =
+        config(QStringLiteral("h"), 0, QStringLiteral("u"), QStringLiteral("p"));
     EXPECT_EQ(invalid.proxyDirective(), QStringLiteral("DIRECT"));
     EXPECT_TRUE(invalid.address().isEmpty());
     EXPECT_TRUE(invalid.mediaPlaybackProxyUrl().isEmpty());
     EXPECT_FALSE(off.toString().contains(QStringLiteral("p@ss")));
 
-    EXPECT_EQ(YoutubeProxyConfig::fromParts(QStringLiteral(" h "), QStringLiteral(" 8080 "), QStringLiteral(" u "), QStringLiteral(" p ")),
+    EXPECT_EQ(YoutubeProxyConfig::fromParts(QStringLiteral(" h "), QStringLiteral(" 8080 "),
+                                            QStringLiteral(" u "), QStringLiteral(" p ")),
               config(QStringLiteral("h"), 8080, QStringLiteral("u"), QStringLiteral(" p ")));
     for (const char *port : {"0", "65536", "80a", "", "8080.5"})
-        EXPECT_EQ(YoutubeProxyConfig::fromParts(QStringLiteral("h"), QLatin1String(port), {}, {}), std::nullopt) << port;
+        EXPECT_EQ(YoutubeProxyConfig::fromParts(QStringLiteral("h"), QLatin1String(port), {}, {}),
+                  std::nullopt)
+            << port;
 }
 
 TEST(YoutubeProxyConfig, RedactsUserInfoOfLoggedAddresses)
@@ -75,11 +84,16 @@ TEST(YoutubeProxyConfig, RedactsUserInfoOfLoggedAddresses)
 
 TEST(YoutubeProxySettings, NormalisingSelectingAndEditing)
 {
-    YoutubeProxySettings settings{true, QStringLiteral("missing"), {profile(QStringLiteral("bad"), 0), profile(QStringLiteral("a")), profile(QStringLiteral("b"))}};
+    YoutubeProxySettings settings{true,
+                                  QStringLiteral("missing"),
+                                  {profile(QStringLiteral("bad"), 0), profile(QStringLiteral("a")),
+                                   profile(QStringLiteral("b"))}};
     const YoutubeProxySettings normalized = settings.normalized();
     EXPECT_EQ(normalized.profiles.size(), 2);
     EXPECT_EQ(normalized.selectedProfileId, QStringLiteral("a"));
-    EXPECT_EQ((YoutubeProxySettings{true, QStringLiteral("x"), {profile(QStringLiteral("x"), 0)}}).normalized(), YoutubeProxySettings());
+    EXPECT_EQ((YoutubeProxySettings{true, QStringLiteral("x"), {profile(QStringLiteral("x"), 0)}})
+                  .normalized(),
+              YoutubeProxySettings());
 
     // Only the master switch decides.
     YoutubeProxySettings switchedOff = normalized;
@@ -94,7 +108,8 @@ TEST(YoutubeProxySettings, NormalisingSelectingAndEditing)
     EXPECT_EQ(withoutB.deleteProfile(QStringLiteral("a")), YoutubeProxySettings());
 
     YoutubeProxyProfile replacement = profile(QStringLiteral("a"), 9090);
-    const YoutubeProxySettings upserted = switchedOff.copyWith(std::nullopt, QStringLiteral("b")).upsertProfile(replacement);
+    const YoutubeProxySettings upserted =
+        switchedOff.copyWith(std::nullopt, QStringLiteral("b")).upsertProfile(replacement);
     EXPECT_EQ(upserted.profiles.first(), replacement);
     EXPECT_EQ(upserted.profiles.size(), 2);
     EXPECT_EQ(upserted.selectedProfileId, QStringLiteral("a"));
@@ -129,7 +144,8 @@ protected:
 TEST_F(YoutubeProxyConfigStorageTest, ProfilesRoundTripWithPasswordsOnlyInTheCredentialStore)
 {
     const QString password = QStringLiteral("hunter2-proxy-secret");
-    YoutubeProxySettings settings = YoutubeProxySettings().upsertProfile(profile(QStringLiteral("home"), 3128, password));
+    YoutubeProxySettings settings =
+        YoutubeProxySettings().upsertProfile(profile(QStringLiteral("home"), 3128, password));
     settings = settings.upsertProfile(profile(QStringLiteral("work"), 8080));
     settings = settings.copyWith(std::nullopt, QStringLiteral("home"));
     velmo::testing::LogCapture log;
@@ -141,14 +157,19 @@ TEST_F(YoutubeProxyConfigStorageTest, ProfilesRoundTripWithPasswordsOnlyInTheCre
     EXPECT_EQ(m_storage->getConfig().password, password);
     EXPECT_TRUE(m_storage->getConfig().enabled);
     EXPECT_FALSE(readBytes(file()).contains(password.toUtf8()));
-    EXPECT_EQ(m_credentials.entries.value(YoutubeProxyConfigStorage::passwordKey(QStringLiteral("home"))), password);
+    EXPECT_EQ(
+        m_credentials.entries.value(YoutubeProxyConfigStorage::passwordKey(QStringLiteral("home"))),
+        password);
     EXPECT_FALSE(log.lines().join(QLatin1Char('\n')).contains(password));
-    EXPECT_EQ(m_preferences->getString(QStringLiteral("youtube_proxy_host")), QStringLiteral("proxy.example"));
+    EXPECT_EQ(m_preferences->getString(QStringLiteral("youtube_proxy_host")),
+              QStringLiteral("proxy.example"));
     EXPECT_EQ(m_preferences->getInt(QStringLiteral("youtube_proxy_port")), 3128);
 
     // A deleted profile's password leaves the credential store; an invalid active config clears
     // the older single-proxy keys.
-    awaitTask(m_storage->saveSettings(m_storage->getSettings().deleteProfile(QStringLiteral("home")).deleteProfile(QStringLiteral("work"))));
+    awaitTask(m_storage->saveSettings(m_storage->getSettings()
+                                          .deleteProfile(QStringLiteral("home"))
+                                          .deleteProfile(QStringLiteral("work"))));
     EXPECT_TRUE(m_credentials.entries.isEmpty());
     EXPECT_FALSE(m_preferences->containsKey(QStringLiteral("youtube_proxy_host")));
     EXPECT_FALSE(m_storage->getSettings().enabled);
@@ -156,8 +177,8 @@ TEST_F(YoutubeProxyConfigStorageTest, ProfilesRoundTripWithPasswordsOnlyInTheCre
 
 TEST_F(YoutubeProxyConfigStorageTest, AStoreGoneDuringASaveEndsItWithoutTouchingTheStore)
 {
-    const YoutubeProxySettings settings =
-        YoutubeProxySettings().upsertProfile(profile(QStringLiteral("home"), 3128, QStringLiteral("pw")));
+    const YoutubeProxySettings settings = YoutubeProxySettings().upsertProfile(
+        profile(QStringLiteral("home"), 3128, QStringLiteral("pw")));
     // The view goes at once, then one of its stores while the save waits for the credential store.
     for (const bool secretsGo : {false, true}) {
         SCOPED_TRACE(secretsGo ? "the secret store goes" : "the preferences store goes");
@@ -172,14 +193,16 @@ TEST_F(YoutubeProxyConfigStorageTest, AStoreGoneDuringASaveEndsItWithoutTouching
             awaitTask(std::move(save));
             ADD_FAILURE() << "no failure";
         } catch (const OwnerGoneError &error) {
-            EXPECT_STREQ(error.what(), secretsGo ? "The secret store is gone" : "The preferences store is gone");
+            EXPECT_STREQ(error.what(),
+                         secretsGo ? "The secret store is gone" : "The preferences store is gone");
         }
     }
 }
 
 TEST_F(YoutubeProxyConfigStorageTest, SettingsWithoutPasswordsSaveWhileTheCredentialStoreFails)
 {
-    const YoutubeProxySettings settings = YoutubeProxySettings().upsertProfile(profile(QStringLiteral("home"), 3128));
+    const YoutubeProxySettings settings =
+        YoutubeProxySettings().upsertProfile(profile(QStringLiteral("home"), 3128));
 
     // Unavailable since start-up: whether entries exist is unknown, and removals that fail are
     // logged only.
@@ -201,30 +224,38 @@ TEST_F(YoutubeProxyConfigStorageTest, SettingsWithoutPasswordsSaveWhileTheCreden
     awaitTask(m_storage->saveSettings(settings.copyWith(false)));
     EXPECT_EQ(m_credentials.operations, QStringList());
     EXPECT_FALSE(m_storage->getSettings().enabled);
-    awaitTask(m_storage->saveSettings(settings.upsertProfile(profile(QStringLiteral("work"), 8080))));
+    awaitTask(
+        m_storage->saveSettings(settings.upsertProfile(profile(QStringLiteral("work"), 8080))));
     EXPECT_EQ(m_storage->getSettings().profiles.size(), 2);
 
     // A password still has to be stored.
-    EXPECT_THROW(awaitTask(m_storage->saveSettings(settings.upsertProfile(profile(QStringLiteral("pw"), 1, QStringLiteral("secret"))))),
+    EXPECT_THROW(awaitTask(m_storage->saveSettings(settings.upsertProfile(
+                     profile(QStringLiteral("pw"), 1, QStringLiteral("secret"))))),
                  CredentialStoreError);
 }
 
 TEST_F(YoutubeProxyConfigStorageTest, OlderPlainPasswordsAreReadAndMovedAtTheNextSave)
 {
-    m_preferences->setString(QStringLiteral("youtube_proxy_profiles"),
-                             QStringLiteral(R"([{"id":"p1","host":"h","port":"8080","username":"u","password":"old-secret"}])"));
+    m_preferences->setString(
+        QStringLiteral("youtube_proxy_profiles"),
+        QStringLiteral(
+            R"([{"id":"p1","host":"h","port":"8080","username":"u","password":"old-secret"}])"));
     m_preferences->setBool(QStringLiteral("youtube_proxy_enabled"), true);
-    m_preferences->setString(QStringLiteral("youtube_proxy_password"), QStringLiteral("older-secret"));
+    m_preferences->setString(QStringLiteral("youtube_proxy_password"),
+                             QStringLiteral("older-secret"));
     restart();
     const YoutubeProxyConfig active = m_storage->getConfig();
-    EXPECT_EQ(active, config(QStringLiteral("h"), 8080, QStringLiteral("u"), QStringLiteral("old-secret")));
+    EXPECT_EQ(active,
+              config(QStringLiteral("h"), 8080, QStringLiteral("u"), QStringLiteral("old-secret")));
 
     awaitTask(m_storage->saveSettings(m_storage->getSettings()));
     ASSERT_TRUE(m_preferences->flush());
     const QByteArray bytes = readBytes(file());
     EXPECT_FALSE(bytes.contains("old-secret"));
     EXPECT_FALSE(bytes.contains("older-secret"));
-    EXPECT_EQ(m_credentials.entries.value(YoutubeProxyConfigStorage::passwordKey(QStringLiteral("p1"))), QStringLiteral("old-secret"));
+    EXPECT_EQ(
+        m_credentials.entries.value(YoutubeProxyConfigStorage::passwordKey(QStringLiteral("p1"))),
+        QStringLiteral("old-secret"));
     restart();
     EXPECT_EQ(m_storage->getConfig(), active);
 }
@@ -238,7 +269,8 @@ TEST_F(YoutubeProxyConfigStorageTest, OlderSingleProxyReadsAsTheLegacyProfile)
     const YoutubeProxySettings settings = m_storage->getSettings();
     ASSERT_EQ(settings.profiles.size(), 1);
     EXPECT_EQ(settings.selectedProfileId, QStringLiteral("legacy"));
-    EXPECT_EQ(settings.profiles.first().config, config(QStringLiteral("10.0.0.1"), 3128, QStringLiteral("me"), QStringLiteral("pw")));
+    EXPECT_EQ(settings.profiles.first().config,
+              config(QStringLiteral("10.0.0.1"), 3128, QStringLiteral("me"), QStringLiteral("pw")));
     EXPECT_FALSE(settings.enabled);
 
     awaitTask(m_storage->saveSettings(settings));
@@ -250,8 +282,10 @@ TEST_F(YoutubeProxyConfigStorageTest, UnreadableStoredValuesReadAsAbsent)
 {
     const QString profilesKey = QStringLiteral("youtube_proxy_profiles");
     const std::pair<const char *, qsizetype> cases[] = {
-        {R"([{"id":"a","host":"h","port":8080},{"id":"b","host":"h","port":8080.5},{"host":"h","port":1},"x"])", 1},
-        {R"([{"id":"a","host":"h","port":8080,"enabled":"yes"},{"id":"b","host":"h","port":1}])", 0},
+        {R"([{"id":"a","host":"h","port":8080},{"id":"b","host":"h","port":8080.5},{"host":"h","port":1},"x"])",
+         1},
+        {R"([{"id":"a","host":"h","port":8080,"enabled":"yes"},{"id":"b","host":"h","port":1}])",
+         0},
         {R"({"id":"a","host":"h","port":8080})", 0},
         {"not json", 0},
         {"   ", 0},
@@ -267,6 +301,7 @@ TEST_F(YoutubeProxyConfigStorageTest, UnreadableStoredValuesReadAsAbsent)
     EXPECT_EQ(m_storage->getSettings(), YoutubeProxySettings());
 
     m_preferences->setString(profilesKey, QStringLiteral(R"([{"id":"a","host":"h","port":8080}])"));
-    EXPECT_TRUE(m_storage->getSettings().profiles.first().config.enabled); // absent `enabled` reads as on
+    EXPECT_TRUE(
+        m_storage->getSettings().profiles.first().config.enabled); // absent `enabled` reads as on
     EXPECT_FALSE(m_storage->getSettings().enabled);
 }

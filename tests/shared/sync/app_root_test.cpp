@@ -32,20 +32,27 @@ protected:
         // What an earlier run left: the signed-in user, a valid session and one queued record.
         stores = std::make_unique<LocalStores>(
             storageDir(), initBoxStoreResilient(storageDir(), std::make_shared<TypeRegistry>()),
-            PreferencesStore::open(preferencesFile()), std::make_unique<testing::RecordingCredentialStore>(), nullptr);
+            PreferencesStore::open(preferencesFile()),
+            std::make_unique<testing::RecordingCredentialStore>(), nullptr);
         awaitTask(SessionStorage(stores->preferences(), stores->secrets(), earlierRunClock)
-                      .saveSession(Session{QStringLiteral("s-1"), DateTime::parse(QStringLiteral("2026-01-01T08:00:00Z")),
+                      .saveSession(Session{QStringLiteral("s-1"),
                                            DateTime::parse(QStringLiteral("2026-01-01T08:00:00Z")),
-                                           DateTime::parse(QStringLiteral("2099-01-01T08:00:00Z")), QStringLiteral("u1"),
-                                           QStringLiteral("token-u1")}));
+                                           DateTime::parse(QStringLiteral("2026-01-01T08:00:00Z")),
+                                           DateTime::parse(QStringLiteral("2099-01-01T08:00:00Z")),
+                                           QStringLiteral("u1"), QStringLiteral("token-u1")}));
         awaitTask(done(UserStorage(stores->preferences()).saveUserId(QStringLiteral("u1"))));
-        std::shared_ptr<OutboxStore> outbox = awaitTask(OutboxStore::openForUser(stores->boxes(), QStringLiteral("u1")));
+        std::shared_ptr<OutboxStore> outbox =
+            awaitTask(OutboxStore::openForUser(stores->boxes(), QStringLiteral("u1")));
         awaitTask(outbox->write(testing::outboxRecord(
-            QStringLiteral("op-1"), DateTime::fromQDateTime(QDateTime::currentDateTime().addSecs(-60)))));
+            QStringLiteral("op-1"),
+            DateTime::fromQDateTime(QDateTime::currentDateTime().addSecs(-60)))));
     }
 
     QString storageDir() const { return folder.filePath(QStringLiteral("storage")); }
-    QString preferencesFile() const { return folder.filePath(QStringLiteral("support/preferences.json")); }
+    QString preferencesFile() const
+    {
+        return folder.filePath(QStringLiteral("support/preferences.json"));
+    }
 
     // The root's start-up over these stores and the loopback server.
     QCoro::Task<void> start(std::shared_ptr<AppRoot> root)
@@ -53,7 +60,8 @@ protected:
         ApiClientSettings settings = ApiClientSettings::fromConstants();
         settings.baseUrl = server.baseUrl();
         settings.retryDelays.clear();
-        return AppRoot::start(std::move(root), [this] { return std::move(stores); }, std::move(settings));
+        return AppRoot::start(
+            std::move(root), [this] { return std::move(stores); }, std::move(settings));
     }
 
     static QCoro::Task<void> done(QFuture<void> future) { co_await future; }
@@ -92,13 +100,18 @@ TEST_F(AppRootTest, StartUpWiresTheRootsObjectsAndTheStaticEntriesLiveExactlyAsL
     expectEntriesFail("before the root");
     // The server's clock is two hours ahead of this computer's.
     const QDateTime serverNow = QDateTime::currentDateTimeUtc().addSecs(2 * 3600);
-    server.on("POST", "/play-progress",
-              {ServerResponse::envelope(json::Object{{"ok", true}})
-                   .withHeader("date", QLocale::c().toString(serverNow, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1())});
+    server.on(
+        "POST", "/play-progress",
+        {ServerResponse::envelope(json::Object{{"ok", true}})
+             .withHeader("date",
+                         QLocale::c()
+                             .toString(serverNow, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+                             .toLatin1())});
 
     auto root = std::make_shared<AppRoot>(Environment::parse("ENV=test\nVERSION=9.9.9\n"));
     EXPECT_EQ(Constant::version(), QStringLiteral("9.9.9"));
-    EXPECT_LE(std::abs(ImportSourceCache::sessionStartMs() - QDateTime::currentMSecsSinceEpoch()), 60000);
+    EXPECT_LE(std::abs(ImportSourceCache::sessionStartMs() - QDateTime::currentMSecsSinceEpoch()),
+              60000);
     EXPECT_EQ(&serverClock(), &root->serverClock());
     EXPECT_EQ(&PersistedStateDiagnostics::instance(), &root->persistedStateDiagnostics());
     EXPECT_THROW(ApiClient::instance(), RootNotReadyError) << "the client comes after the stores";
@@ -115,7 +128,8 @@ TEST_F(AppRootTest, StartUpWiresTheRootsObjectsAndTheStaticEntriesLiveExactlyAsL
     EXPECT_EQ(server.requests()[0].path(), QByteArray("/play-progress"));
     EXPECT_EQ(server.requests()[0].header("cookie"), QByteArray("session=token-u1"));
     EXPECT_EQ(server.requests()[0].header("x-app-version"), QByteArray("9.9.9"));
-    ASSERT_TRUE(testing::waitUntil([] { return LearningSync::records(QStringLiteral("playProgress")).isEmpty(); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [] { return LearningSync::records(QStringLiteral("playProgress")).isEmpty(); }));
     EXPECT_NEAR(double(serverClock().offset().count()), 2 * 3600 * 1000.0, 5000.0);
 
     // What the root's objects were given lands on disk when the root goes.

@@ -1,5 +1,5 @@
-#include "core/async/async_mutex.h"
 #include "core/async/async_event.h"
+#include "core/async/async_mutex.h"
 #include "support/await_task.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +38,9 @@ TEST(AsyncMutexTest, CallersHoldTheLockOneAfterAnotherInCallOrder)
             return !mutex.isLocked();
         },
         5000));
-    EXPECT_EQ(trace, (QStringList{QStringLiteral("a start"), QStringLiteral("a end"), QStringLiteral("b start"),
-                                  QStringLiteral("b end"), QStringLiteral("c start"), QStringLiteral("c end")}));
+    EXPECT_EQ(trace, (QStringList{QStringLiteral("a start"), QStringLiteral("a end"),
+                                  QStringLiteral("b start"), QStringLiteral("b end"),
+                                  QStringLiteral("c start"), QStringLiteral("c end")}));
     EXPECT_FALSE(mutex.isLocked());
 }
 

@@ -37,7 +37,8 @@ protected:
 
     std::optional<OutboxRecord> stored(const QString &opId) const
     {
-        const std::optional<QString> text = LearningSync::boundService()->store().box().get<QString>(opId);
+        const std::optional<QString> text =
+            LearningSync::boundService()->store().box().get<QString>(opId);
         if (!text)
             return std::nullopt;
         return OutboxRecord::fromJson(json::parse(text->toUtf8()));
@@ -51,15 +52,20 @@ TEST_F(LearningSyncTest, ReplaysOldestFirstWithTheStoredMethodEndpointAndBody)
     server.on("POST", "/c", {ServerResponse::envelope(accepted())});
     server.on("POST", "/d", {ServerResponse::envelope(accepted())});
     // Queued out of creation order; "DELETE" is not a method the outbox speaks and goes as a post.
-    ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("c"), now(-10), QStringLiteral("playProgress"), QStringLiteral("POST"), QStringLiteral("/c"))));
-    ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("a"), now(-30), QStringLiteral("playProgress"), QStringLiteral("PATCH"), QStringLiteral("/a"))));
-    ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("d"), now(-5), QStringLiteral("playProgress"), QStringLiteral("DELETE"), QStringLiteral("/d"))));
-    ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("b"), now(-20), QStringLiteral("playProgress"), QStringLiteral("PUT"), QStringLiteral("/b"))));
+    ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("c"), now(-10), QStringLiteral("playProgress"),
+                                     QStringLiteral("POST"), QStringLiteral("/c"))));
+    ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("a"), now(-30), QStringLiteral("playProgress"),
+                                     QStringLiteral("PATCH"), QStringLiteral("/a"))));
+    ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("d"), now(-5), QStringLiteral("playProgress"),
+                                     QStringLiteral("DELETE"), QStringLiteral("/d"))));
+    ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("b"), now(-20), QStringLiteral("playProgress"),
+                                     QStringLiteral("PUT"), QStringLiteral("/b"))));
 
     EXPECT_EQ(flush().pendingCount, 0);
     const QList<RecordedRequest> &requests = server.requests();
     ASSERT_EQ(requests.size(), 4);
-    const QList<std::pair<QByteArray, QByteArray>> expected{{"PATCH", "/a"}, {"PUT", "/b"}, {"POST", "/c"}, {"POST", "/d"}};
+    const QList<std::pair<QByteArray, QByteArray>> expected{
+        {"PATCH", "/a"}, {"PUT", "/b"}, {"POST", "/c"}, {"POST", "/d"}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(requests[i].method, expected[i].first);
         EXPECT_EQ(requests[i].path(), expected[i].second);
@@ -84,18 +90,24 @@ TEST_F(LearningSyncTest, TransportServerAndSessionFailuresStopTheDrainWithoutCou
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.name);
         const QString prefix = QString::number(++round) + QLatin1Char('-');
-        server.on("POST", "/play-progress", [prefix, answer = entry.answer](const RecordedRequest &request) {
-            const QString opId = json::toQString(request.jsonBody().at("opId").as_string());
-            return opId == prefix + QLatin1Char('B') ? answer : ServerResponse::envelope(accepted());
-        });
+        server.on("POST", "/play-progress",
+                  [prefix, answer = entry.answer](const RecordedRequest &request) {
+                      const QString opId =
+                          json::toQString(request.jsonBody().at("opId").as_string());
+                      return opId == prefix + QLatin1Char('B')
+                                 ? answer
+                                 : ServerResponse::envelope(accepted());
+                  });
         for (const char *name : {"A", "B", "C"})
-            ASSERT_TRUE(enqueue(outboxRecord(prefix + QLatin1String(name), now(int(name[0]) - 'Z'))));
+            ASSERT_TRUE(
+                enqueue(outboxRecord(prefix + QLatin1String(name), now(int(name[0]) - 'Z'))));
         const qsizetype before = server.requests().size();
 
         flush();
         // (The network layer may resend a request once on a dropped connection.)
         EXPECT_FALSE(requestedOpIds().mid(before).contains(prefix + QLatin1Char('C')));
-        EXPECT_EQ(pendingOpIds(), (QStringList{prefix + QLatin1Char('B'), prefix + QLatin1Char('C')}));
+        EXPECT_EQ(pendingOpIds(),
+                  (QStringList{prefix + QLatin1Char('B'), prefix + QLatin1Char('C')}));
         EXPECT_EQ(stored(prefix + QLatin1Char('B'))->attempts, 0);
         EXPECT_EQ(stored(prefix + QLatin1Char('C'))->attempts, 0);
 
@@ -112,14 +124,15 @@ TEST_F(LearningSyncTest, ARejectedRecordCountsAnAttemptAndIsDeadAfterTwelve)
 {
     server.on("POST", "/play-progress", [](const RecordedRequest &request) {
         return request.jsonBody().at("opId").as_string() == "B"
-            ? ServerResponse::json(400, json::Object{{"message", "invalid"}})
-            : ServerResponse::envelope(accepted());
+                   ? ServerResponse::json(400, json::Object{{"message", "invalid"}})
+                   : ServerResponse::envelope(accepted());
     });
     for (const char *name : {"A", "B", "C"})
         ASSERT_TRUE(enqueue(outboxRecord(QLatin1String(name), now(int(name[0]) - 'Z'))));
 
     flush();
-    EXPECT_EQ(requestedOpIds(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(requestedOpIds(),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     EXPECT_EQ(pendingOpIds(), QStringList{QStringLiteral("B")});
     EXPECT_EQ(stored(QStringLiteral("B"))->attempts, 1);
 
@@ -143,7 +156,8 @@ TEST_F(LearningSyncTest, ARejectedRecordCountsAnAttemptAndIsDeadAfterTwelve)
 TEST_F(LearningSyncTest, RecordsQueuedDuringADrainAreSentByASecondDrainOfTheSameFlush)
 {
     server.on("POST", "/play-progress",
-              {ServerResponse::held(ServerResponse::envelope(accepted())), ServerResponse::envelope(accepted())});
+              {ServerResponse::held(ServerResponse::envelope(accepted())),
+               ServerResponse::envelope(accepted())});
     ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("first"), now(-10))));
     QCoro::Task<LearningSyncFlushResult> running = LearningSync::flush();
     ASSERT_TRUE(velmo::testing::waitUntil([&] { return server.heldCount() == 1; }, 5000));
@@ -162,7 +176,8 @@ TEST_F(LearningSyncTest, RecordsQueuedDuringADrainAreSentByASecondDrainOfTheSame
 TEST_F(LearningSyncTest, TwoFlushesAtOnceRunOneAfterTheOther)
 {
     server.on("POST", "/play-progress",
-              {ServerResponse::held(ServerResponse::envelope(accepted())), ServerResponse::envelope(accepted())});
+              {ServerResponse::held(ServerResponse::envelope(accepted())),
+               ServerResponse::envelope(accepted())});
     ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("only"), now())));
     QStringList finished;
     auto tracked = [&finished](QString name) -> QCoro::Task<void> {
@@ -185,8 +200,9 @@ TEST_F(LearningSyncTest, LastWriteWinsThroughTheFacade)
 {
     server.on("PUT", "/sentence-snips/state", {ServerResponse::envelope(accepted())});
     auto snip = [this](const QString &opId, qint64 offset) {
-        OutboxRecord record = outboxRecord(opId, now(offset), QStringLiteral("sentenceSnip"), QStringLiteral("PUT"),
-                                           QStringLiteral("/sentence-snips/state"));
+        OutboxRecord record =
+            outboxRecord(opId, now(offset), QStringLiteral("sentenceSnip"), QStringLiteral("PUT"),
+                         QStringLiteral("/sentence-snips/state"));
         record.semantics = OutboxSemantics::lastWriteWins;
         record.retention = OutboxRetention::durable;
         record.dedupKey = QStringLiteral("sentence-snip:source-1");
@@ -201,16 +217,20 @@ TEST_F(LearningSyncTest, LastWriteWinsThroughTheFacade)
 
 TEST_F(LearningSyncTest, AcknowledgementsAreKeptForSentenceSnipAnswersOnly)
 {
-    server.on("PUT", "/sentence-snips/state", {ServerResponse::envelope(json::Object{{"id", "snip-9"}})});
+    server.on("PUT", "/sentence-snips/state",
+              {ServerResponse::envelope(json::Object{{"id", "snip-9"}})});
     server.on("PUT", "/sentence-snips/note", {ServerResponse::envelope(json::Value(nullptr))});
     server.on("POST", "/play-progress", {ServerResponse::envelope(accepted())});
-    ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("snip"), now(-3), QStringLiteral("sentenceSnip"), QStringLiteral("PUT"),
-                                     QStringLiteral("/sentence-snips/state"))));
-    ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("note"), now(-2), QStringLiteral("sentenceSnipNote"), QStringLiteral("PUT"),
-                                     QStringLiteral("/sentence-snips/note"))));
+    ASSERT_TRUE(
+        enqueue(outboxRecord(QStringLiteral("snip"), now(-3), QStringLiteral("sentenceSnip"),
+                             QStringLiteral("PUT"), QStringLiteral("/sentence-snips/state"))));
+    ASSERT_TRUE(
+        enqueue(outboxRecord(QStringLiteral("note"), now(-2), QStringLiteral("sentenceSnipNote"),
+                             QStringLiteral("PUT"), QStringLiteral("/sentence-snips/note"))));
     ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("progress"), now(-1))));
     flush();
-    EXPECT_EQ(LearningSync::takeAcknowledgement(QStringLiteral("snip")), json::Value(json::Object{{"id", "snip-9"}}));
+    EXPECT_EQ(LearningSync::takeAcknowledgement(QStringLiteral("snip")),
+              json::Value(json::Object{{"id", "snip-9"}}));
     EXPECT_EQ(LearningSync::takeAcknowledgement(QStringLiteral("snip")), std::nullopt);
     EXPECT_EQ(LearningSync::takeAcknowledgement(QStringLiteral("note")), std::nullopt);
     EXPECT_EQ(LearningSync::takeAcknowledgement(QStringLiteral("progress")), std::nullopt);
@@ -218,9 +238,10 @@ TEST_F(LearningSyncTest, AcknowledgementsAreKeptForSentenceSnipAnswersOnly)
     // The table keeps the latest 256.
     std::vector<QCoro::Task<bool>> queuing;
     for (int i = 0; i < 257; ++i) {
-        queuing.push_back(LearningSync::enqueue(outboxRecord(QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0')), now(i),
-                                                          QStringLiteral("sentenceSnip"), QStringLiteral("PUT"),
-                                                          QStringLiteral("/sentence-snips/state"))));
+        queuing.push_back(LearningSync::enqueue(
+            outboxRecord(QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0')), now(i),
+                         QStringLiteral("sentenceSnip"), QStringLiteral("PUT"),
+                         QStringLiteral("/sentence-snips/state"))));
     }
     for (QCoro::Task<bool> &task : queuing)
         ASSERT_TRUE(awaitTask(std::move(task)));
@@ -233,7 +254,8 @@ TEST_F(LearningSyncTest, AcknowledgementsAreKeptForSentenceSnipAnswersOnly)
 
 TEST_F(LearningSyncTest, ADrainPurgesExpiredRecordsOnTheClock)
 {
-    server.on("POST", "/play-progress", {ServerResponse::json(503, json::Object{{"message", "down"}})});
+    server.on("POST", "/play-progress",
+              {ServerResponse::json(503, json::Object{{"message", "down"}})});
     ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("old"), now())));
     ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("young"), now(3600))));
     OutboxRecord durable = outboxRecord(QStringLiteral("durable"), now());
@@ -261,7 +283,8 @@ TEST_F(LearningSyncTest, EveryAccountHasItsOwnOutbox)
     bind(QStringLiteral("user.2"));
     EXPECT_TRUE(firstService->isDisposed());
     ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("of-u2"), now())));
-    EXPECT_EQ(LearningSync::boundService()->store().box().name(), QStringLiteral("learning_outbox_user_2"));
+    EXPECT_EQ(LearningSync::boundService()->store().box().name(),
+              QStringLiteral("learning_outbox_user_2"));
     const QList<OutboxRecord> records = LearningSync::records(QStringLiteral("playProgress"));
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].opId, QStringLiteral("of-u2"));
@@ -296,7 +319,8 @@ TEST_F(LearningSyncTest, RecordsOfAnotherAccountThanTheSessionsAreNeverSent)
 TEST_F(LearningSyncTest, RebindingStopsTheRunningDrainAfterItsSend)
 {
     server.on("POST", "/play-progress",
-              {ServerResponse::held(ServerResponse::envelope(accepted())), ServerResponse::envelope(accepted())});
+              {ServerResponse::held(ServerResponse::envelope(accepted())),
+               ServerResponse::envelope(accepted())});
     ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("A"), now(-2))));
     ASSERT_TRUE(enqueue(outboxRecord(QStringLiteral("B"), now(-1))));
     QCoro::Task<LearningSyncFlushResult> running = LearningSync::flush();

@@ -17,13 +17,17 @@ const DateTime kNoon = DateTime::parse(QStringLiteral("2026-01-05T12:00:00.000")
 
 DateTime plusMicroseconds(const DateTime &time, qint64 microseconds)
 {
-    return DateTime::fromMicrosecondsSinceEpoch(time.microsecondsSinceEpoch() + microseconds, time.isUtc());
+    return DateTime::fromMicrosecondsSinceEpoch(time.microsecondsSinceEpoch() + microseconds,
+                                                time.isUtc());
 }
 
 class OutboxStoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { store = awaitTask(OutboxStore::openForUser(boxes, QStringLiteral("u1"))); }
+    void SetUp() override
+    {
+        store = awaitTask(OutboxStore::openForUser(boxes, QStringLiteral("u1")));
+    }
 
     QStringList opIds(const QList<OutboxRecord> &records) const
     {
@@ -40,8 +44,9 @@ protected:
 
 TEST(OutboxRecordTest, WritesEveryKeyInOrderAndReadsItBack)
 {
-    OutboxRecord record = outboxRecord(QStringLiteral("op-1"), kNoon, QStringLiteral("sentenceSnip"),
-                                       QStringLiteral("PUT"), QStringLiteral("/sentence-snips/state"));
+    OutboxRecord record =
+        outboxRecord(QStringLiteral("op-1"), kNoon, QStringLiteral("sentenceSnip"),
+                     QStringLiteral("PUT"), QStringLiteral("/sentence-snips/state"));
     record.semantics = OutboxSemantics::lastWriteWins;
     record.dedupKey = QStringLiteral("sentence-snip:k");
     record.retention = OutboxRetention::durable;
@@ -50,17 +55,19 @@ TEST(OutboxRecordTest, WritesEveryKeyInOrderAndReadsItBack)
     record.status = OutboxStatus::dead;
 
     const json::Object written = record.toJson();
-    EXPECT_EQ(json::toText(json::Value(written)),
-              QByteArray(R"({"opId":"op-1","userId":"u1","kind":"sentenceSnip","semantics":"lastWriteWins","method":"PUT",)"
-                         R"("endpoint":"/sentence-snips/state","payload":{"opId":"op-1"},"clientCreatedAt":"2026-01-05T12:00:00.000",)"
-                         R"("dedupKey":"sentence-snip:k","retention":"durable","attempts":3,)"
-                         R"("nextAttemptAt":"2026-01-06T08:00:00.000123Z","status":"dead"})"));
+    EXPECT_EQ(
+        json::toText(json::Value(written)),
+        QByteArray(
+            R"({"opId":"op-1","userId":"u1","kind":"sentenceSnip","semantics":"lastWriteWins","method":"PUT",)"
+            R"("endpoint":"/sentence-snips/state","payload":{"opId":"op-1"},"clientCreatedAt":"2026-01-05T12:00:00.000",)"
+            R"("dedupKey":"sentence-snip:k","retention":"durable","attempts":3,)"
+            R"("nextAttemptAt":"2026-01-06T08:00:00.000123Z","status":"dead"})"));
     const OutboxRecord read = OutboxRecord::fromJson(json::Value(written));
     EXPECT_EQ(read, record);
     EXPECT_FALSE(read.clientCreatedAt.isUtc());
     EXPECT_EQ(qHash(read), qHash(record));
-    EXPECT_TRUE(record.toString().startsWith(
-        QStringLiteral("OutboxRecord(opId: op-1, userId: u1, kind: sentenceSnip, semantics: OutboxSemantics.lastWriteWins")));
+    EXPECT_TRUE(record.toString().startsWith(QStringLiteral(
+        "OutboxRecord(opId: op-1, userId: u1, kind: sentenceSnip, semantics: OutboxSemantics.lastWriteWins")));
     EXPECT_TRUE(record.toString().endsWith(QStringLiteral("status: OutboxStatus.dead)")));
 }
 
@@ -97,7 +104,8 @@ TEST(OutboxStoreSegmentTest, ReplacesEveryUnitOutsideTheAllowedSet)
     };
     for (const auto &entry : cases) {
         EXPECT_EQ(OutboxStore::segmentFor(entry.id), entry.segment) << entry.id.toStdString();
-        EXPECT_EQ(OutboxStore::boxNameFor(entry.id), QStringLiteral("learning_outbox_") + entry.segment);
+        EXPECT_EQ(OutboxStore::boxNameFor(entry.id),
+                  QStringLiteral("learning_outbox_") + entry.segment);
     }
 }
 
@@ -106,21 +114,27 @@ TEST_F(OutboxStoreTest, UnreadableValuesAreSkippedLoggedAndKept)
     awaitTask(store->write(outboxRecord(QStringLiteral("good"), kNoon)));
     Box &box = store->box();
     box.put(QStringLiteral("bad-json"), QStringLiteral("{not json"));
-    box.put(QStringLiteral("bad-status"),
-            QStringLiteral(R"({"opId":"bad-status","userId":"u","kind":"k","semantics":"event","method":"POST",)"
-                           R"("endpoint":"/e","payload":{},"clientCreatedAt":"2026-01-05T12:00:00.000","status":"lost"})"));
+    box.put(
+        QStringLiteral("bad-status"),
+        QStringLiteral(
+            R"({"opId":"bad-status","userId":"u","kind":"k","semantics":"event","method":"POST",)"
+            R"("endpoint":"/e","payload":{},"clientCreatedAt":"2026-01-05T12:00:00.000","status":"lost"})"));
     box.put(QStringLiteral("no-op-id"),
-            QStringLiteral(R"({"userId":"u","kind":"k","semantics":"event","method":"POST",)"
-                           R"("endpoint":"/e","payload":{},"clientCreatedAt":"2026-01-05T12:00:00.000"})"));
+            QStringLiteral(
+                R"({"userId":"u","kind":"k","semantics":"event","method":"POST",)"
+                R"("endpoint":"/e","payload":{},"clientCreatedAt":"2026-01-05T12:00:00.000"})"));
 
     testing::LogCapture log;
     EXPECT_EQ(opIds(store->pendingSorted()), QStringList{QStringLiteral("good")});
     const QStringList lines = log.linesOf(QStringLiteral("OutboxStore"));
     ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("skip corrupt outbox record bad-json: "))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("skip corrupt outbox record bad-status: `lost`")))
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("skip corrupt outbox record bad-json: ")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(
+        lines[1].startsWith(QStringLiteral("skip corrupt outbox record bad-status: `lost`")))
         << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("skip corrupt outbox record no-op-id: "))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("skip corrupt outbox record no-op-id: ")))
+        << lines[2].toStdString();
 
     awaitTask(store->purgeExpired(plusMicroseconds(kNoon, qint64(400) * 24 * 3600 * 1000000)));
     EXPECT_EQ(box.size(), 3);
@@ -129,7 +143,8 @@ TEST_F(OutboxStoreTest, UnreadableValuesAreSkippedLoggedAndKept)
 
 TEST_F(OutboxStoreTest, UpsertKeepsOnlyTheNewestRecordOfAKey)
 {
-    auto keyed = [](const QString &opId, const DateTime &createdAt, OutboxStatus status = OutboxStatus::pending) {
+    auto keyed = [](const QString &opId, const DateTime &createdAt,
+                    OutboxStatus status = OutboxStatus::pending) {
         OutboxRecord record = outboxRecord(opId, createdAt, QStringLiteral("sentenceSnip"));
         record.semantics = OutboxSemantics::lastWriteWins;
         record.dedupKey = QStringLiteral("sentence-snip:k");
@@ -138,10 +153,12 @@ TEST_F(OutboxStoreTest, UpsertKeepsOnlyTheNewestRecordOfAKey)
     };
     awaitTask(store->upsertByDedupKey(keyed(QStringLiteral("mid"), kNoon)));
     awaitTask(store->upsertByDedupKey(keyed(QStringLiteral("older"), plusMicroseconds(kNoon, -1))));
-    EXPECT_EQ(opIds(store->records({OutboxStatus::pending, OutboxStatus::dead})), QStringList{QStringLiteral("mid")});
+    EXPECT_EQ(opIds(store->records({OutboxStatus::pending, OutboxStatus::dead})),
+              QStringList{QStringLiteral("mid")});
 
     awaitTask(store->upsertByDedupKey(keyed(QStringLiteral("same-time"), kNoon)));
-    EXPECT_EQ(opIds(store->records({OutboxStatus::pending, OutboxStatus::dead})), QStringList{QStringLiteral("same-time")});
+    EXPECT_EQ(opIds(store->records({OutboxStatus::pending, OutboxStatus::dead})),
+              QStringList{QStringLiteral("same-time")});
 
     awaitTask(store->markDead(QStringLiteral("same-time")));
     OutboxRecord other = keyed(QStringLiteral("other-key"), kNoon);
@@ -161,8 +178,10 @@ TEST_F(OutboxStoreTest, ConcurrentUpsertsOfOneKeyDoNotInterleave)
         return record;
     };
     QCoro::Task<void> first = store->upsertByDedupKey(keyed(QStringLiteral("a"), kNoon));
-    QCoro::Task<void> second = store->upsertByDedupKey(keyed(QStringLiteral("b"), plusMicroseconds(kNoon, 5)));
-    QCoro::Task<void> third = store->upsertByDedupKey(keyed(QStringLiteral("c"), plusMicroseconds(kNoon, 2)));
+    QCoro::Task<void> second =
+        store->upsertByDedupKey(keyed(QStringLiteral("b"), plusMicroseconds(kNoon, 5)));
+    QCoro::Task<void> third =
+        store->upsertByDedupKey(keyed(QStringLiteral("c"), plusMicroseconds(kNoon, 2)));
     awaitTask(std::move(first));
     awaitTask(std::move(second));
     awaitTask(std::move(third));
@@ -172,12 +191,16 @@ TEST_F(OutboxStoreTest, ConcurrentUpsertsOfOneKeyDoNotInterleave)
 TEST_F(OutboxStoreTest, PurgeDropsBestEffortRecordsOlderThan72HoursOnly)
 {
     const qint64 hour = qint64(3600) * 1000000;
-    awaitTask(store->write(outboxRecord(QStringLiteral("exactly-72h"), plusMicroseconds(kNoon, -72 * hour))));
-    awaitTask(store->write(outboxRecord(QStringLiteral("older"), plusMicroseconds(kNoon, -72 * hour - 1))));
-    OutboxRecord deadOld = outboxRecord(QStringLiteral("dead-old"), plusMicroseconds(kNoon, -100 * hour));
+    awaitTask(store->write(
+        outboxRecord(QStringLiteral("exactly-72h"), plusMicroseconds(kNoon, -72 * hour))));
+    awaitTask(store->write(
+        outboxRecord(QStringLiteral("older"), plusMicroseconds(kNoon, -72 * hour - 1))));
+    OutboxRecord deadOld =
+        outboxRecord(QStringLiteral("dead-old"), plusMicroseconds(kNoon, -100 * hour));
     deadOld.status = OutboxStatus::dead;
     awaitTask(store->write(deadOld));
-    OutboxRecord durable = outboxRecord(QStringLiteral("durable-year"), plusMicroseconds(kNoon, -365 * 24 * hour));
+    OutboxRecord durable =
+        outboxRecord(QStringLiteral("durable-year"), plusMicroseconds(kNoon, -365 * 24 * hour));
     durable.retention = OutboxRetention::durable;
     awaitTask(store->write(durable));
 
@@ -190,7 +213,8 @@ TEST_F(OutboxStoreTest, QueriesSortByCreationAndFilterByKindAndStatus)
 {
     awaitTask(store->write(outboxRecord(QStringLiteral("a-late"), plusMicroseconds(kNoon, 30))));
     awaitTask(store->write(outboxRecord(QStringLiteral("b-early"), plusMicroseconds(kNoon, 10))));
-    awaitTask(store->write(outboxRecord(QStringLiteral("c-note"), plusMicroseconds(kNoon, 20), QStringLiteral("sentenceSnipNote"))));
+    awaitTask(store->write(outboxRecord(QStringLiteral("c-note"), plusMicroseconds(kNoon, 20),
+                                        QStringLiteral("sentenceSnipNote"))));
     OutboxRecord dead = outboxRecord(QStringLiteral("d-dead"), kNoon);
     dead.attempts = 11;
     awaitTask(store->write(dead));
@@ -198,9 +222,12 @@ TEST_F(OutboxStoreTest, QueriesSortByCreationAndFilterByKindAndStatus)
     awaitTask(store->markDead(QStringLiteral("absent")));
 
     EXPECT_EQ(opIds(store->pendingSorted()),
-              (QStringList{QStringLiteral("b-early"), QStringLiteral("c-note"), QStringLiteral("a-late")}));
-    EXPECT_EQ(opIds(store->records({OutboxStatus::pending, OutboxStatus::dead}, QStringLiteral("playProgress"))),
-              (QStringList{QStringLiteral("d-dead"), QStringLiteral("b-early"), QStringLiteral("a-late")}));
+              (QStringList{QStringLiteral("b-early"), QStringLiteral("c-note"),
+                           QStringLiteral("a-late")}));
+    EXPECT_EQ(opIds(store->records({OutboxStatus::pending, OutboxStatus::dead},
+                                   QStringLiteral("playProgress"))),
+              (QStringList{QStringLiteral("d-dead"), QStringLiteral("b-early"),
+                           QStringLiteral("a-late")}));
     const QList<OutboxRecord> deadOnly = store->records({OutboxStatus::dead});
     ASSERT_EQ(deadOnly.size(), 1);
     EXPECT_EQ(deadOnly[0].attempts, 11);

@@ -50,15 +50,17 @@ protected:
 TEST_F(PlayRepositoryTest, PlayProgressIsSentWithItsOperationIdAndClientTime)
 {
     server.on("POST", "/play-progress", {ServerResponse::envelope(json::Value(nullptr))});
-    EXPECT_TRUE(awaitTask(repository().addPlayProgress(QStringLiteral("t-1"), 5, 42, true, QStringLiteral("listen"),
-                                                   QStringLiteral("RETELLING"))));
+    EXPECT_TRUE(awaitTask(repository().addPlayProgress(QStringLiteral("t-1"), 5, 42, true,
+                                                       QStringLiteral("listen"),
+                                                       QStringLiteral("RETELLING"))));
     ASSERT_EQ(server.requests().size(), 1);
     const json::Object body = server.requests()[0].jsonBody().as_object();
     QStringList keys;
     for (const auto &member : body)
         keys.append(json::toQString(member.key()));
-    EXPECT_EQ(keys, (QStringList{QStringLiteral("transcriptId"), QStringLiteral("playTime"), QStringLiteral("position"),
-                                 QStringLiteral("isNewSession"), QStringLiteral("practiceStep"), QStringLiteral("source"),
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("transcriptId"), QStringLiteral("playTime"),
+                                 QStringLiteral("position"), QStringLiteral("isNewSession"),
+                                 QStringLiteral("practiceStep"), QStringLiteral("source"),
                                  QStringLiteral("opId"), QStringLiteral("clientOccurredAt"),
                                  QStringLiteral("clientUtcOffsetMinutes")}));
     EXPECT_EQ(body.at("playTime"), json::Value(5));
@@ -109,9 +111,11 @@ TEST_F(PlayRepositoryTest, UnreachableOrFailingServerDefersTheSameReportToTheOut
 
 TEST_F(PlayRepositoryTest, ARejectedReportGivesFalseAndIsNotQueued)
 {
-    server.on("POST", "/play-progress", {ServerResponse::json(400, json::Object{{"message", "bad transcript"}})});
+    server.on("POST", "/play-progress",
+              {ServerResponse::json(400, json::Object{{"message", "bad transcript"}})});
     testing::LogCapture log;
-    EXPECT_FALSE(awaitTask(repository().addPlayProgress(QStringLiteral("t-9"), 5, 7, false, QStringLiteral("step"))));
+    EXPECT_FALSE(awaitTask(
+        repository().addPlayProgress(QStringLiteral("t-9"), 5, 7, false, QStringLiteral("step"))));
     EXPECT_TRUE(queued(QStringLiteral("playProgress")).isEmpty());
     const QStringList lines = log.linesOf(QStringLiteral("PlayProgressRepository"));
     ASSERT_EQ(lines.size(), 1);
@@ -129,9 +133,11 @@ TEST_F(PlayRepositoryTest, UtcOffsetIsInWholeMinutesOfTheLocalZone)
         qint64 minutes;
     } cases[] = {{"Asia/Kolkata", 330}, {"America/St_Johns", -210}, {"UTC", 0}};
     for (const auto &entry : cases) {
-        const json::Object body = playProgressBody(QStringLiteral("t"), 1, 2, false, std::nullopt, std::nullopt,
-                                                   QStringLiteral("op"), instant.toTimeZone(QTimeZone(entry.zone)));
-        EXPECT_EQ(body.at("clientUtcOffsetMinutes"), json::Value(entry.minutes)) << entry.zone.constData();
+        const json::Object body =
+            playProgressBody(QStringLiteral("t"), 1, 2, false, std::nullopt, std::nullopt,
+                             QStringLiteral("op"), instant.toTimeZone(QTimeZone(entry.zone)));
+        EXPECT_EQ(body.at("clientUtcOffsetMinutes"), json::Value(entry.minutes))
+            << entry.zone.constData();
         EXPECT_EQ(body.at("clientOccurredAt"), json::Value("2026-01-05T09:00:00.000Z"));
     }
 }
@@ -146,7 +152,8 @@ TEST_F(PlayRepositoryTest, SessionStatsAreSentInUtcAndDeferredUnderTheSegmentId)
     EXPECT_TRUE(json::toQString(body.at("endedAt").as_string()).endsWith(u'Z'));
     EXPECT_EQ(body.at("singleSentenceLoop"), json::Value(true));
 
-    server.on("POST", "/play-session-stats", {ServerResponse::json(503, json::Object{{"message", "later"}})});
+    server.on("POST", "/play-session-stats",
+              {ServerResponse::json(503, json::Object{{"message", "later"}})});
     PlaySessionStats withBucket = segment();
     withBucket.bucket = QStringLiteral("shadowing");
     awaitTask(repository().addSessionStats(withBucket));
@@ -157,7 +164,8 @@ TEST_F(PlayRepositoryTest, SessionStatsAreSentInUtcAndDeferredUnderTheSegmentId)
     EXPECT_EQ(records[0].endpoint, QStringLiteral("/play-session-stats"));
     EXPECT_EQ(records[0].payload.find("bucket")->as_string(), "shadowing");
 
-    server.on("POST", "/play-session-stats", {ServerResponse::json(422, json::Object{{"message", "nope"}})});
+    server.on("POST", "/play-session-stats",
+              {ServerResponse::json(422, json::Object{{"message", "nope"}})});
     testing::LogCapture log;
     PlaySessionStats rejected = segment();
     rejected.segmentId = QStringLiteral("seg-2");
@@ -165,7 +173,8 @@ TEST_F(PlayRepositoryTest, SessionStatsAreSentInUtcAndDeferredUnderTheSegmentId)
     EXPECT_EQ(queued(QStringLiteral("playSessionStats")).size(), 1);
     const QStringList lines = log.linesOf(QStringLiteral("PlayProgressRepository"));
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Failed to add play session stats segmentId=seg-2 transcriptId=t-1 durationSec=300 error=")));
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral(
+        "Failed to add play session stats segmentId=seg-2 transcriptId=t-1 durationSec=300 error=")));
 }
 
 TEST_F(PlayRepositoryTest, WithoutABoundAccountADeferredReportIsDroppedButStillCounts)
@@ -182,11 +191,15 @@ TEST_F(PlayRepositoryTest, PlayedSentencesGoInOneBatchAndNothingIsSentForNone)
     EXPECT_TRUE(server.requests().isEmpty());
 
     server.on("POST", "/play-sentence/batch", {ServerResponse::envelope(json::Value(nullptr))});
-    awaitTask(sentences.addPlaySentenceBatch({{QStringLiteral("11"), QStringLiteral("t-1")}, {QStringLiteral("12"), QStringLiteral("t-1")}}));
-    EXPECT_EQ(server.requests().last().jsonBody(),
-              json::parse(R"({"items":[{"sentenceId":"11","transcriptId":"t-1"},{"sentenceId":"12","transcriptId":"t-1"}]})"));
+    awaitTask(sentences.addPlaySentenceBatch({{QStringLiteral("11"), QStringLiteral("t-1")},
+                                              {QStringLiteral("12"), QStringLiteral("t-1")}}));
+    EXPECT_EQ(
+        server.requests().last().jsonBody(),
+        json::parse(
+            R"({"items":[{"sentenceId":"11","transcriptId":"t-1"},{"sentenceId":"12","transcriptId":"t-1"}]})"));
 
-    server.on("POST", "/play-sentence/batch", {ServerResponse::json(500, json::Object{{"message", "x"}})});
+    server.on("POST", "/play-sentence/batch",
+              {ServerResponse::json(500, json::Object{{"message", "x"}})});
     try {
         awaitTask(sentences.addPlaySentenceBatch({{QStringLiteral("13"), QStringLiteral("t-1")}}));
         ADD_FAILURE() << "no exception";
@@ -205,16 +218,19 @@ TEST_F(PlayRepositoryTest, StatisticsReadTheMonthAndMakeUpASignIn)
     EXPECT_EQ(awaitTask(stats.fetchMonthly(QDate(2025, 3, 9))), (json::Object{{"days", 3}}));
     EXPECT_EQ(server.requests().last().query(), QByteArray("month=2025-03"));
 
-    server.on("POST", "/play-stats/make-up-sign", {ServerResponse::json(400, json::Object{{"message", "NO_CARDS"}})});
+    server.on("POST", "/play-stats/make-up-sign",
+              {ServerResponse::json(400, json::Object{{"message", "NO_CARDS"}})});
     try {
         awaitTask(stats.makeUpSign(QDate(2025, 3, 1)));
         ADD_FAILURE() << "no exception";
     } catch (const PlainException &error) {
-        EXPECT_TRUE(error.message().endsWith(QStringLiteral("NO_CARDS"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().endsWith(QStringLiteral("NO_CARDS")))
+            << error.message().toStdString();
     }
     EXPECT_EQ(server.requests().last().jsonBody(), json::parse(R"({"date":"2025-03-01"})"));
 
-    server.on("GET", "/play-stats/overview", {ServerResponse::json(500, json::Object{{"message", "x"}})});
+    server.on("GET", "/play-stats/overview",
+              {ServerResponse::json(500, json::Object{{"message", "x"}})});
     try {
         awaitTask(stats.fetchOverview());
         ADD_FAILURE() << "no exception";

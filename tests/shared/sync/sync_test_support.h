@@ -21,7 +21,8 @@
 
 namespace velmo::testing {
 
-inline OutboxRecord outboxRecord(const QString &opId, const DateTime &createdAt, const QString &kind = QStringLiteral("playProgress"),
+inline OutboxRecord outboxRecord(const QString &opId, const DateTime &createdAt,
+                                 const QString &kind = QStringLiteral("playProgress"),
                                  const QString &method = QStringLiteral("POST"),
                                  const QString &endpoint = QStringLiteral("/play-progress"))
 {
@@ -55,14 +56,17 @@ protected:
 
     void TearDown() override { closeSync(); }
 
-    void openBoxes() { boxes = std::make_unique<BoxStore>(folder.path(), std::make_shared<TypeRegistry>()); }
+    void openBoxes()
+    {
+        boxes = std::make_unique<BoxStore>(folder.path(), std::make_shared<TypeRegistry>());
+    }
 
     // A new hub over the current boxes, bound to the entry in place of the last one.
     void configureSync()
     {
         closeSync();
-        hub = std::make_unique<LearningSyncHub>(
-            LearningSyncEnvironment{boxes.get(), client.get(), &clock, [this] { return sessionUser; }});
+        hub = std::make_unique<LearningSyncHub>(LearningSyncEnvironment{
+            boxes.get(), client.get(), &clock, [this] { return sessionUser; }});
         binding = std::make_unique<RootBinding<LearningSyncHub>>(*hub);
     }
     void closeSync()

@@ -50,7 +50,8 @@ QString documentsFolder()
 
 QString applicationSupportFolder()
 {
-    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/Brisko/Velmorakinto");
+    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) +
+           QStringLiteral("/Brisko/Velmorakinto");
 }
 
 QString temporaryFolder()

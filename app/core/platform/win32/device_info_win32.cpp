@@ -7,9 +7,11 @@ namespace velmo::platform {
 
 SystemDeviceRecord readSystemDeviceRecord()
 {
-    QSettings currentVersion(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"),
-                             QSettings::NativeFormat);
-    return {QSysInfo::machineHostName(), currentVersion.value(QStringLiteral("DisplayVersion")).toString()};
+    QSettings currentVersion(
+        QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"),
+        QSettings::NativeFormat);
+    return {QSysInfo::machineHostName(),
+            currentVersion.value(QStringLiteral("DisplayVersion")).toString()};
 }
 
 } // namespace velmo::platform

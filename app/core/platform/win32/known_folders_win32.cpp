@@ -20,8 +20,9 @@ QString knownFolder(REFKNOWNFOLDERID id, const char *label)
     const HRESULT result = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path);
     if (FAILED(result)) {
         CoTaskMemFree(path);
-        throw std::runtime_error(std::string("SHGetKnownFolderPath failed for ") + label + " (HRESULT 0x" +
-                                 QString::number(static_cast<quint32>(result), 16).toStdString() + ")");
+        throw std::runtime_error(
+            std::string("SHGetKnownFolderPath failed for ") + label + " (HRESULT 0x" +
+            QString::number(static_cast<quint32>(result), 16).toStdString() + ")");
     }
     const QString folder = path ? QString::fromWCharArray(path) : QString();
     CoTaskMemFree(path);
@@ -57,7 +58,8 @@ QString temporaryFolder()
     const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
     if (length == 0 || length > MAX_PATH)
         throw std::runtime_error("GetTempPathW failed");
-    return QDir::cleanPath(QDir::fromNativeSeparators(QString::fromWCharArray(buffer, int(length))));
+    return QDir::cleanPath(
+        QDir::fromNativeSeparators(QString::fromWCharArray(buffer, int(length))));
 }
 
 } // namespace velmo::platform

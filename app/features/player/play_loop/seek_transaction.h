@@ -38,7 +38,11 @@ public:
     }
 
     bool isSatisfiedBy(RuntimeDuration position) const;
-    template <typename T> const T *as() const { return std::get_if<T>(&m_value); }
+    template<typename T>
+    const T *as() const
+    {
+        return std::get_if<T>(&m_value);
+    }
 
     bool operator==(const ArrivalCondition &) const = default;
 

@@ -9,11 +9,13 @@
 namespace velmo::runtime_detail {
 
 // Visits a variant with one lambda per alternative.
-template <class... Handlers> struct Overloaded : Handlers...
+template<class... Handlers>
+struct Overloaded : Handlers...
 {
     using Handlers::operator()...;
 };
-template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
+template<class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // Positions count as inside a sentence from this long before its begin.
 inline constexpr qint64 kSentenceLeadMs = 50;

@@ -105,7 +105,11 @@ public:
     {}
 
     const Value &value() const { return m_value; }
-    template <typename T> const T *as() const { return std::get_if<T>(&m_value); }
+    template<typename T>
+    const T *as() const
+    {
+        return std::get_if<T>(&m_value);
+    }
 
     // Identifies the range independently of its optional fields: "sentence:4", "word:<id>",
     // "ab:<begin ms>:<end ms>".
@@ -195,8 +199,16 @@ public:
     {}
 
     const Value &value() const { return m_value; }
-    template <typename T> bool is() const { return std::holds_alternative<T>(m_value); }
-    template <typename T> const T *as() const { return std::get_if<T>(&m_value); }
+    template<typename T>
+    bool is() const
+    {
+        return std::holds_alternative<T>(m_value);
+    }
+    template<typename T>
+    const T *as() const
+    {
+        return std::get_if<T>(&m_value);
+    }
     bool isNone() const { return is<RuntimeNoneLoop>(); }
 
     bool operator==(const RuntimeLoopPolicy &) const = default;

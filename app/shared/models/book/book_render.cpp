@@ -9,7 +9,8 @@ namespace velmo {
 namespace {
 
 // "{a: 1, b: 2}" with the keys sorted, so equal maps print alike.
-template <typename T> QString renderMapText(const QHash<QString, T> &map)
+template<typename T>
+QString renderMapText(const QHash<QString, T> &map)
 {
     QStringList keys = map.keys();
     std::sort(keys.begin(), keys.end());

@@ -125,7 +125,8 @@ struct ChapterImageRenderItem
 };
 
 // Handlers for `ChapterRenderItem::maybeMap`; any may be left empty.
-template <typename Result> struct ChapterRenderItemHandlers
+template<typename Result>
+struct ChapterRenderItemHandlers
 {
     std::function<Result(const ChapterTextRenderItem &)> textBlock = {};
     std::function<Result(const ChapterHtmlRenderItem &)> htmlBlock = {};
@@ -149,11 +150,11 @@ struct ChapterRenderItem
     {}
 
     // Calls the handler of the item's kind and returns its result.
-    template <typename TextBlock, typename HtmlBlock, typename ImageBlock,
-              typename Result = std::common_type_t<
-                  std::invoke_result_t<TextBlock, const ChapterTextRenderItem &>,
-                  std::invoke_result_t<HtmlBlock, const ChapterHtmlRenderItem &>,
-                  std::invoke_result_t<ImageBlock, const ChapterImageRenderItem &>>>
+    template<typename TextBlock, typename HtmlBlock, typename ImageBlock,
+             typename Result = std::common_type_t<
+                 std::invoke_result_t<TextBlock, const ChapterTextRenderItem &>,
+                 std::invoke_result_t<HtmlBlock, const ChapterHtmlRenderItem &>,
+                 std::invoke_result_t<ImageBlock, const ChapterImageRenderItem &>>>
     Result map(TextBlock &&textBlock, HtmlBlock &&htmlBlock, ImageBlock &&imageBlock) const
     {
         if (const auto *text = std::get_if<ChapterTextRenderItem>(&value))
@@ -166,7 +167,7 @@ struct ChapterRenderItem
     // Calls the handler of the item's kind when one was given, else `orElse`:
     //     item.maybeMap<bool>({.textBlock = [](const ChapterTextRenderItem &) { return true; }},
     //                         [] { return false; });
-    template <typename Result>
+    template<typename Result>
     Result maybeMap(const ChapterRenderItemHandlers<Result> &handlers,
                     const std::function<Result()> &orElse) const
     {

@@ -29,7 +29,7 @@ qint64 readWordOffset(const json::ObjectReader &in, std::string_view key)
 
 // Reads a list of objects; anything else fails with `listError` or, for an element,
 // `elementError`.
-template <typename T>
+template<typename T>
 QList<T> readWordObjectList(const json::Value &value, const char *listError,
                             const char *elementError)
 {
@@ -62,7 +62,7 @@ bool isLetterOrNumber(UChar32 character)
 }
 
 // The code points of text[begin, end); both ends lie on character boundaries.
-template <typename Test>
+template<typename Test>
 bool everyCodePoint(const UChar *text, int32_t begin, int32_t end, Test test)
 {
     int32_t offset = begin;

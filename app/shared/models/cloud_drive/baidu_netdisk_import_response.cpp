@@ -77,7 +77,10 @@ json::Object BaiduNetdiskImportResponse::toJson() const
 
 QString BaiduNetdiskImportResponse::toString() const
 {
-    return RecordText("BaiduNetdiskImportResponse").field("meta", meta).field("downloadLink", downloadLink).take();
+    return RecordText("BaiduNetdiskImportResponse")
+        .field("meta", meta)
+        .field("downloadLink", downloadLink)
+        .take();
 }
 
 } // namespace velmo

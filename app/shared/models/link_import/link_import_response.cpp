@@ -1,8 +1,8 @@
 #include "shared/models/link_import/link_import_response.h"
 
 #include "core/logging/redaction.h"
-#include "core/utils/white_space.h"
 #include "core/utils/record_text.h"
+#include "core/utils/white_space.h"
 
 #include <QSet>
 #include <QUrl>
@@ -21,9 +21,10 @@ constexpr qsizetype kMaxHeadersLength = 16384;
 bool isBlockedPlaybackHeader(const QString &lowerName)
 {
     static const QStringList blocked = {
-        QStringLiteral("authorization"), QStringLiteral("connection"),        QStringLiteral("content-length"),
-        QStringLiteral("host"),          QStringLiteral("proxy-authorization"), QStringLiteral("range"),
-        QStringLiteral("set-cookie"),    QStringLiteral("transfer-encoding"),
+        QStringLiteral("authorization"),       QStringLiteral("connection"),
+        QStringLiteral("content-length"),      QStringLiteral("host"),
+        QStringLiteral("proxy-authorization"), QStringLiteral("range"),
+        QStringLiteral("set-cookie"),          QStringLiteral("transfer-encoding"),
     };
     return blocked.contains(lowerName);
 }
@@ -42,7 +43,8 @@ QString canonicalHeaderText(const std::optional<StringMap> &headers)
     lines.reserve(headers->size());
     for (const auto &[name, value] : *headers)
         lines.append({trimWhiteSpace(name).toLower(), trimWhiteSpace(value)});
-    std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     QString text;
     for (const auto &[name, value] : lines) {
         if (!text.isEmpty())
@@ -52,7 +54,8 @@ QString canonicalHeaderText(const std::optional<StringMap> &headers)
     return text;
 }
 
-QList<PlaybackCandidate> validCandidates(const QList<PlaybackCandidate> &candidates, const QString &purpose)
+QList<PlaybackCandidate> validCandidates(const QList<PlaybackCandidate> &candidates,
+                                         const QString &purpose)
 {
     QList<PlaybackCandidate> kept;
     QSet<QString> seen;
@@ -61,14 +64,16 @@ QList<PlaybackCandidate> validCandidates(const QList<PlaybackCandidate> &candida
             continue;
         const QUrl url(trimWhiteSpace(candidate.url));
         const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || url.host().isEmpty() || (scheme != QStringLiteral("https") && scheme != QStringLiteral("http")))
+        if (!url.isValid() || url.host().isEmpty() ||
+            (scheme != QStringLiteral("https") && scheme != QStringLiteral("http")))
             continue;
         const std::optional<StringMap> headers = safePlaybackHeaders(candidate.headers);
         if (headers && scheme != QStringLiteral("https")) {
             // Cookies travel over TLS only.
-            const bool carriesCookie = std::any_of(headers->begin(), headers->end(), [](const auto &header) {
-                return trimWhiteSpace(header.first).toLower() == QStringLiteral("cookie");
-            });
+            const bool carriesCookie =
+                std::any_of(headers->begin(), headers->end(), [](const auto &header) {
+                    return trimWhiteSpace(header.first).toLower() == QStringLiteral("cookie");
+                });
             if (carriesCookie)
                 continue;
         }
@@ -176,7 +181,10 @@ PlaybackDescriptor PlaybackDescriptor::fromJson(const json::Value &value)
 json::Object PlaybackDescriptor::toJson() const
 {
     json::ObjectWriter out;
-    out.set("version", version).set("policyVersion", policyVersion).set("refreshable", refreshable).set("candidates", candidates);
+    out.set("version", version)
+        .set("policyVersion", policyVersion)
+        .set("refreshable", refreshable)
+        .set("candidates", candidates);
     return out.take();
 }
 
@@ -222,8 +230,9 @@ bool LinkImportResponse::isPlaybackRefreshable() const
         return playback->refreshable;
     if (serverManaged)
         return true;
-    static const QStringList refreshablePlatforms = {QStringLiteral("bilibili"), QStringLiteral("douyin"),
-                                                     QStringLiteral("tiktok"), QStringLiteral("xiaohongshu")};
+    static const QStringList refreshablePlatforms = {
+        QStringLiteral("bilibili"), QStringLiteral("douyin"), QStringLiteral("tiktok"),
+        QStringLiteral("xiaohongshu")};
     return refreshablePlatforms.contains(trimWhiteSpace(platform).toLower());
 }
 

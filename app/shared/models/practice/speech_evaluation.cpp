@@ -7,7 +7,8 @@ namespace velmo {
 
 namespace {
 
-template <typename Link> json::Object wordLinkJson(const Link &link)
+template<typename Link>
+json::Object wordLinkJson(const Link &link)
 {
     json::ObjectWriter out;
     out.set("first", link.first)
@@ -18,7 +19,8 @@ template <typename Link> json::Object wordLinkJson(const Link &link)
     return out.take();
 }
 
-template <typename Link> QString wordLinkText(const char *typeName, const Link &link)
+template<typename Link>
+QString wordLinkText(const char *typeName, const Link &link)
 {
     return RecordText(typeName)
         .field("first", link.first)

@@ -12,7 +12,8 @@ namespace velmo {
 
 namespace {
 
-template <typename T> QList<T> sortedUnique(QList<T> values)
+template<typename T>
+QList<T> sortedUnique(QList<T> values)
 {
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());

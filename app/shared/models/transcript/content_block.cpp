@@ -7,17 +7,18 @@ namespace velmo {
 const json::EnumCodec<TranscriptContentBlockKind> &transcriptContentBlockKindCodec()
 {
     using Kind = TranscriptContentBlockKind;
-    static const json::EnumCodec<Kind> codec("TranscriptContentBlockKind",
-                                             {
-                                                 {Kind::mainContent, "mainContent", "main_content"},
-                                                 {Kind::advertisement, "advertisement", "advertisement"},
-                                                 {Kind::nonContent, "nonContent", "non_content"},
-                                                 {Kind::uncertain, "uncertain", "uncertain"},
-                                             });
+    static const json::EnumCodec<Kind> codec(
+        "TranscriptContentBlockKind", {
+                                          {Kind::mainContent, "mainContent", "main_content"},
+                                          {Kind::advertisement, "advertisement", "advertisement"},
+                                          {Kind::nonContent, "nonContent", "non_content"},
+                                          {Kind::uncertain, "uncertain", "uncertain"},
+                                      });
     return codec;
 }
 
-const json::EnumCodec<TranscriptContentBlockGenerationStatus> &transcriptContentBlockGenerationStatusCodec()
+const json::EnumCodec<TranscriptContentBlockGenerationStatus> &
+transcriptContentBlockGenerationStatusCodec()
 {
     using Status = TranscriptContentBlockGenerationStatus;
     static const json::EnumCodec<Status> codec("TranscriptContentBlockGenerationStatus",

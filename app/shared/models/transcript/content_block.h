@@ -17,7 +17,8 @@ enum class TranscriptContentBlockKind { mainContent, advertisement, nonContent, 
 enum class TranscriptContentBlockGenerationStatus { processing, done };
 
 const json::EnumCodec<TranscriptContentBlockKind> &transcriptContentBlockKindCodec();
-const json::EnumCodec<TranscriptContentBlockGenerationStatus> &transcriptContentBlockGenerationStatusCodec();
+const json::EnumCodec<TranscriptContentBlockGenerationStatus> &
+transcriptContentBlockGenerationStatusCodec();
 
 struct TranscriptContentBlock
 {

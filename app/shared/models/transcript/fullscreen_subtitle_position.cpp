@@ -23,7 +23,11 @@ json::Object FullscreenSubtitlePosition::toJson() const
 
 QString FullscreenSubtitlePosition::toString() const
 {
-    return RecordText("FullscreenSubtitlePosition").field("x", x).field("y", y).field("pendingSync", pendingSync).take();
+    return RecordText("FullscreenSubtitlePosition")
+        .field("x", x)
+        .field("y", y)
+        .field("pendingSync", pendingSync)
+        .take();
 }
 
 } // namespace velmo

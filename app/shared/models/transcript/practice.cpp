@@ -7,14 +7,15 @@ namespace velmo {
 const json::EnumCodec<PracticeProgressStep> &practiceProgressStepCodec()
 {
     using Step = PracticeProgressStep;
-    static const json::EnumCodec<Step> codec("PracticeProgressStep",
-                                             {
-                                                 {Step::vocabularyReview, "vocabularyReview", "VOCABULARY_REVIEW"},
-                                                 {Step::watchWithoutSubtitle, "watchWithoutSubtitle", "WATCH_WITHOUT_SUBTITLE"},
-                                                 {Step::watchWithSubtitle, "watchWithSubtitle", "WATCH_WITH_SUBTITLE"},
-                                                 {Step::sentencePractice, "sentencePractice", "SENTENCE_PRACTICE"},
-                                                 {Step::completed, "completed", "COMPLETED"},
-                                             });
+    static const json::EnumCodec<Step> codec(
+        "PracticeProgressStep",
+        {
+            {Step::vocabularyReview, "vocabularyReview", "VOCABULARY_REVIEW"},
+            {Step::watchWithoutSubtitle, "watchWithoutSubtitle", "WATCH_WITHOUT_SUBTITLE"},
+            {Step::watchWithSubtitle, "watchWithSubtitle", "WATCH_WITH_SUBTITLE"},
+            {Step::sentencePractice, "sentencePractice", "SENTENCE_PRACTICE"},
+            {Step::completed, "completed", "COMPLETED"},
+        });
     return codec;
 }
 
@@ -32,12 +33,12 @@ const json::EnumCodec<PracticeProgressStatus> &practiceProgressStatusCodec()
 
 const json::EnumCodec<MasteryStatus> &masteryStatusCodec()
 {
-    static const json::EnumCodec<MasteryStatus> codec("MasteryStatus",
-                                                      {
-                                                          {MasteryStatus::mastered, "mastered", "MASTERED"},
-                                                          {MasteryStatus::unmastered, "unmastered", "UNMASTERED"},
-                                                          {MasteryStatus::skipped, "skipped", "SKIPPED"},
-                                                      });
+    static const json::EnumCodec<MasteryStatus> codec(
+        "MasteryStatus", {
+                             {MasteryStatus::mastered, "mastered", "MASTERED"},
+                             {MasteryStatus::unmastered, "unmastered", "UNMASTERED"},
+                             {MasteryStatus::skipped, "skipped", "SKIPPED"},
+                         });
     return codec;
 }
 
@@ -61,12 +62,16 @@ PracticeProgress PracticeProgress::fromJson(const json::Value &value)
     PracticeProgress progress;
     progress.transcriptSegmentId = in.required<qint64>("transcriptSegmentId");
     if (const json::Value *step = in.find("currentStep"))
-        progress.currentStep =
-            practiceProgressStepCodec().tryDecodeValue(step).value_or(PracticeProgressStep::sentencePractice);
-    progress.vocabularyReviewStatus = in.valueOr("vocabularyReviewStatus", statuses, PracticeProgressStatus::idle);
-    progress.watchWithoutSubtitleStatus = in.valueOr("watchWithoutSubtitleStatus", statuses, PracticeProgressStatus::idle);
-    progress.watchWithSubtitleStatus = in.valueOr("watchWithSubtitleStatus", statuses, PracticeProgressStatus::idle);
-    progress.sentencePracticeStatus = in.valueOr("sentencePracticeStatus", statuses, PracticeProgressStatus::idle);
+        progress.currentStep = practiceProgressStepCodec().tryDecodeValue(step).value_or(
+            PracticeProgressStep::sentencePractice);
+    progress.vocabularyReviewStatus =
+        in.valueOr("vocabularyReviewStatus", statuses, PracticeProgressStatus::idle);
+    progress.watchWithoutSubtitleStatus =
+        in.valueOr("watchWithoutSubtitleStatus", statuses, PracticeProgressStatus::idle);
+    progress.watchWithSubtitleStatus =
+        in.valueOr("watchWithSubtitleStatus", statuses, PracticeProgressStatus::idle);
+    progress.sentencePracticeStatus =
+        in.valueOr("sentencePracticeStatus", statuses, PracticeProgressStatus::idle);
     progress.completedAt = in.optional<DateTime>("completedAt");
     progress.skippedAt = in.optional<DateTime>("skippedAt");
     progress.startedAt = in.optional<DateTime>("startedAt");
@@ -121,7 +126,8 @@ VocabularyWords VocabularyWords::fromJson(const json::Value &value)
     card.example = in.optional<QString>("example");
     card.translation = in.optional<QStringList>("translation");
     card.partOfSpeech = in.optional<QString>("partOfSpeech");
-    card.masteryStatus = in.valueOr("masteryStatus", masteryStatusCodec(), MasteryStatus::unmastered);
+    card.masteryStatus =
+        in.valueOr("masteryStatus", masteryStatusCodec(), MasteryStatus::unmastered);
     return card;
 }
 

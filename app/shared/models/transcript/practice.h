@@ -15,7 +15,13 @@
 
 namespace velmo {
 
-enum class PracticeProgressStep { vocabularyReview, watchWithoutSubtitle, watchWithSubtitle, sentencePractice, completed };
+enum class PracticeProgressStep {
+    vocabularyReview,
+    watchWithoutSubtitle,
+    watchWithSubtitle,
+    sentencePractice,
+    completed
+};
 enum class PracticeProgressStatus { idle, completed, skipped };
 enum class MasteryStatus { mastered, unmastered, skipped };
 

@@ -7,27 +7,31 @@ namespace velmo {
 const json::EnumCodec<SentencePracticeErrorType> &sentencePracticeErrorTypeCodec()
 {
     using Type = SentencePracticeErrorType;
-    static const json::EnumCodec<Type> codec("SentencePracticeErrorType",
-                                             {
-                                                 {Type::mispronunciation, "mispronunciation", "mispronunciation"},
-                                                 {Type::missing, "missing", "missing"},
-                                                 {Type::extra, "extra", "extra"},
-                                                 {Type::other, "other", "other"},
-                                             });
+    static const json::EnumCodec<Type> codec(
+        "SentencePracticeErrorType",
+        {
+            {Type::mispronunciation, "mispronunciation", "mispronunciation"},
+            {Type::missing, "missing", "missing"},
+            {Type::extra, "extra", "extra"},
+            {Type::other, "other", "other"},
+        });
     return codec;
 }
 
 SentencePracticePhoneme SentencePracticePhoneme::fromJson(const json::Value &value)
 {
     const json::ObjectReader in(value, "SentencePracticePhoneme");
-    return {in.required<QString>("phoneme"), in.required<QString>("alpha"), in.required<double>("pronunciation"),
-            in.optional<qint64>("tone")};
+    return {in.required<QString>("phoneme"), in.required<QString>("alpha"),
+            in.required<double>("pronunciation"), in.optional<qint64>("tone")};
 }
 
 json::Object SentencePracticePhoneme::toJson() const
 {
     json::ObjectWriter out;
-    out.set("phoneme", phoneme).set("alpha", alpha).set("pronunciation", pronunciation).set("tone", tone);
+    out.set("phoneme", phoneme)
+        .set("alpha", alpha)
+        .set("pronunciation", pronunciation)
+        .set("tone", tone);
     return out.take();
 }
 
@@ -44,7 +48,8 @@ QString SentencePracticePhoneme::toString() const
 SentencePracticePhonic SentencePracticePhonic::fromJson(const json::Value &value)
 {
     const json::ObjectReader in(value, "SentencePracticePhonic");
-    return {in.required<QString>("spell"), in.required<QStringList>("phoneme"), in.required<double>("overall")};
+    return {in.required<QString>("spell"), in.required<QStringList>("phoneme"),
+            in.required<double>("overall")};
 }
 
 json::Object SentencePracticePhonic::toJson() const
@@ -56,20 +61,29 @@ json::Object SentencePracticePhonic::toJson() const
 
 QString SentencePracticePhonic::toString() const
 {
-    return RecordText("SentencePracticePhonic").field("spell", spell).field("phoneme", phoneme).field("overall", overall).take();
+    return RecordText("SentencePracticePhonic")
+        .field("spell", spell)
+        .field("phoneme", phoneme)
+        .field("overall", overall)
+        .take();
 }
 
 SentencePracticeStress SentencePracticeStress::fromJson(const json::Value &value)
 {
     const json::ObjectReader in(value, "SentencePracticeStress");
-    return {in.required<QString>("phonetic"), in.required<QString>("spell"), in.required<qint64>("stress"),
-            in.required<qint64>("refStress"), in.required<double>("overall")};
+    return {in.required<QString>("phonetic"), in.required<QString>("spell"),
+            in.required<qint64>("stress"), in.required<qint64>("refStress"),
+            in.required<double>("overall")};
 }
 
 json::Object SentencePracticeStress::toJson() const
 {
     json::ObjectWriter out;
-    out.set("phonetic", phonetic).set("spell", spell).set("stress", stress).set("refStress", refStress).set("overall", overall);
+    out.set("phonetic", phonetic)
+        .set("spell", spell)
+        .set("stress", stress)
+        .set("refStress", refStress)
+        .set("overall", overall);
     return out.take();
 }
 
@@ -99,7 +113,10 @@ json::Object SentencePracticePause::toJson() const
 
 QString SentencePracticePause::toString() const
 {
-    return RecordText("SentencePracticePause").field("duration", duration).field("type", type).take();
+    return RecordText("SentencePracticePause")
+        .field("duration", duration)
+        .field("type", type)
+        .take();
 }
 
 SentencePracticeToneStats SentencePracticeToneStats::fromJson(const json::Value &value)
@@ -117,7 +134,10 @@ json::Object SentencePracticeToneStats::toJson() const
 
 QString SentencePracticeToneStats::toString() const
 {
-    return RecordText("SentencePracticeToneStats").field("refTone", refTone).field("toneScore", toneScore).take();
+    return RecordText("SentencePracticeToneStats")
+        .field("refTone", refTone)
+        .field("toneScore", toneScore)
+        .take();
 }
 
 SentencePracticeError SentencePracticeError::fromJson(const json::Value &value)
@@ -130,7 +150,9 @@ SentencePracticeError SentencePracticeError::fromJson(const json::Value &value)
 json::Object SentencePracticeError::toJson() const
 {
     json::ObjectWriter out;
-    out.set("word", word).set("actual", actual).set("errorType", errorType, sentencePracticeErrorTypeCodec());
+    out.set("word", word)
+        .set("actual", actual)
+        .set("errorType", errorType, sentencePracticeErrorTypeCodec());
     return out.take();
 }
 
@@ -227,7 +249,8 @@ SentencePractice SentencePractice::fromJson(const json::Value &value)
     practice.fluency = in.optional<double>("fluency");
     practice.errors = in.optional<QList<SentencePracticeError>>("errors");
     practice.wordScores = in.optional<QList<SentencePracticeWordScore>>("wordScores");
-    practice.previousWordScores = in.optional<QList<SentencePracticeWordScore>>("previousWordScores");
+    practice.previousWordScores =
+        in.optional<QList<SentencePracticeWordScore>>("previousWordScores");
     practice.previousAccuracy = in.optional<double>("previousAccuracy");
     practice.evaluationMeta = in.optional<json::SharedObject>("evaluationMeta");
     return practice;

@@ -23,7 +23,11 @@ json::Object TranscriptSpeaker::toJson() const
 
 QString TranscriptSpeaker::toString() const
 {
-    return RecordText("TranscriptSpeaker").field("id", id).field("sentenceCount", sentenceCount).field("name", name).take();
+    return RecordText("TranscriptSpeaker")
+        .field("id", id)
+        .field("sentenceCount", sentenceCount)
+        .field("name", name)
+        .take();
 }
 
 bool TranscriptSegment::hasPracticeHistory() const

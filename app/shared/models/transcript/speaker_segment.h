@@ -39,7 +39,10 @@ struct TranscriptSegment
     std::optional<QList<VocabularyWords>> vocabularyWords;
 
     // Segment mode plays the sentences that begin in [beginTime, endTime).
-    bool containsTime(double milliseconds) const { return milliseconds >= beginTime && milliseconds < endTime; }
+    bool containsTime(double milliseconds) const
+    {
+        return milliseconds >= beginTime && milliseconds < endTime;
+    }
     // Learned, counted, with vocabulary cards, or with a practice step that is not idle.
     bool hasPracticeHistory() const;
 

@@ -1,19 +1,19 @@
 #include "shared/models/transcript/subtitle.h"
 
-#include "core/utils/white_space.h"
 #include "core/utils/record_text.h"
+#include "core/utils/white_space.h"
 
 namespace velmo {
 
 const json::EnumCodec<SemanticBlockRole> &semanticBlockRoleCodec()
 {
-    static const json::EnumCodec<SemanticBlockRole> codec("SemanticBlockRole",
-                                                          {
-                                                              {SemanticBlockRole::subject, "subject", "subject"},
-                                                              {SemanticBlockRole::predicate, "predicate", "predicate"},
-                                                              {SemanticBlockRole::object, "object", "object"},
-                                                              {SemanticBlockRole::modifier, "modifier", "modifier"},
-                                                          });
+    static const json::EnumCodec<SemanticBlockRole> codec(
+        "SemanticBlockRole", {
+                                 {SemanticBlockRole::subject, "subject", "subject"},
+                                 {SemanticBlockRole::predicate, "predicate", "predicate"},
+                                 {SemanticBlockRole::object, "object", "object"},
+                                 {SemanticBlockRole::modifier, "modifier", "modifier"},
+                             });
     return codec;
 }
 
@@ -233,10 +233,12 @@ QList<WordChunk> WordChunk::fromWords(const QList<Word> &words)
     for (const Word &word : words) {
         if (!word.chunkId)
             continue;
-        auto chunk = std::find_if(chunks.begin(), chunks.end(),
-                                  [&](const WordChunk &candidate) { return candidate.chunkId == *word.chunkId; });
+        auto chunk = std::find_if(chunks.begin(), chunks.end(), [&](const WordChunk &candidate) {
+            return candidate.chunkId == *word.chunkId;
+        });
         if (chunk == chunks.end())
-            chunks.append({*word.chunkId, word.chunkType.value_or(QStringLiteral("other")), {word}});
+            chunks.append(
+                {*word.chunkId, word.chunkType.value_or(QStringLiteral("other")), {word}});
         else
             chunk->words.append(word);
     }
@@ -252,7 +254,11 @@ json::Object WordChunk::toJson() const
 
 QString WordChunk::toString() const
 {
-    return RecordText("WordChunk").field("chunkId", chunkId).field("chunkType", chunkType).field("words", words).take();
+    return RecordText("WordChunk")
+        .field("chunkId", chunkId)
+        .field("chunkType", chunkType)
+        .field("words", words)
+        .take();
 }
 
 } // namespace velmo

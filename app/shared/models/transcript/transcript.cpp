@@ -77,7 +77,11 @@ SubtitleMask SubtitleMask::fromJson(const json::Value &value)
 json::Object SubtitleMask::toJson() const
 {
     json::ObjectWriter out;
-    out.set("left", left).set("bottom", bottom).set("height", height).set("width", width).set("order", order);
+    out.set("left", left)
+        .set("bottom", bottom)
+        .set("height", height)
+        .set("width", width)
+        .set("order", order);
     return out.take();
 }
 
@@ -110,7 +114,8 @@ Transcript Transcript::fromJson(const json::Value &value)
     transcript.basePath = in.optional<QString>("basePath");
     transcript.subtitle = in.optional<TranscriptSubtitle>("subtitle");
     transcript.subtitleMasks = in.optional<QList<SubtitleMask>>("subtitleMasks");
-    transcript.fullscreenSubtitleMasks = in.optional<QList<SubtitleMask>>("fullscreenSubtitleMasks");
+    transcript.fullscreenSubtitleMasks =
+        in.optional<QList<SubtitleMask>>("fullscreenSubtitleMasks");
     transcript.showSubtitleMask = in.valueOr<bool>("showSubtitleMask", false);
     transcript.translationTargetLanguage = in.optional<QString>("translationTargetLanguage");
     transcript.learnConfig = in.optional<TranscriptLoopSnapshot>("learnConfig");

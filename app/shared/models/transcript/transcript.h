@@ -121,7 +121,8 @@ struct Transcript
     bool canUseForListen() const;
     std::chrono::seconds listenDuration() const;
     std::optional<QString> playbackAudioUrl() const;
-    std::optional<ListenMediaItem> toListenMediaItem(const std::optional<QString> &localAudioAddress) const;
+    std::optional<ListenMediaItem>
+    toListenMediaItem(const std::optional<QString> &localAudioAddress) const;
 
     // Language: the first non-blank language hint, trimmed, and its expression catalog entry.
     std::optional<QString> primaryLanguageHint() const;

@@ -53,7 +53,8 @@ auto fieldOf(const std::optional<Record> &record, Field Record::*field) -> Field
 
 std::optional<QString> Transcript::listenOpusPath() const
 {
-    return firstNonEmpty({fieldOf(media, &TranscriptMedia::opus), fieldOf(contentEpisode, &ContentEpisode::opusUrl)});
+    return firstNonEmpty({fieldOf(media, &TranscriptMedia::opus),
+                          fieldOf(contentEpisode, &ContentEpisode::opusUrl)});
 }
 
 std::optional<QString> Transcript::listenOpusUrl() const
@@ -72,7 +73,8 @@ bool Transcript::canUseForListen() const
 std::chrono::seconds Transcript::listenDuration() const
 {
     if (media) {
-        for (const std::optional<qint64> &seconds : {media->duration, media->audioDuration, media->videoDuration}) {
+        for (const std::optional<qint64> &seconds :
+             {media->duration, media->audioDuration, media->videoDuration}) {
             if (seconds)
                 return std::chrono::seconds(*seconds);
         }
@@ -90,7 +92,8 @@ std::optional<QString> Transcript::playbackAudioUrl() const
     const QString audio = getAudioUrl(opus);
 
     const std::optional<ContentSource> owner =
-        contentSource ? contentSource : fieldOf(contentEpisode, &ContentEpisode::source).toOptional();
+        contentSource ? contentSource
+                      : fieldOf(contentEpisode, &ContentEpisode::source).toOptional();
     if (!owner || !owner->isOfficialManagedSource() || !contentEpisode)
         return audio;
     const ContentEpisode &episode = *contentEpisode;
@@ -98,19 +101,23 @@ std::optional<QString> Transcript::playbackAudioUrl() const
         return audio;
     // An official source's episode whose Opus audio is the transcript's own plays the episode's
     // audio address instead.
-    if (episode.audioUrl->startsWith(QStringLiteral("/content-source/")) && getAudioUrl(episode.opusUrl) == audio)
+    if (episode.audioUrl->startsWith(QStringLiteral("/content-source/")) &&
+        getAudioUrl(episode.opusUrl) == audio)
         return getAudioUrl(episode.audioUrl);
     return audio;
 }
 
-std::optional<ListenMediaItem> Transcript::toListenMediaItem(const std::optional<QString> &localAudioAddress) const
+std::optional<ListenMediaItem>
+Transcript::toListenMediaItem(const std::optional<QString> &localAudioAddress) const
 {
     if (!canUseForListen())
         return std::nullopt;
     ListenMediaItem item;
-    item.id = firstNonEmpty({localAudioAddress, playbackAudioUrl(), listenOpusUrl()}).value_or(QString());
+    item.id =
+        firstNonEmpty({localAudioAddress, playbackAudioUrl(), listenOpusUrl()}).value_or(QString());
     const std::optional<QString> cover = fieldOf(media, &TranscriptMedia::cover);
-    item.artUri = buildMediaArtUri(cover ? cover : fieldOf(contentEpisode, &ContentEpisode::coverUrl));
+    item.artUri =
+        buildMediaArtUri(cover ? cover : fieldOf(contentEpisode, &ContentEpisode::coverUrl));
     item.title = name;
     if (collection)
         item.artist = collection->name;
@@ -119,7 +126,8 @@ std::optional<ListenMediaItem> Transcript::toListenMediaItem(const std::optional
     item.duration = listenDuration();
     item.playable = true;
     item.extras.insert(QStringLiteral("transcriptId"), QString::number(id));
-    item.extras.insert(QStringLiteral("collectionId"), collectionId ? QVariant(QString::number(*collectionId)) : QVariant());
+    item.extras.insert(QStringLiteral("collectionId"),
+                       collectionId ? QVariant(QString::number(*collectionId)) : QVariant());
     return item;
 }
 
@@ -164,8 +172,8 @@ bool Transcript::isReaderContent() const
 {
     if (!type)
         return false;
-    return *type == QStringLiteral("epub") || *type == kWebArticleType || *type == QStringLiteral("audiobook") ||
-           *type == QStringLiteral("pdf");
+    return *type == QStringLiteral("epub") || *type == kWebArticleType ||
+           *type == QStringLiteral("audiobook") || *type == QStringLiteral("pdf");
 }
 
 bool Transcript::isRemoteSource() const
@@ -180,7 +188,8 @@ bool Transcript::isRemoteSource() const
 
 bool Transcript::hasCloudSyncMediaKey() const
 {
-    return isNonEmpty(fieldOf(media, &TranscriptMedia::video)) || isNonEmpty(fieldOf(media, &TranscriptMedia::audio));
+    return isNonEmpty(fieldOf(media, &TranscriptMedia::video)) ||
+           isNonEmpty(fieldOf(media, &TranscriptMedia::audio));
 }
 
 bool Transcript::hasPendingCloudSyncUpload() const
@@ -193,8 +202,9 @@ bool Transcript::hasPendingCloudSyncUpload() const
 std::optional<QString> Transcript::originalSourceUrl() const
 {
     if (contentEpisode) {
-        const std::optional<QString> &original =
-            contentEpisode->originalVideoUrl ? contentEpisode->originalVideoUrl : contentEpisode->originalAudioUrl;
+        const std::optional<QString> &original = contentEpisode->originalVideoUrl
+                                                     ? contentEpisode->originalVideoUrl
+                                                     : contentEpisode->originalAudioUrl;
         if (isNonEmpty(original))
             return original;
     }
@@ -203,10 +213,11 @@ std::optional<QString> Transcript::originalSourceUrl() const
     if (isNonEmpty(media->linkUrl))
         return media->linkUrl;
     if (isNonEmpty(media->youtubeVideoId))
-        return QStringLiteral("https://") + Constant::youtubeWebHost() + QStringLiteral("/watch?v=") + *media->youtubeVideoId;
+        return QStringLiteral("https://") + Constant::youtubeWebHost() +
+               QStringLiteral("/watch?v=") + *media->youtubeVideoId;
     if (isNonEmpty(media->bilibiliVideoId)) {
-        QString address = QStringLiteral("https://") + Constant::bilibiliWebHost() + QStringLiteral("/video/") +
-                          *media->bilibiliVideoId;
+        QString address = QStringLiteral("https://") + Constant::bilibiliWebHost() +
+                          QStringLiteral("/video/") + *media->bilibiliVideoId;
         if (media->bilibiliPageIndex)
             address += QStringLiteral("?p=") + QString::number(*media->bilibiliPageIndex);
         return address;

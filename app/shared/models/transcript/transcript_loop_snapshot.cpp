@@ -13,7 +13,8 @@ TranscriptLoopSnapshot TranscriptLoopSnapshot::fromJson(const json::Value &value
     snapshot.currentSentenceIndex = in.valueOr<qint64>("currentSentenceIndex", 0);
     snapshot.singleSentenceLoopPlayedCount = in.valueOr<qint64>("singleSentenceLoopPlayedCount", 0);
     snapshot.singleSentenceLoopTargetCount = in.optional<qint64>("singleSentenceLoopTargetCount");
-    snapshot.singleSentenceLoopIntervalSeconds = in.valueOr<qint64>("singleSentenceLoopIntervalSeconds", 0);
+    snapshot.singleSentenceLoopIntervalSeconds =
+        in.valueOr<qint64>("singleSentenceLoopIntervalSeconds", 0);
     snapshot.singleSentenceIndex = in.optional<qint64>("singleSentenceIndex");
     snapshot.fullLoopTargetCount = in.optional<qint64>("fullLoopTargetCount");
     snapshot.fullLoopPlayedCount = in.valueOr<qint64>("fullLoopPlayedCount", 0);

@@ -10,13 +10,13 @@ enum class TranscriptStatus { idle, running, succeeded, failed };
 
 inline const json::EnumCodec<TranscriptStatus> &transcriptStatusCodec()
 {
-    static const json::EnumCodec<TranscriptStatus> codec("TranscriptStatus",
-                                                         {
-                                                             {TranscriptStatus::idle, "idle", "IDLE"},
-                                                             {TranscriptStatus::running, "running", "RUNNING"},
-                                                             {TranscriptStatus::succeeded, "succeeded", "SUCCEEDED"},
-                                                             {TranscriptStatus::failed, "failed", "FAILED"},
-                                                         });
+    static const json::EnumCodec<TranscriptStatus> codec(
+        "TranscriptStatus", {
+                                {TranscriptStatus::idle, "idle", "IDLE"},
+                                {TranscriptStatus::running, "running", "RUNNING"},
+                                {TranscriptStatus::succeeded, "succeeded", "SUCCEEDED"},
+                                {TranscriptStatus::failed, "failed", "FAILED"},
+                            });
     return codec;
 }
 

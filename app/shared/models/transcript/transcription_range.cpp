@@ -1,7 +1,7 @@
 #include "shared/models/transcript/transcription_range.h"
 
-#include "shared/models/data_format_exception.h"
 #include "core/utils/record_text.h"
+#include "shared/models/data_format_exception.h"
 
 #include <algorithm>
 

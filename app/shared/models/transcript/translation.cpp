@@ -47,7 +47,8 @@ QString TranslateSentence::toString() const
         .take();
 }
 
-Translate Translate::assembled(qint64 transcriptId, const std::optional<QList<TranslateSentence>> &sentences)
+Translate Translate::assembled(qint64 transcriptId,
+                               const std::optional<QList<TranslateSentence>> &sentences)
 {
     Translate translate;
     translate.status = cachedStatus();

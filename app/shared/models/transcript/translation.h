@@ -45,7 +45,8 @@ struct Translate
     std::optional<qint64> fullAudioDuration;
 
     // Id 0, status "CACHED", the given sentences and nothing else.
-    static Translate assembled(qint64 transcriptId, const std::optional<QList<TranslateSentence>> &sentences);
+    static Translate assembled(qint64 transcriptId,
+                               const std::optional<QList<TranslateSentence>> &sentences);
 
     bool operator==(const Translate &) const = default;
     static Translate fromJson(const json::Value &value);
@@ -54,6 +55,7 @@ struct Translate
 };
 
 // Translations by `sentenceId`; of two with the same id the first in the list wins.
-QHash<qint64, TranslateSentence> translationsBySentenceId(const QList<TranslateSentence> &sentences);
+QHash<qint64, TranslateSentence>
+translationsBySentenceId(const QList<TranslateSentence> &sentences);
 
 } // namespace velmo

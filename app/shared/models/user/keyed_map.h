@@ -17,7 +17,8 @@
 
 namespace velmo {
 
-template <typename T> class KeyedMap
+template<typename T>
+class KeyedMap
 {
 public:
     using Entry = std::pair<QString, T>;
@@ -78,7 +79,8 @@ private:
 };
 
 // "{en: [a, b], ja: [c]}".
-template <typename T> void appendDebug(QString &out, const KeyedMap<T> &map)
+template<typename T>
+void appendDebug(QString &out, const KeyedMap<T> &map)
 {
     out += QLatin1Char('{');
     bool first = true;
@@ -94,7 +96,8 @@ template <typename T> void appendDebug(QString &out, const KeyedMap<T> &map)
 
 namespace json {
 
-template <typename T> struct FromJson<KeyedMap<T>>
+template<typename T>
+struct FromJson<KeyedMap<T>>
 {
     // A JSON object whose every value reads as T; keys keep their order.
     static KeyedMap<T> read(const Value &value, std::string_view what)
@@ -108,7 +111,8 @@ template <typename T> struct FromJson<KeyedMap<T>>
     }
 };
 
-template <typename T> struct ToJson<KeyedMap<T>>
+template<typename T>
+struct ToJson<KeyedMap<T>>
 {
     static Value write(const KeyedMap<T> &map)
     {

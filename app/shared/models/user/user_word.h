@@ -10,9 +10,9 @@
 #include "shared/models/review/review.h"
 #include "shared/models/transcript/subtitle.h"
 #include "shared/models/transcript/transcript.h"
+#include "shared/models/user/user_word_status.h"
 #include "shared/models/word/translate.h"
 #include "shared/models/word/vocabulary.h"
-#include "shared/models/user/user_word_status.h"
 
 #include <QList>
 #include <QString>

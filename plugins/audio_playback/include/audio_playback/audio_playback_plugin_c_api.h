@@ -21,7 +21,8 @@ extern "C" {
 // The plugin's name, under which the host asks the engine for its registrar.
 #define AUDIO_PLAYBACK_PLUGIN_NAME "audio_playback"
 
-AUDIO_PLAYBACK_PLUGIN_EXPORT void AudioPlaybackPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
+AUDIO_PLAYBACK_PLUGIN_EXPORT void
+AudioPlaybackPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

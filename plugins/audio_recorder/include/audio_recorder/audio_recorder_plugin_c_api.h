@@ -21,7 +21,8 @@ extern "C" {
 // The plugin's name, under which the host asks the engine for its registrar.
 #define AUDIO_RECORDER_PLUGIN_NAME "audio_recorder"
 
-AUDIO_RECORDER_PLUGIN_EXPORT void AudioRecorderPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
+AUDIO_RECORDER_PLUGIN_EXPORT void
+AudioRecorderPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

@@ -21,7 +21,8 @@ extern "C" {
 // The plugin's name, under which the host asks the engine for its registrar.
 #define CONNECTIVITY_PLUGIN_NAME "connectivity"
 
-CONNECTIVITY_PLUGIN_EXPORT void ConnectivityPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
+CONNECTIVITY_PLUGIN_EXPORT void
+ConnectivityPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

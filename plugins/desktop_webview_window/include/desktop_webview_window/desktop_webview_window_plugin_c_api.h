@@ -21,7 +21,8 @@ extern "C" {
 // The plugin's name, under which the host asks the engine for its registrar.
 #define DESKTOP_WEBVIEW_WINDOW_PLUGIN_NAME "desktop_webview_window"
 
-DESKTOP_WEBVIEW_WINDOW_PLUGIN_EXPORT void DesktopWebviewWindowPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
+DESKTOP_WEBVIEW_WINDOW_PLUGIN_EXPORT void
+DesktopWebviewWindowPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

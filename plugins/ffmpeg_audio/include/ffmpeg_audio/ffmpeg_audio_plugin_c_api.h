@@ -21,7 +21,8 @@ extern "C" {
 // The plugin's name, under which the host asks the engine for its registrar.
 #define FFMPEG_AUDIO_PLUGIN_NAME "ffmpeg_audio"
 
-FFMPEG_AUDIO_PLUGIN_EXPORT void FfmpegAudioPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
+FFMPEG_AUDIO_PLUGIN_EXPORT void
+FfmpegAudioPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

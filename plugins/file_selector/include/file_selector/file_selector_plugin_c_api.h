@@ -21,7 +21,8 @@ extern "C" {
 // The plugin's name, under which the host asks the engine for its registrar.
 #define FILE_SELECTOR_PLUGIN_NAME "file_selector"
 
-FILE_SELECTOR_PLUGIN_EXPORT void FileSelectorPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
+FILE_SELECTOR_PLUGIN_EXPORT void
+FileSelectorPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

@@ -21,7 +21,8 @@ extern "C" {
 // The plugin's name, under which the host asks the engine for its registrar.
 #define GALLERY_SAVER_PLUGIN_NAME "gallery_saver"
 
-GALLERY_SAVER_PLUGIN_EXPORT void GallerySaverPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
+GALLERY_SAVER_PLUGIN_EXPORT void
+GallerySaverPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

@@ -21,7 +21,8 @@ extern "C" {
 // The plugin's name, under which the host asks the engine for its registrar.
 #define INAPP_WEBVIEW_PLUGIN_NAME "inapp_webview"
 
-INAPP_WEBVIEW_PLUGIN_EXPORT void InappWebviewPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
+INAPP_WEBVIEW_PLUGIN_EXPORT void
+InappWebviewPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

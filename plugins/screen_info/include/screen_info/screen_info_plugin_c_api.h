@@ -21,7 +21,8 @@ extern "C" {
 // The plugin's name, under which the host asks the engine for its registrar.
 #define SCREEN_INFO_PLUGIN_NAME "screen_info"
 
-SCREEN_INFO_PLUGIN_EXPORT void ScreenInfoPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
+SCREEN_INFO_PLUGIN_EXPORT void
+ScreenInfoPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

@@ -21,7 +21,8 @@ extern "C" {
 // The plugin's name, under which the host asks the engine for its registrar.
 #define SPEECH_EVALUATION_PLUGIN_NAME "speech_evaluation"
 
-SPEECH_EVALUATION_PLUGIN_EXPORT void SpeechEvaluationPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
+SPEECH_EVALUATION_PLUGIN_EXPORT void
+SpeechEvaluationPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

@@ -21,7 +21,8 @@ extern "C" {
 // The plugin's name, under which the host asks the engine for its registrar.
 #define URL_LAUNCHER_PLUGIN_NAME "url_launcher"
 
-URL_LAUNCHER_PLUGIN_EXPORT void UrlLauncherPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
+URL_LAUNCHER_PLUGIN_EXPORT void
+UrlLauncherPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

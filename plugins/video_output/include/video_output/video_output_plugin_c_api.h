@@ -21,7 +21,8 @@ extern "C" {
 // The plugin's name, under which the host asks the engine for its registrar.
 #define VIDEO_OUTPUT_PLUGIN_NAME "video_output"
 
-VIDEO_OUTPUT_PLUGIN_EXPORT void VideoOutputPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
+VIDEO_OUTPUT_PLUGIN_EXPORT void
+VideoOutputPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

@@ -21,7 +21,8 @@ extern "C" {
 // The plugin's name, under which the host asks the engine for its registrar.
 #define VIDEO_PLAYER_LIBS_PLUGIN_NAME "video_player_libs"
 
-VIDEO_PLAYER_LIBS_PLUGIN_EXPORT void VideoPlayerLibsPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
+VIDEO_PLAYER_LIBS_PLUGIN_EXPORT void
+VideoPlayerLibsPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

@@ -21,7 +21,8 @@ extern "C" {
 // The plugin's name, under which the host asks the engine for its registrar.
 #define VOLUME_CONTROL_PLUGIN_NAME "volume_control"
 
-VOLUME_CONTROL_PLUGIN_EXPORT void VolumeControlPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
+VOLUME_CONTROL_PLUGIN_EXPORT void
+VolumeControlPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

@@ -21,7 +21,8 @@ extern "C" {
 // The plugin's name, under which the host asks the engine for its registrar.
 #define WINDOW_MANAGER_PLUGIN_NAME "window_manager"
 
-WINDOW_MANAGER_PLUGIN_EXPORT void WindowManagerPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
+WINDOW_MANAGER_PLUGIN_EXPORT void
+WindowManagerPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

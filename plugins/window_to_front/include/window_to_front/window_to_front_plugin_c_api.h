@@ -21,7 +21,8 @@ extern "C" {
 // The plugin's name, under which the host asks the engine for its registrar.
 #define WINDOW_TO_FRONT_PLUGIN_NAME "window_to_front"
 
-WINDOW_TO_FRONT_PLUGIN_EXPORT void WindowToFrontPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
+WINDOW_TO_FRONT_PLUGIN_EXPORT void
+WindowToFrontPluginRegisterWithRegistrar(VelmoPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }
