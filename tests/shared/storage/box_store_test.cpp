@@ -11,11 +11,11 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTime>
 
 #if defined(Q_OS_UNIX)
 #  include <signal.h>
+#  include <sys/wait.h>
 #endif
 
 using namespace velmo;
@@ -290,20 +290,15 @@ TEST_F(BoxStoreTest, AStaleLockIsTakenOverOnceAndALiveOwnerKeepsItsLock)
 #if defined(Q_OS_UNIX)
 namespace {
 
-// Waits until the process has stopped on SIGSTOP, where the system tells (Linux).
-void waitUntilStopped(qint64 pid)
+// Stops the child and returns once the system reports it stopped (or gone). The report is only
+// looked at, not taken, so the child's exit stays for QProcess to collect.
+bool stopChild(pid_t pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        if (!stat.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray line = stat.readAll();
-        stat.close();
-        const qsizetype end = line.lastIndexOf(") ");
-        if (end < 0 || line.mid(end + 2, 1) == "T")
-            return;
-        QThread::usleep(200);
-    }
+    if (::kill(pid, SIGSTOP) != 0)
+        return false;
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WEXITED | WNOWAIT) == 0 &&
+           info.si_code == CLD_STOPPED;
 }
 
 } // namespace
@@ -331,12 +326,30 @@ TEST_F(BoxStoreTest, AKillWhileBoxesAreCreatedLeavesNoEmptyBoxFileAndEveryBoxOpe
         [&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, 20000));
     ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
 
-    // The folder as a kill at that moment would leave it, at many moments of the creations.
+    // The folder as a kill at that moment would leave it, at many moments of the creations: the
+    // child runs on for one to three more boxes, by its own reports, and is stopped wherever it
+    // is by the time the stop reaches it.
     const auto pid = static_cast<pid_t>(child.processId());
+    qint64 reported = 0;
+    qint64 created = -1; // the highest box number the child reported done
+    auto readReports = [&] {
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine().trimmed();
+            if (line.isEmpty())
+                continue;
+            ++reported;
+            created = std::max(created, line.toLongLong());
+        }
+    };
     for (int sample = 0; sample < 60; ++sample) {
-        QThread::usleep(500 + QRandomGenerator::global()->bounded(4000));
-        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-        waitUntilStopped(pid);
+        const qint64 until = reported + 1 + QRandomGenerator::global()->bounded(3);
+        ASSERT_TRUE(velmo::testing::waitUntil(
+            [&] {
+                readReports();
+                return reported >= until || child.state() == QProcess::NotRunning;
+            },
+            20000));
+        ASSERT_TRUE(stopChild(pid)) << child.readAllStandardError().toStdString();
         const QStringList empty = emptyBoxFiles();
         ASSERT_EQ(::kill(pid, SIGCONT), 0);
         ASSERT_TRUE(empty.isEmpty())
@@ -346,11 +359,7 @@ TEST_F(BoxStoreTest, AKillWhileBoxesAreCreatedLeavesNoEmptyBoxFileAndEveryBoxOpe
     ASSERT_TRUE(child.waitForFinished(10000));
     EXPECT_TRUE(emptyBoxFiles().isEmpty());
 
-    qint64 created = -1;
-    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
-        if (!line.isEmpty())
-            created = std::max(created, line.toLongLong());
-    }
+    readReports();
     ASSERT_GE(created, 0);
     // Every box opens, the one the kill interrupted too (its lock is taken over, an unfinished
     // file is dropped).
