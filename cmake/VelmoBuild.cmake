@@ -11,6 +11,10 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 # "Ci": what CI builds, compiled for build speed (no optimisation, no debug information) with
 # assertions on.
 set(CMAKE_CXX_FLAGS_CI "-O0 -g0" CACHE STRING "Compiler flags of the Ci build type")
+# project() has already left an empty entry when the build type is Ci; fill that in.
+if(CMAKE_CXX_FLAGS_CI STREQUAL "")
+    set(CMAKE_CXX_FLAGS_CI "-O0 -g0" CACHE STRING "Compiler flags of the Ci build type" FORCE)
+endif()
 set(CMAKE_EXE_LINKER_FLAGS_CI "" CACHE STRING "Linker flags of the Ci build type")
 set(CMAKE_SHARED_LINKER_FLAGS_CI "" CACHE STRING "Linker flags of the Ci build type")
 set(CMAKE_STATIC_LINKER_FLAGS_CI "" CACHE STRING "Linker flags of the Ci build type")
