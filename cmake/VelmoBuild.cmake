@@ -70,7 +70,7 @@ set(VELMO_TEST_PCH_LIBS ${VELMO_PCH_LIBS} GTest::gtest GTest::gmock)
 # the unity build unless the target opts out. AUTOMOC runs the meta-object compiler, for targets
 # with Q_OBJECT classes only.
 function(velmo_setup_target target)
-    cmake_parse_arguments(ARG "NO_UNITY;NO_PCH;TEST_PCH;AUTOMOC" "" "" ${ARGN})
+    cmake_parse_arguments(ARG "NO_UNITY;NO_PCH;TEST_PCH;HEADER_CHECK_PCH;AUTOMOC" "" "" ${ARGN})
     if(ARG_AUTOMOC)
         set_target_properties(${target} PROPERTIES AUTOMOC ON)
     endif()
@@ -81,6 +81,9 @@ function(velmo_setup_target target)
     if(ARG_TEST_PCH)
         target_link_libraries(${target} PRIVATE ${VELMO_TEST_PCH_LIBS})
         target_precompile_headers(${target} REUSE_FROM velmo_test_pch)
+    elseif(ARG_HEADER_CHECK_PCH)
+        target_link_libraries(${target} PRIVATE ${VELMO_PCH_LIBS})
+        target_precompile_headers(${target} REUSE_FROM velmo_header_check_pch)
     elseif(NOT ARG_NO_PCH)
         # The shared header is only valid with the include paths and defines it was built with.
         target_link_libraries(${target} PRIVATE ${VELMO_PCH_LIBS})
@@ -167,9 +170,31 @@ function(velmo_check_link_closure target)
     set_target_properties(${target}_link_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/layer_check")
 endfunction()
 
+# velmo_links_base(<target> <out>): whether the target is the base layer or builds on it.
+function(velmo_links_base target out)
+    set(${out} FALSE PARENT_SCOPE)
+    if(target STREQUAL "velmo_base")
+        set(${out} TRUE PARENT_SCOPE)
+        return()
+    endif()
+    get_target_property(links ${target} LINK_LIBRARIES)
+    foreach(link IN LISTS links)
+        if(TARGET "${link}" AND link MATCHES "^velmo_")
+            velmo_links_base(${link} found)
+            if(found)
+                set(${out} TRUE PARENT_SCOPE)
+                return()
+            endif()
+        endif()
+    endforeach()
+endfunction()
+
 # velmo_check_headers(<target>)
-# Compiles every exported header of the target alone, in a translation unit of its own without
-# the precompiled header, with only the target and what it links on the include path.
+# Compiles every exported header of the target alone, in a translation unit of its own, with only
+# the target and what it links on the include path. A layer on the base layer compiles them
+# against a precompiled header of the base layer's third-party headers only (Qt Core, QCoro,
+# Boost.JSON, the standard library), which it sees anyway: no Qt GUI header is in it, and the
+# project's own headers are still included alone. A layer without the base layer uses none.
 function(velmo_check_headers target)
     get_target_property(headers ${target} VELMO_EXPORTED_HEADERS)
     if(NOT headers)
@@ -183,7 +208,12 @@ function(velmo_check_headers target)
         list(APPEND units "${dir}/${name}.cpp")
     endforeach()
     add_library(${target}_header_check OBJECT ${units})
-    velmo_setup_target(${target}_header_check NO_PCH NO_UNITY)
+    velmo_links_base(${target} on_base)
+    if(on_base)
+        velmo_setup_target(${target}_header_check HEADER_CHECK_PCH NO_UNITY)
+    else()
+        velmo_setup_target(${target}_header_check NO_PCH NO_UNITY)
+    endif()
     # A static layer's headers see what its users see; a shared library's headers are its own,
     # compiled with everything it links.
     set(links "")
