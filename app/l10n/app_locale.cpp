@@ -255,4 +255,9 @@ QString translationLanguageCode(QStringView code)
 
 } // namespace l10n
 
+size_t qHash(const AppLocale &record, size_t seed) noexcept
+{
+    return qHashMulti(seed, record.languageCode(), record.scriptCode(), record.countryCode());
+}
+
 } // namespace velmo

@@ -64,6 +64,8 @@ private:
     QString m_countryCode;
 };
 
+size_t qHash(const AppLocale &record, size_t seed = 0) noexcept;
+
 namespace l10n {
 
 // The translation language code of a language code: trimmed and in lower case, split on "-" or

@@ -1,5 +1,6 @@
 #include "core/api_client/api_result.h"
 
+#include "core/utils/record_hash.h"
 #include <boost/core/demangle.hpp>
 
 namespace velmo {
@@ -37,13 +38,6 @@ QString ApiFailure::fieldsText() const
            QStringLiteral(", statusCode: ") +
            (statusCode ? QString::number(*statusCode) : QStringLiteral("null")) +
            QStringLiteral(", code: ") + code.value_or(QStringLiteral("null"));
-}
-
-size_t qHash(const ApiFailure &failure, size_t seed)
-{
-    return qHashMulti(seed, failure.message, static_cast<int>(failure.reason),
-                      failure.statusCode.value_or(-1), failure.statusCode.has_value(),
-                      failure.code.value_or(QString()), failure.code.has_value());
 }
 
 namespace api_envelope {
@@ -91,47 +85,6 @@ QString typeName(const std::type_info &type)
     return name;
 }
 
-size_t jsonHash(const json::Value &value, size_t seed)
-{
-    switch (value.kind()) {
-    case boost::json::kind::null:
-        return qHashMulti(seed, 0);
-    case boost::json::kind::bool_:
-        return qHashMulti(seed, 1, value.get_bool());
-    // Integers compare by numeric value whether stored signed or unsigned.
-    case boost::json::kind::int64:
-        return qHashMulti(seed, 2, value.get_int64());
-    case boost::json::kind::uint64:
-        return value.get_uint64() <=
-                       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                   ? qHashMulti(seed, 2, static_cast<qint64>(value.get_uint64()))
-                   : qHashMulti(seed, 3, static_cast<quint64>(value.get_uint64()));
-    case boost::json::kind::double_:
-        return qHashMulti(seed, 4, value.get_double());
-    case boost::json::kind::string:
-        return qHashMulti(
-            seed, 5,
-            QByteArrayView(value.get_string().data(), qsizetype(value.get_string().size())));
-    case boost::json::kind::array: {
-        size_t hash = qHashMulti(seed, 6);
-        for (const json::Value &element : value.get_array())
-            hash = jsonHash(element, hash);
-        return hash;
-    }
-    case boost::json::kind::object: {
-        // Order-independent, like object equality.
-        size_t combined = 0;
-        for (const auto &member : value.get_object()) {
-            const size_t keyHash =
-                qHash(QByteArrayView(member.key().data(), qsizetype(member.key().size())));
-            combined += jsonHash(member.value(), keyHash) * 31 + keyHash;
-        }
-        return qHashMulti(seed, 7, combined);
-    }
-    }
-    return seed;
-}
-
 QString jsonText(const json::Value &value)
 {
     return QString::fromUtf8(json::toText(value));
@@ -144,5 +97,7 @@ void throwAbsentData(const QString &typeName)
 }
 
 } // namespace value_traits_detail
+
+VELMO_RECORD_HASH(ApiFailure)
 
 } // namespace velmo

@@ -69,7 +69,7 @@ struct ApiFailure
     QString fieldsText() const;
 };
 
-size_t qHash(const ApiFailure &failure, size_t seed = 0);
+size_t qHash(const ApiFailure &record, size_t seed = 0) noexcept;
 
 // Turns the envelope's `data` into T; called only with a value that is not null.
 template<typename T>
@@ -134,7 +134,7 @@ public:
     {
         if (result.isSuccess())
             return qHashMulti(seed, 1, ValueTraits<T>::hash(result.data()));
-        return qHashMulti(seed, 2, velmo::qHash(result.failure()));
+        return qHash(result.failure(), qHashMulti(seed, 2));
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/utils/record_text.h"
 
+#include "core/utils/record_hash.h"
 #include <array>
 #include <utility>
 
@@ -182,6 +183,23 @@ QString SseMessage::toString() const
     if (const std::optional<SseField> field = sseFieldOf(m_alternative))
         text += QLatin1String(field->name) + QLatin1String(": ") + field->text;
     return text + QLatin1Char(')');
+}
+
+VELMO_RECORD_HASH(SseMessage::Start)
+VELMO_RECORD_HASH(SseMessage::StartStep)
+VELMO_RECORD_HASH(SseMessage::ReasoningStart)
+VELMO_RECORD_HASH(SseMessage::ReasoningDelta)
+VELMO_RECORD_HASH(SseMessage::ReasoningEnd)
+VELMO_RECORD_HASH(SseMessage::TextStart)
+VELMO_RECORD_HASH(SseMessage::TextDelta)
+VELMO_RECORD_HASH(SseMessage::TextEnd)
+VELMO_RECORD_HASH(SseMessage::FinishStep)
+VELMO_RECORD_HASH(SseMessage::Finish)
+VELMO_RECORD_HASH(SseMessage::SseDone)
+VELMO_RECORD_HASH(SseMessage::SseUnknown)
+size_t qHash(const SseMessage &record, size_t seed) noexcept
+{
+    return hashValue(record.alternative(), seed);
 }
 
 } // namespace velmo

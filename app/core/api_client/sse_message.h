@@ -147,4 +147,18 @@ private:
     Alternative m_alternative;
 };
 
+size_t qHash(const SseMessage::Start &record, size_t seed = 0) noexcept;
+size_t qHash(const SseMessage::StartStep &record, size_t seed = 0) noexcept;
+size_t qHash(const SseMessage::ReasoningStart &record, size_t seed = 0) noexcept;
+size_t qHash(const SseMessage::ReasoningDelta &record, size_t seed = 0) noexcept;
+size_t qHash(const SseMessage::ReasoningEnd &record, size_t seed = 0) noexcept;
+size_t qHash(const SseMessage::TextStart &record, size_t seed = 0) noexcept;
+size_t qHash(const SseMessage::TextDelta &record, size_t seed = 0) noexcept;
+size_t qHash(const SseMessage::TextEnd &record, size_t seed = 0) noexcept;
+size_t qHash(const SseMessage::FinishStep &record, size_t seed = 0) noexcept;
+size_t qHash(const SseMessage::Finish &record, size_t seed = 0) noexcept;
+size_t qHash(const SseMessage::SseDone &record, size_t seed = 0) noexcept;
+size_t qHash(const SseMessage::SseUnknown &record, size_t seed = 0) noexcept;
+size_t qHash(const SseMessage &record, size_t seed = 0) noexcept;
+
 } // namespace velmo

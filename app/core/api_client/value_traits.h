@@ -20,8 +20,6 @@ namespace velmo {
 namespace value_traits_detail {
 // The C++ name of a type without the project's namespace.
 QString typeName(const std::type_info &type);
-// A deep hash of a JSON value; object members are combined in any order, as equality compares them.
-size_t jsonHash(const json::Value &value, size_t seed = 0);
 QString jsonText(const json::Value &value);
 [[noreturn]] void throwAbsentData(const QString &typeName);
 } // namespace value_traits_detail
@@ -57,7 +55,7 @@ struct ValueTraits
                       })
             return qHash(value, size_t(0));
         else if constexpr (requires { value.toJson(); })
-            return value_traits_detail::jsonHash(json::Value(value.toJson()));
+            return json::hashValue(json::Value(value.toJson()));
         else
             return 0;
     }
@@ -117,7 +115,7 @@ struct ValueTraits<json::Value>
     static QString typeName() { return QStringLiteral("json::Value"); }
     static QString text(const json::Value &value) { return value_traits_detail::jsonText(value); }
     static bool equal(const json::Value &a, const json::Value &b) { return a == b; }
-    static size_t hash(const json::Value &value) { return value_traits_detail::jsonHash(value); }
+    static size_t hash(const json::Value &value) { return json::hashValue(value); }
     // Absent data is the JSON null.
     static json::Value absent() { return json::Value(nullptr); }
 };
@@ -131,10 +129,7 @@ struct ValueTraits<json::Object>
         return value_traits_detail::jsonText(json::Value(value));
     }
     static bool equal(const json::Object &a, const json::Object &b) { return a == b; }
-    static size_t hash(const json::Object &value)
-    {
-        return value_traits_detail::jsonHash(json::Value(value));
-    }
+    static size_t hash(const json::Object &value) { return json::hashValue(json::Value(value)); }
     static json::Object absent() { value_traits_detail::throwAbsentData(typeName()); }
 };
 

@@ -2,8 +2,11 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
+#include <QHashFunctions>
+
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace velmo::json {
@@ -267,6 +270,55 @@ QByteArray toText(const Value &value)
     std::string text;
     appendValue(text, value);
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+size_t hashValue(const Value &value, size_t seed)
+{
+    switch (value.kind()) {
+    case boost::json::kind::null:
+        return qHashMulti(seed, 0);
+    case boost::json::kind::bool_:
+        return qHashMulti(seed, 1, value.get_bool());
+    // Integers compare by numeric value whether stored signed or unsigned.
+    case boost::json::kind::int64:
+        return qHashMulti(seed, 2, value.get_int64());
+    case boost::json::kind::uint64:
+        return value.get_uint64() <=
+                       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                   ? qHashMulti(seed, 2, static_cast<qint64>(value.get_uint64()))
+                   : qHashMulti(seed, 3, static_cast<quint64>(value.get_uint64()));
+    case boost::json::kind::double_:
+        return qHashMulti(seed, 4, value.get_double());
+    case boost::json::kind::string:
+        return qHashMulti(
+            seed, 5,
+            QByteArrayView(value.get_string().data(), qsizetype(value.get_string().size())));
+    case boost::json::kind::array:
+        return hashValue(value.get_array(), seed);
+    case boost::json::kind::object:
+        return hashValue(value.get_object(), seed);
+    }
+    return seed;
+}
+
+size_t hashValue(const Array &array, size_t seed)
+{
+    size_t hash = qHashMulti(seed, 6);
+    for (const Value &element : array)
+        hash = hashValue(element, hash);
+    return hash;
+}
+
+size_t hashValue(const Object &object, size_t seed)
+{
+    // Order-independent, like object equality.
+    size_t combined = 0;
+    for (const auto &member : object) {
+        const size_t keyHash =
+            qHash(QByteArrayView(member.key().data(), qsizetype(member.key().size())));
+        combined += hashValue(member.value(), keyHash) * 31 + keyHash;
+    }
+    return qHashMulti(seed, 7, combined);
 }
 
 } // namespace velmo::json

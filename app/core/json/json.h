@@ -52,4 +52,10 @@ Value parse(QByteArrayView text);
 // ("1e+21", "1.5e-7"), as the server and the stored forms expect.
 QByteArray toText(const Value &value);
 
+// A deep hash that follows equality: integers by numeric value whether stored signed or unsigned,
+// object members in any order.
+size_t hashValue(const Value &value, size_t seed = 0);
+size_t hashValue(const Object &object, size_t seed = 0);
+size_t hashValue(const Array &array, size_t seed = 0);
+
 } // namespace velmo::json

@@ -30,6 +30,10 @@ public:
     {
         return m_object == other.m_object || *m_object == *other.m_object;
     }
+    friend size_t qHash(const SharedObject &object, size_t seed = 0) noexcept
+    {
+        return hashValue(*object.m_object, seed);
+    }
 
 private:
     std::shared_ptr<const Object> m_object;

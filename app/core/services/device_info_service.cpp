@@ -1,6 +1,7 @@
 #include "core/services/device_info_service.h"
 
 #include "core/platform/device_info.h"
+#include "core/utils/record_hash.h"
 
 namespace velmo {
 
@@ -48,5 +49,7 @@ void AppVisibility::setLifecycleState(AppLifecycleState state)
 {
     g_lifecycleState = state;
 }
+
+VELMO_RECORD_HASH(DeviceMetadata)
 
 } // namespace velmo

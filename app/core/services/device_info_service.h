@@ -19,6 +19,8 @@ struct DeviceMetadata
     bool operator==(const DeviceMetadata &) const = default;
 };
 
+size_t qHash(const DeviceMetadata &record, size_t seed = 0) noexcept;
+
 class DeviceInfoService
 {
 public:

@@ -13,6 +13,7 @@
 #include "core/json/json_writer.h"
 
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QString>
 
 #include <optional>
@@ -43,6 +44,10 @@ public:
     QString toIso8601String() const;
 
     bool operator==(const DateTime &other) const = default;
+    friend size_t qHash(const DateTime &time, size_t seed = 0) noexcept
+    {
+        return qHashMulti(seed, time.m_microseconds, time.m_isUtc);
+    }
     bool isBefore(const DateTime &other) const { return m_microseconds < other.m_microseconds; }
     bool isAfter(const DateTime &other) const { return m_microseconds > other.m_microseconds; }
 

@@ -11,6 +11,7 @@
 //     if (episode.source) use(episode.source->name);
 
 #include "core/json/json_writer.h"
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 #include <memory>
@@ -51,6 +52,10 @@ public:
         if (!left.m_value || !right.m_value)
             return false;
         return *left.m_value == *right.m_value;
+    }
+    friend size_t qHash(const SharedOptional &value, size_t seed = 0) noexcept
+    {
+        return value ? hashValue(*value.m_value, qHashMulti(seed, 1)) : qHashMulti(seed, 0);
     }
 
 private:

@@ -47,6 +47,14 @@ bool StringMap::operator==(const StringMap &other) const
     return true;
 }
 
+size_t qHash(const StringMap &map, size_t seed) noexcept
+{
+    size_t sum = 0;
+    for (const StringMap::Entry &entry : map)
+        sum += ::qHash(quint64(qHashMulti(::qHash(entry.first), entry.second)));
+    return qHashMulti(seed, map.size(), sum);
+}
+
 namespace json {
 
 StringMap FromJson<StringMap>::read(const Value &value, std::string_view what)

@@ -43,6 +43,9 @@ private:
     QList<Entry> m_entries;
 };
 
+// Follows equality: the entries in any order.
+size_t qHash(const StringMap &map, size_t seed = 0) noexcept;
+
 namespace json {
 
 template<>

@@ -1,5 +1,6 @@
 #include "shared/models/book.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -201,5 +202,9 @@ QString BookProgress::toString() const
         .field("lastPlayedAt", lastPlayedAt)
         .take();
 }
+
+VELMO_RECORD_HASH(TranscriptBook)
+VELMO_RECORD_HASH(BookChapter)
+VELMO_RECORD_HASH(BookProgress)
 
 } // namespace velmo

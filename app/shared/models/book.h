@@ -50,6 +50,8 @@ struct TranscriptBook
     QString toString() const;
 };
 
+size_t qHash(const TranscriptBook &record, size_t seed = 0) noexcept;
+
 // One chapter of a book transcript, with the audio the server generates for it. Times are on
 // the transcript's timeline.
 struct BookChapter
@@ -78,6 +80,8 @@ struct BookChapter
     QString toString() const;
 };
 
+size_t qHash(const BookChapter &record, size_t seed = 0) noexcept;
+
 // The reading position in a book transcript. A position is saved as one group: the outline
 // position (`bookOutlineId`, `bookSentenceIndex`), the local reader's position (the
 // `bookLocal...` fields with `bookProgress`), or a page alone (`bookLocalPageIndex`,
@@ -101,5 +105,7 @@ struct BookProgress
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const BookProgress &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

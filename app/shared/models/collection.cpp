@@ -6,6 +6,7 @@
 namespace velmo {
 
 bool Collection::operator==(const Collection &) const = default;
+VELMO_RECORD_HASH(Collection)
 
 Collection Collection::fromJson(const json::Value &value)
 {

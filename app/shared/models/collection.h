@@ -43,4 +43,6 @@ struct Collection
     QString toString() const;
 };
 
+size_t qHash(const Collection &record, size_t seed = 0) noexcept;
+
 } // namespace velmo

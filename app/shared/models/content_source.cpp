@@ -1,5 +1,6 @@
 #include "shared/models/content_source.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 #include "core/utils/white_space.h"
 
@@ -143,6 +144,7 @@ QString ContentEpisodeTranslation::toString() const
 // Episodes
 
 bool ContentEpisode::operator==(const ContentEpisode &) const = default;
+VELMO_RECORD_HASH(ContentEpisode)
 
 ContentEpisode ContentEpisode::fromJson(const json::Value &value)
 {
@@ -396,5 +398,12 @@ QString CheckYoutubeChannelResult::toString() const
         .field("needSubscribe", needSubscribe)
         .take();
 }
+
+VELMO_RECORD_HASH(ContentSourceTranslation)
+VELMO_RECORD_HASH(ContentTagTranslation)
+VELMO_RECORD_HASH(ContentTag)
+VELMO_RECORD_HASH(ContentEpisodeTranslation)
+VELMO_RECORD_HASH(ContentSource)
+VELMO_RECORD_HASH(CheckYoutubeChannelResult)
 
 } // namespace velmo

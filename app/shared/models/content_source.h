@@ -36,6 +36,8 @@ struct ContentSourceTranslation
     QString toString() const;
 };
 
+size_t qHash(const ContentSourceTranslation &record, size_t seed = 0) noexcept;
+
 struct ContentTagTranslation
 {
     QString language;
@@ -47,6 +49,8 @@ struct ContentTagTranslation
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const ContentTagTranslation &record, size_t seed = 0) noexcept;
 
 // A topic tag of sources; the discovery topics are tags too.
 struct ContentTag
@@ -62,6 +66,8 @@ struct ContentTag
     QString toString() const;
 };
 
+size_t qHash(const ContentTag &record, size_t seed = 0) noexcept;
+
 struct ContentEpisodeTranslation
 {
     QString language;
@@ -74,6 +80,8 @@ struct ContentEpisodeTranslation
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const ContentEpisodeTranslation &record, size_t seed = 0) noexcept;
 
 struct ContentSource;
 
@@ -120,6 +128,8 @@ struct ContentEpisode
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const ContentEpisode &record, size_t seed = 0) noexcept;
 
 struct ContentSource
 {
@@ -172,6 +182,8 @@ struct ContentSource
     QString toString() const;
 };
 
+size_t qHash(const ContentSource &record, size_t seed = 0) noexcept;
+
 // Whether a YouTube channel, playlist or podcast feed already exists as a source. A failed check
 // is answered as not existing.
 struct CheckYoutubeChannelResult
@@ -186,5 +198,7 @@ struct CheckYoutubeChannelResult
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const CheckYoutubeChannelResult &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -4,6 +4,7 @@
 #include "core/utils/record_text.h"
 #include "core/utils/white_space.h"
 
+#include "core/utils/record_hash.h"
 #include <QMutex>
 
 namespace velmo {
@@ -224,5 +225,9 @@ QString ExpressionTypeConfig::labelOf(const QString &typeId, const ExpressionTyp
     }
     return messages.showExpression();
 }
+
+VELMO_RECORD_HASH(ExpressionCatalogLanguage)
+VELMO_RECORD_HASH(ExpressionTypeStyle)
+VELMO_RECORD_HASH(ExpressionCatalog)
 
 } // namespace velmo

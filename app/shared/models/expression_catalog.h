@@ -31,6 +31,8 @@ struct ExpressionCatalogLanguage
     QString toString() const;
 };
 
+size_t qHash(const ExpressionCatalogLanguage &record, size_t seed = 0) noexcept;
+
 // How one expression type is shown.
 struct ExpressionTypeStyle
 {
@@ -45,6 +47,8 @@ struct ExpressionTypeStyle
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const ExpressionTypeStyle &record, size_t seed = 0) noexcept;
 
 struct ExpressionCatalog
 {
@@ -67,6 +71,8 @@ struct ExpressionCatalog
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const ExpressionCatalog &record, size_t seed = 0) noexcept;
 
 // What a type's label needs of the message catalog in force: its locale name ("en", "zh_CN",
 // "zh_Hant_TW"), the labels of the six built-in types, and the generic label.

@@ -18,6 +18,7 @@ struct UnionKindTag
     QString text;
 
     bool operator==(const UnionKindTag &) const { return true; }
+    friend size_t qHash(const UnionKindTag &, size_t seed = 0) noexcept { return seed; }
 };
 
 // A union's tag that names none of its alternatives, or is missing. The message shows the tag as

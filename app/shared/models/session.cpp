@@ -3,6 +3,7 @@
 #include "core/json/json_reader.h"
 #include "core/json/json_writer.h"
 
+#include "core/utils/record_hash.h"
 #include <QHashFunctions>
 
 namespace velmo {
@@ -54,17 +55,6 @@ QString Session::toString() const
            QStringLiteral(", sessionToken: ") + kMask + QLatin1Char(')');
 }
 
-size_t qHash(const Session &session, size_t seed) noexcept
-{
-    QtPrivate::QHashCombine combine;
-    seed = combine(seed, session.id);
-    for (const DateTime *time : {&session.createdAt, &session.updatedAt, &session.expiresAt}) {
-        seed = combine(seed, time->microsecondsSinceEpoch());
-        seed = combine(seed, time->isUtc());
-    }
-    seed = combine(seed, session.userId);
-    seed = combine(seed, session.sessionToken);
-    return seed;
-}
+VELMO_RECORD_HASH(Session)
 
 } // namespace velmo

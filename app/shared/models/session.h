@@ -34,6 +34,6 @@ struct Session
     QString toString() const;
 };
 
-size_t qHash(const Session &session, size_t seed = 0) noexcept;
+size_t qHash(const Session &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/repository/play_stats_repository.h"
 
+#include "core/utils/record_hash.h"
 #include <optional>
 
 namespace velmo {
@@ -81,5 +82,7 @@ QCoro::Task<json::Object> PlayStatsRepository::makeUpSign(QDate day) const
         throw PlainException(failure->message);
     co_return result.data().value_or(json::Object());
 }
+
+VELMO_RECORD_HASH(PlayedSentence)
 
 } // namespace velmo

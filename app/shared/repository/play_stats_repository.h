@@ -23,6 +23,8 @@ struct PlayedSentence
     bool operator==(const PlayedSentence &) const = default;
 };
 
+size_t qHash(const PlayedSentence &record, size_t seed = 0) noexcept;
+
 class PlaySentenceRepository : public Repository
 {
 public:

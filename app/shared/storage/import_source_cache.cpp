@@ -16,6 +16,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "core/utils/record_hash.h"
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -331,5 +332,7 @@ QCoro::Task<void> ImportSourceCache::enforceCap()
     }
     co_await awaitCommit(writeIndex(kept));
 }
+
+VELMO_RECORD_HASH(ImportSourceCache::Entry)
 
 } // namespace velmo

@@ -115,4 +115,6 @@ private:
     LifetimeGuard m_lifetime{"The import source cache"};
 };
 
+size_t qHash(const ImportSourceCache::Entry &record, size_t seed = 0) noexcept;
+
 } // namespace velmo

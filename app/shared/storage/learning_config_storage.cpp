@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "core/utils/record_hash.h"
 #include <algorithm>
 #include <cmath>
 
@@ -700,5 +701,7 @@ QFuture<void> LearningConfigStorage::clearLegacyFullscreenSubtitlePosition(qint6
     return m_preferences.remove(prefKey(kLegacySubtitlePositionPrefix) +
                                 QString::number(transcriptId));
 }
+
+VELMO_RECORD_HASH(FullscreenSubtitleScope)
 
 } // namespace velmo

@@ -37,6 +37,8 @@ struct FullscreenSubtitleScope
     bool operator==(const FullscreenSubtitleScope &) const = default;
 };
 
+size_t qHash(const FullscreenSubtitleScope &record, size_t seed = 0) noexcept;
+
 class LearningConfigStorage
 {
 public:

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/utils/record_hash.h"
 #include <chrono>
 #include <utility>
 
@@ -152,5 +153,7 @@ std::optional<StructuredLogRecord> sanitizePersistedStateLog(StructuredLogRecord
     record.attributes = std::move(kept);
     return record;
 }
+
+VELMO_RECORD_HASH(StructuredLogRecord)
 
 } // namespace velmo

@@ -38,6 +38,8 @@ struct StructuredLogRecord
     bool operator==(const StructuredLogRecord &) const = default;
 };
 
+size_t qHash(const StructuredLogRecord &record, size_t seed = 0) noexcept;
+
 class PersistedStateDiagnostics
 {
 public:

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/utils/record_hash.h"
 #include <cmath>
 #include <iterator>
 #include <mutex>
@@ -344,5 +345,7 @@ std::unique_ptr<PreferencesStore> openSharedPreferencesResilient()
 {
     return openSharedPreferencesResilient(&platform::applicationSupportFolder);
 }
+
+VELMO_RECORD_HASH(OtherPreference)
 
 } // namespace velmo

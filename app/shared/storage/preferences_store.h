@@ -46,6 +46,8 @@ struct OtherPreference
     bool operator==(const OtherPreference &) const = default;
 };
 
+size_t qHash(const OtherPreference &record, size_t seed = 0) noexcept;
+
 using PreferenceValue = std::variant<bool, qint64, double, QString, QStringList, OtherPreference>;
 
 struct PreferencesWriter;

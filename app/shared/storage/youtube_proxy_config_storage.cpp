@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include "core/utils/record_hash.h"
 #include <limits>
 
 namespace velmo {
@@ -386,5 +387,9 @@ QCoro::Task<void> YoutubeProxyConfigStorage::saveSettings(YoutubeProxySettings s
     co_await awaitCommit(preferences->remove(proxyKey(kLegacyPasswordKey)));
     logSaved(settings.enabled, active);
 }
+
+VELMO_RECORD_HASH(YoutubeProxyConfig)
+VELMO_RECORD_HASH(YoutubeProxyProfile)
+VELMO_RECORD_HASH(YoutubeProxySettings)
 
 } // namespace velmo

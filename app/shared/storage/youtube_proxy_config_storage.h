@@ -50,6 +50,8 @@ struct YoutubeProxyConfig
     QString toString() const;
 };
 
+size_t qHash(const YoutubeProxyConfig &record, size_t seed = 0) noexcept;
+
 struct YoutubeProxyProfile
 {
     QString id;
@@ -65,6 +67,8 @@ struct YoutubeProxyProfile
 
     bool operator==(const YoutubeProxyProfile &) const = default;
 };
+
+size_t qHash(const YoutubeProxyProfile &record, size_t seed = 0) noexcept;
 
 struct YoutubeProxySettings
 {
@@ -88,6 +92,8 @@ struct YoutubeProxySettings
 
     bool operator==(const YoutubeProxySettings &) const = default;
 };
+
+size_t qHash(const YoutubeProxySettings &record, size_t seed = 0) noexcept;
 
 class YoutubeProxyConfigStorage
 {

@@ -4,6 +4,7 @@
 #include "core/json/json_writer.h"
 #include "core/utils/record_text.h"
 
+#include "core/utils/record_hash.h"
 #include <QHash>
 
 namespace velmo {
@@ -91,19 +92,6 @@ QString OutboxRecord::toString() const
         .take();
 }
 
-size_t qHash(const OutboxRecord &record, size_t seed)
-{
-    const size_t created = ::qHash(record.clientCreatedAt.microsecondsSinceEpoch(), seed) ^
-                           size_t(record.clientCreatedAt.isUtc());
-    const size_t next = record.nextAttemptAt
-                            ? ::qHash(record.nextAttemptAt->microsecondsSinceEpoch(), seed) ^
-                                  size_t(record.nextAttemptAt->isUtc())
-                            : 0;
-    return qHashMulti(seed, record.opId, record.userId, record.kind, int(record.semantics),
-                      record.method, record.endpoint,
-                      value_traits_detail::jsonHash(json::Value(record.payload.object())), created,
-                      record.dedupKey.value_or(QString()), record.dedupKey.has_value(),
-                      int(record.retention), record.attempts, next, int(record.status));
-}
+VELMO_RECORD_HASH(OutboxRecord)
 
 } // namespace velmo

@@ -71,6 +71,6 @@ struct OutboxRecord
     QString toString() const;
 };
 
-size_t qHash(const OutboxRecord &record, size_t seed = 0);
+size_t qHash(const OutboxRecord &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

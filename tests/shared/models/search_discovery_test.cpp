@@ -67,7 +67,7 @@ TEST(Search, HitsCompareTheirObjectsDeeply)
     const SearchResultItem first = hit(R"({"id":1,"name":"a","meta":{"x":[1,2],"y":null}})");
     const SearchResultItem reordered = hit(R"({"meta":{"y":null,"x":[1,2]},"name":"a","id":1})");
     EXPECT_EQ(first, reordered);
-    EXPECT_EQ(qHash(first), qHash(reordered));
+    EXPECT_EQ(qHash(first, 0), qHash(reordered, 0));
     EXPECT_EQ(qHash(first, 7), qHash(reordered, 7));
 
     EXPECT_NE(first, hit(R"({"id":1,"name":"a","meta":{"x":[2,1],"y":null}})"));
@@ -125,7 +125,7 @@ TEST(Discovery, CategoriesCompareTheirNamesInAnyOrder)
     const Category second =
         readJson<Category>(R"({"code":"es","translations":{"en":"Spanish","zh":"西班牙语"}})");
     EXPECT_EQ(first, second);
-    EXPECT_EQ(qHash(first), qHash(second));
+    EXPECT_EQ(qHash(first, 0), qHash(second, 0));
     EXPECT_NE(first, readJson<Category>(R"({"code":"es","translations":{"en":"Spanish"}})"));
     EXPECT_NE(first, readJson<Category>(
                          R"({"code":"es-MX","translations":{"zh":"西班牙语","en":"Spanish"}})"));

@@ -2,6 +2,7 @@
 
 #include "core/utils/record_text.h"
 
+#include "core/utils/record_hash.h"
 #include <cstdlib>
 
 namespace velmo {
@@ -34,5 +35,13 @@ QString toString(const SeekTransaction &transaction)
         .field("requirePlaying", transaction.requirePlaying)
         .take();
 }
+
+VELMO_RECORD_HASH(ArrivalNearPosition)
+size_t qHash(const ArrivalCondition &record, size_t seed) noexcept
+{
+    // The one kind of condition there is.
+    return hashValue(*record.as<ArrivalNearPosition>(), seed);
+}
+VELMO_RECORD_HASH(SeekTransaction)
 
 } // namespace velmo

@@ -24,6 +24,8 @@ struct ArrivalNearPosition
     bool operator==(const ArrivalNearPosition &) const = default;
 };
 
+size_t qHash(const ArrivalNearPosition &record, size_t seed = 0) noexcept;
+
 // One kind for now; a variant so that further conditions fit in without changing callers.
 class ArrivalCondition
 {
@@ -50,6 +52,8 @@ private:
     std::variant<ArrivalNearPosition> m_value;
 };
 
+size_t qHash(const ArrivalCondition &record, size_t seed = 0) noexcept;
+
 struct SeekTransaction
 {
     SeekInitiator initiator = SeekInitiator::manual;
@@ -58,6 +62,8 @@ struct SeekTransaction
 
     bool operator==(const SeekTransaction &) const = default;
 };
+
+size_t qHash(const SeekTransaction &record, size_t seed = 0) noexcept;
 
 QString toString(const ArrivalCondition &arrival);
 QString toString(const SeekTransaction &transaction);

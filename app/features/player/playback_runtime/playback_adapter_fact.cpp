@@ -1,4 +1,5 @@
 #include "features/player/playback_runtime/playback_adapter_fact.h"
+#include "core/utils/record_hash.h"
 
 namespace velmo {
 
@@ -13,5 +14,9 @@ playbackRuntimeEventFromAdapterFact(const PlaybackAdapterFact &fact)
         return PlaybackRuntimeCompleted{};
     return std::nullopt;
 }
+
+VELMO_RECORD_HASH(PlaybackAdapterPositionChanged)
+VELMO_RECORD_HASH(PlaybackAdapterPlayingChanged)
+VELMO_RECORD_HASH(PlaybackAdapterCompletedChanged)
 
 } // namespace velmo

@@ -16,6 +16,8 @@ struct PlaybackAdapterPositionChanged
     bool operator==(const PlaybackAdapterPositionChanged &) const = default;
 };
 
+size_t qHash(const PlaybackAdapterPositionChanged &record, size_t seed = 0) noexcept;
+
 struct PlaybackAdapterPlayingChanged
 {
     bool isPlaying = false;
@@ -23,12 +25,16 @@ struct PlaybackAdapterPlayingChanged
     bool operator==(const PlaybackAdapterPlayingChanged &) const = default;
 };
 
+size_t qHash(const PlaybackAdapterPlayingChanged &record, size_t seed = 0) noexcept;
+
 struct PlaybackAdapterCompletedChanged
 {
     bool completed = false;
 
     bool operator==(const PlaybackAdapterCompletedChanged &) const = default;
 };
+
+size_t qHash(const PlaybackAdapterCompletedChanged &record, size_t seed = 0) noexcept;
 
 using PlaybackAdapterFact =
     std::variant<PlaybackAdapterPositionChanged, PlaybackAdapterPlayingChanged,

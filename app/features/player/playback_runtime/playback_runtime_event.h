@@ -15,11 +15,15 @@ struct PlaybackRuntimeLoopConfigChanged
     bool operator==(const PlaybackRuntimeLoopConfigChanged &) const = default;
 };
 
+size_t qHash(const PlaybackRuntimeLoopConfigChanged &record, size_t seed = 0) noexcept;
+
 // The media reached its end.
 struct PlaybackRuntimeCompleted
 {
     bool operator==(const PlaybackRuntimeCompleted &) const = default;
 };
+
+size_t qHash(const PlaybackRuntimeCompleted &record, size_t seed = 0) noexcept;
 
 struct PlaybackRuntimePlayingChanged
 {
@@ -28,6 +32,8 @@ struct PlaybackRuntimePlayingChanged
     bool operator==(const PlaybackRuntimePlayingChanged &) const = default;
 };
 
+size_t qHash(const PlaybackRuntimePlayingChanged &record, size_t seed = 0) noexcept;
+
 struct PlaybackRuntimePositionChanged
 {
     RuntimeDuration position{};
@@ -35,6 +41,8 @@ struct PlaybackRuntimePositionChanged
 
     bool operator==(const PlaybackRuntimePositionChanged &) const = default;
 };
+
+size_t qHash(const PlaybackRuntimePositionChanged &record, size_t seed = 0) noexcept;
 
 struct PlaybackRuntimeManualSeekStarted
 {
@@ -46,6 +54,8 @@ struct PlaybackRuntimeManualSeekStarted
     bool operator==(const PlaybackRuntimeManualSeekStarted &) const = default;
 };
 
+size_t qHash(const PlaybackRuntimeManualSeekStarted &record, size_t seed = 0) noexcept;
+
 struct PlaybackRuntimeManualSeekEnded
 {
     std::optional<qint64> monotonicMs;
@@ -53,10 +63,14 @@ struct PlaybackRuntimeManualSeekEnded
     bool operator==(const PlaybackRuntimeManualSeekEnded &) const = default;
 };
 
+size_t qHash(const PlaybackRuntimeManualSeekEnded &record, size_t seed = 0) noexcept;
+
 struct PlaybackRuntimeManualSeekCancelled
 {
     bool operator==(const PlaybackRuntimeManualSeekCancelled &) const = default;
 };
+
+size_t qHash(const PlaybackRuntimeManualSeekCancelled &record, size_t seed = 0) noexcept;
 
 // The end of a range started earlier, reported with the occurrence id it was started with.
 struct PlaybackRuntimeRangeEnded
@@ -69,6 +83,8 @@ struct PlaybackRuntimeRangeEnded
     bool operator==(const PlaybackRuntimeRangeEnded &) const = default;
 };
 
+size_t qHash(const PlaybackRuntimeRangeEnded &record, size_t seed = 0) noexcept;
+
 // Play a (word) range once.
 struct PlaybackRuntimeStartTransientRange
 {
@@ -78,6 +94,8 @@ struct PlaybackRuntimeStartTransientRange
 
     bool operator==(const PlaybackRuntimeStartTransientRange &) const = default;
 };
+
+size_t qHash(const PlaybackRuntimeStartTransientRange &record, size_t seed = 0) noexcept;
 
 // A practice player positions and plays a sentence itself and reports its end as a range end.
 struct PlaybackRuntimeStartSentenceRange
@@ -90,6 +108,8 @@ struct PlaybackRuntimeStartSentenceRange
     bool operator==(const PlaybackRuntimeStartSentenceRange &) const = default;
 };
 
+size_t qHash(const PlaybackRuntimeStartSentenceRange &record, size_t seed = 0) noexcept;
+
 struct PlaybackRuntimeTapSentence
 {
     int sentenceIndex = 0;
@@ -98,6 +118,8 @@ struct PlaybackRuntimeTapSentence
 
     bool operator==(const PlaybackRuntimeTapSentence &) const = default;
 };
+
+size_t qHash(const PlaybackRuntimeTapSentence &record, size_t seed = 0) noexcept;
 
 using PlaybackRuntimeEvent =
     std::variant<PlaybackRuntimeLoopConfigChanged, PlaybackRuntimeCompleted,

@@ -1,5 +1,6 @@
 #include "features/player/playback_runtime/playback_runtime_types.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 #include "features/player/playback_runtime/playback_runtime_event.h"
 #include "features/player/playback_runtime/playback_runtime_internal.h"
@@ -397,5 +398,42 @@ QString toString(const PlaybackRuntimeEvent &event)
                       },
                       event);
 }
+
+VELMO_RECORD_HASH(RuntimeSentenceRange)
+VELMO_RECORD_HASH(RuntimeWordRange)
+VELMO_RECORD_HASH(RuntimeAbRange)
+size_t qHash(const PlaybackRuntimeRange &record, size_t seed) noexcept
+{
+    return hashValue(record.value(), seed);
+}
+VELMO_RECORD_HASH(RuntimeNoneLoop)
+VELMO_RECORD_HASH(RuntimeSingleSentenceLoop)
+VELMO_RECORD_HASH(RuntimeFullLoop)
+VELMO_RECORD_HASH(RuntimeAbLoop)
+VELMO_RECORD_HASH(RuntimeSegmentLoop)
+size_t qHash(const RuntimeLoopPolicy &record, size_t seed) noexcept
+{
+    return hashValue(record.value(), seed);
+}
+VELMO_RECORD_HASH(RuntimeSeekTransaction)
+VELMO_RECORD_HASH(RuntimeSettleWindow)
+VELMO_RECORD_HASH(ActiveTransientRangeSession)
+VELMO_RECORD_HASH(RuntimeSentenceWindow)
+size_t qHash(const PlaybackRuntimeState &record, size_t seed) noexcept
+{
+    return hashValues(seed, record.context, record.currentSentenceIndex, record.loopPolicy,
+                      record.pendingUserSeek, record.pendingLoopSeek, record.pendingCompletionSeek,
+                      record.activeTransientRangeSession, record.settle, record.currentOccurrenceId,
+                      record.completedOccurrenceIds, record.processedEffectKeys,
+                      record.nextGeneration, record.isPlaying, record.loadedSentenceRanges,
+                      record.runtimeSessionId());
+}
+VELMO_RECORD_HASH(PlaybackCommandMetadata)
+VELMO_RECORD_HASH(PlaybackRuntimeSeekCommand)
+VELMO_RECORD_HASH(PlaybackRuntimePlayCommand)
+VELMO_RECORD_HASH(PlaybackRuntimePauseCommand)
+VELMO_RECORD_HASH(PlaybackRuntimeRecordSentencePlayCommand)
+VELMO_RECORD_HASH(PlaybackRuntimeSaveLoopSnapshotCommand)
+VELMO_RECORD_HASH(PlaybackRuntimeDecision)
 
 } // namespace velmo

@@ -71,6 +71,8 @@ struct RuntimeSentenceRange
     bool operator==(const RuntimeSentenceRange &) const = default;
 };
 
+size_t qHash(const RuntimeSentenceRange &record, size_t seed = 0) noexcept;
+
 struct RuntimeWordRange
 {
     int sentenceIndex = 0;
@@ -81,6 +83,8 @@ struct RuntimeWordRange
     bool operator==(const RuntimeWordRange &) const = default;
 };
 
+size_t qHash(const RuntimeWordRange &record, size_t seed = 0) noexcept;
+
 struct RuntimeAbRange
 {
     RuntimeDuration begin{};
@@ -88,6 +92,8 @@ struct RuntimeAbRange
 
     bool operator==(const RuntimeAbRange &) const = default;
 };
+
+size_t qHash(const RuntimeAbRange &record, size_t seed = 0) noexcept;
 
 class PlaybackRuntimeRange
 {
@@ -125,6 +131,8 @@ private:
     Value m_value;
 };
 
+size_t qHash(const PlaybackRuntimeRange &record, size_t seed = 0) noexcept;
+
 // ---- Loop policies -----------------------------------------------------------------------------
 
 class RuntimeLoopPolicy;
@@ -133,6 +141,8 @@ struct RuntimeNoneLoop
 {
     bool operator==(const RuntimeNoneLoop &) const = default;
 };
+
+size_t qHash(const RuntimeNoneLoop &record, size_t seed = 0) noexcept;
 
 struct RuntimeSingleSentenceLoop
 {
@@ -146,6 +156,8 @@ struct RuntimeSingleSentenceLoop
     bool operator==(const RuntimeSingleSentenceLoop &) const = default;
 };
 
+size_t qHash(const RuntimeSingleSentenceLoop &record, size_t seed = 0) noexcept;
+
 struct RuntimeFullLoop
 {
     int playedCount = 0;
@@ -153,6 +165,8 @@ struct RuntimeFullLoop
 
     bool operator==(const RuntimeFullLoop &) const = default;
 };
+
+size_t qHash(const RuntimeFullLoop &record, size_t seed = 0) noexcept;
 
 struct RuntimeAbLoop
 {
@@ -164,6 +178,8 @@ struct RuntimeAbLoop
     bool operator==(const RuntimeAbLoop &) const = default;
 };
 
+size_t qHash(const RuntimeAbLoop &record, size_t seed = 0) noexcept;
+
 // One transcript segment; the same fields as an A-B loop.
 struct RuntimeSegmentLoop
 {
@@ -174,6 +190,8 @@ struct RuntimeSegmentLoop
 
     bool operator==(const RuntimeSegmentLoop &) const = default;
 };
+
+size_t qHash(const RuntimeSegmentLoop &record, size_t seed = 0) noexcept;
 
 class RuntimeLoopPolicy
 {
@@ -217,6 +235,8 @@ private:
     Value m_value;
 };
 
+size_t qHash(const RuntimeLoopPolicy &record, size_t seed = 0) noexcept;
+
 // ---- Bookkeeping records -----------------------------------------------------------------------
 
 struct RuntimeSeekTransaction
@@ -233,6 +253,8 @@ struct RuntimeSeekTransaction
     bool operator==(const RuntimeSeekTransaction &) const = default;
 };
 
+size_t qHash(const RuntimeSeekTransaction &record, size_t seed = 0) noexcept;
+
 // Opened after a seek lands; while it is open, positions from before the seek target or from
 // an unrelated sentence are rejected as stale.
 struct RuntimeSettleWindow
@@ -243,6 +265,8 @@ struct RuntimeSettleWindow
 
     bool operator==(const RuntimeSettleWindow &) const = default;
 };
+
+size_t qHash(const RuntimeSettleWindow &record, size_t seed = 0) noexcept;
 
 // A word range being played once.
 struct ActiveTransientRangeSession
@@ -256,6 +280,8 @@ struct ActiveTransientRangeSession
     bool operator==(const ActiveTransientRangeSession &) const = default;
 };
 
+size_t qHash(const ActiveTransientRangeSession &record, size_t seed = 0) noexcept;
+
 // One loaded sentence as the runtime sees it. `index` is the sentence's position in the stretch
 // being played, so the first loaded sentence has index 0.
 struct RuntimeSentenceWindow
@@ -266,6 +292,8 @@ struct RuntimeSentenceWindow
 
     bool operator==(const RuntimeSentenceWindow &) const = default;
 };
+
+size_t qHash(const RuntimeSentenceWindow &record, size_t seed = 0) noexcept;
 
 // ---- State -------------------------------------------------------------------------------------
 
@@ -309,6 +337,8 @@ private:
     QString m_runtimeSessionId;
 };
 
+size_t qHash(const PlaybackRuntimeState &record, size_t seed = 0) noexcept;
+
 // ---- Commands ----------------------------------------------------------------------------------
 
 struct PlaybackCommandMetadata
@@ -323,6 +353,8 @@ struct PlaybackCommandMetadata
     bool operator==(const PlaybackCommandMetadata &) const = default;
 };
 
+size_t qHash(const PlaybackCommandMetadata &record, size_t seed = 0) noexcept;
+
 struct PlaybackRuntimeSeekCommand
 {
     RuntimeDuration position{};
@@ -334,6 +366,8 @@ struct PlaybackRuntimeSeekCommand
     bool operator==(const PlaybackRuntimeSeekCommand &) const = default;
 };
 
+size_t qHash(const PlaybackRuntimeSeekCommand &record, size_t seed = 0) noexcept;
+
 struct PlaybackRuntimePlayCommand
 {
     PlaybackCommandMetadata metadata;
@@ -341,12 +375,16 @@ struct PlaybackRuntimePlayCommand
     bool operator==(const PlaybackRuntimePlayCommand &) const = default;
 };
 
+size_t qHash(const PlaybackRuntimePlayCommand &record, size_t seed = 0) noexcept;
+
 struct PlaybackRuntimePauseCommand
 {
     PlaybackCommandMetadata metadata;
 
     bool operator==(const PlaybackRuntimePauseCommand &) const = default;
 };
+
+size_t qHash(const PlaybackRuntimePauseCommand &record, size_t seed = 0) noexcept;
 
 // Counts one play of the sentence for statistics.
 struct PlaybackRuntimeRecordSentencePlayCommand
@@ -357,6 +395,8 @@ struct PlaybackRuntimeRecordSentencePlayCommand
     bool operator==(const PlaybackRuntimeRecordSentencePlayCommand &) const = default;
 };
 
+size_t qHash(const PlaybackRuntimeRecordSentencePlayCommand &record, size_t seed = 0) noexcept;
+
 // Persists the loop progress of the transcript.
 struct PlaybackRuntimeSaveLoopSnapshotCommand
 {
@@ -364,6 +404,8 @@ struct PlaybackRuntimeSaveLoopSnapshotCommand
 
     bool operator==(const PlaybackRuntimeSaveLoopSnapshotCommand &) const = default;
 };
+
+size_t qHash(const PlaybackRuntimeSaveLoopSnapshotCommand &record, size_t seed = 0) noexcept;
 
 using PlaybackRuntimeCommand =
     std::variant<PlaybackRuntimeSeekCommand, PlaybackRuntimePlayCommand,
@@ -388,6 +430,8 @@ struct PlaybackRuntimeDecision
 
     bool operator==(const PlaybackRuntimeDecision &) const = default;
 };
+
+size_t qHash(const PlaybackRuntimeDecision &record, size_t seed = 0) noexcept;
 
 // ---- Diagnostic texts --------------------------------------------------------------------------
 

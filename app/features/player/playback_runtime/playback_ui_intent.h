@@ -23,6 +23,8 @@ struct PlaybackSeekSentenceIntent
     bool operator==(const PlaybackSeekSentenceIntent &) const = default;
 };
 
+size_t qHash(const PlaybackSeekSentenceIntent &record, size_t seed = 0) noexcept;
+
 // Seek to a position, from the progress bar.
 struct PlaybackSeekPositionIntent
 {
@@ -31,6 +33,8 @@ struct PlaybackSeekPositionIntent
 
     bool operator==(const PlaybackSeekPositionIntent &) const = default;
 };
+
+size_t qHash(const PlaybackSeekPositionIntent &record, size_t seed = 0) noexcept;
 
 using PlaybackUiIntent = std::variant<PlaybackSeekSentenceIntent, PlaybackSeekPositionIntent>;
 

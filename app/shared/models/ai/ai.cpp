@@ -1,5 +1,6 @@
 #include "shared/models/ai/ai.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -163,5 +164,12 @@ QString SentenceLearningAnalysis::toString() const
         .field("quiz", quiz)
         .take();
 }
+
+VELMO_RECORD_HASH(SentenceLearningChunk)
+VELMO_RECORD_HASH(SentenceLearningExpression)
+VELMO_RECORD_HASH(SentenceLearningVariation)
+VELMO_RECORD_HASH(SentenceLearningQuizBlank)
+VELMO_RECORD_HASH(SentenceLearningQuiz)
+VELMO_RECORD_HASH(SentenceLearningAnalysis)
 
 } // namespace velmo

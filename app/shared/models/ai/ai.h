@@ -27,6 +27,8 @@ struct SentenceLearningChunk
     QString toString() const;
 };
 
+size_t qHash(const SentenceLearningChunk &record, size_t seed = 0) noexcept;
+
 struct SentenceLearningExpression
 {
     QString text;
@@ -39,6 +41,8 @@ struct SentenceLearningExpression
     QString toString() const;
 };
 
+size_t qHash(const SentenceLearningExpression &record, size_t seed = 0) noexcept;
+
 struct SentenceLearningVariation
 {
     QString sentence;
@@ -49,6 +53,8 @@ struct SentenceLearningVariation
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const SentenceLearningVariation &record, size_t seed = 0) noexcept;
 
 struct SentenceLearningQuizBlank
 {
@@ -62,6 +68,8 @@ struct SentenceLearningQuizBlank
     QString toString() const;
 };
 
+size_t qHash(const SentenceLearningQuizBlank &record, size_t seed = 0) noexcept;
+
 struct SentenceLearningQuiz
 {
     QList<SentenceLearningQuizBlank> blanks;
@@ -71,6 +79,8 @@ struct SentenceLearningQuiz
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const SentenceLearningQuiz &record, size_t seed = 0) noexcept;
 
 struct SentenceLearningAnalysis
 {
@@ -88,5 +98,7 @@ struct SentenceLearningAnalysis
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const SentenceLearningAnalysis &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

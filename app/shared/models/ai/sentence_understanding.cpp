@@ -1,5 +1,6 @@
 #include "shared/models/ai/sentence_understanding.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -65,5 +66,7 @@ QString SentenceUnderstandingStateRecord::toString() const
         .field("updatedAt", updatedAt)
         .take();
 }
+
+VELMO_RECORD_HASH(SentenceUnderstandingStateRecord)
 
 } // namespace velmo

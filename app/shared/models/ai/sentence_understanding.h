@@ -38,4 +38,6 @@ struct SentenceUnderstandingStateRecord
     QString toString() const;
 };
 
+size_t qHash(const SentenceUnderstandingStateRecord &record, size_t seed = 0) noexcept;
+
 } // namespace velmo

@@ -2,6 +2,7 @@
 
 #include "core/utils/record_text.h"
 
+#include "core/utils/record_hash.h"
 #include <QUrl>
 
 namespace velmo {
@@ -82,5 +83,8 @@ QString Announcement::toString() const
         .field("imageUrl", imageUrl)
         .take();
 }
+
+VELMO_RECORD_HASH(AnnouncementCta)
+VELMO_RECORD_HASH(Announcement)
 
 } // namespace velmo

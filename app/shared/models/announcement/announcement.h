@@ -31,6 +31,8 @@ struct AnnouncementCta
     QString toString() const;
 };
 
+size_t qHash(const AnnouncementCta &record, size_t seed = 0) noexcept;
+
 struct Announcement
 {
     // Marks the announcement as shown during the run and names it when it is dismissed.
@@ -51,5 +53,7 @@ struct Announcement
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const Announcement &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

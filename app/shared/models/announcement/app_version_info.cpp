@@ -1,5 +1,6 @@
 #include "shared/models/announcement/app_version_info.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -52,5 +53,7 @@ QString AppVersionInfo::toString() const
         .field("updateDescription", updateDescription)
         .take();
 }
+
+VELMO_RECORD_HASH(AppVersionInfo)
 
 } // namespace velmo

@@ -35,4 +35,6 @@ struct AppVersionInfo
     QString toString() const;
 };
 
+size_t qHash(const AppVersionInfo &record, size_t seed = 0) noexcept;
+
 } // namespace velmo

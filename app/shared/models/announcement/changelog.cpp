@@ -1,5 +1,6 @@
 #include "shared/models/announcement/changelog.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -60,5 +61,8 @@ QString Changelog::toString() const
         .field("forceUpdate", forceUpdate)
         .take();
 }
+
+VELMO_RECORD_HASH(ChangelogSection)
+VELMO_RECORD_HASH(Changelog)
 
 } // namespace velmo

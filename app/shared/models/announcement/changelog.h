@@ -27,6 +27,8 @@ struct ChangelogSection
     QString toString() const;
 };
 
+size_t qHash(const ChangelogSection &record, size_t seed = 0) noexcept;
+
 struct Changelog
 {
     // The notes are shown only when this equals the running version.
@@ -41,5 +43,7 @@ struct Changelog
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const Changelog &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/book/book_audio.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -45,6 +46,13 @@ QString BookVoice::toString() const
         .field("sampleAudio", sampleAudio)
         .field("traits", traits)
         .take();
+}
+
+// Field by field (see record_hash.h).
+size_t qHash(const BookVoice &record, size_t seed) noexcept
+{
+    return hashValues(seed, record.voiceId, record.gender, record.label, record.labelZh,
+                      record.language, record.isPreferred, record.sampleAudio, record.traits);
 }
 
 } // namespace velmo

@@ -32,4 +32,6 @@ struct BookVoice
     QString toString() const;
 };
 
+size_t qHash(const BookVoice &record, size_t seed = 0) noexcept;
+
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/book/book_overview.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -34,5 +35,7 @@ QString BookOverview::toString() const
         .field("progress", progress)
         .take();
 }
+
+VELMO_RECORD_HASH(BookOverview)
 
 } // namespace velmo

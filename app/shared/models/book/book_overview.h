@@ -29,4 +29,6 @@ struct BookOverview
     QString toString() const;
 };
 
+size_t qHash(const BookOverview &record, size_t seed = 0) noexcept;
+
 } // namespace velmo

@@ -2,6 +2,7 @@
 
 #include "core/utils/record_text.h"
 
+#include "core/utils/record_hash.h"
 #include <algorithm>
 
 namespace velmo {
@@ -162,5 +163,20 @@ QString BookWordContext::toString() const
         .field("blockText", blockText)
         .take();
 }
+
+VELMO_RECORD_HASH(ChapterBlockStyle)
+VELMO_RECORD_HASH(ChapterImageStyle)
+VELMO_RECORD_HASH(EpubBlock)
+VELMO_RECORD_HASH(EpubBlockSelection)
+VELMO_RECORD_HASH(ChapterTextRenderItem)
+VELMO_RECORD_HASH(ChapterHtmlRenderItem)
+VELMO_RECORD_HASH(ChapterImageRenderItem)
+size_t qHash(const ChapterRenderItem &record, size_t seed) noexcept
+{
+    return hashValue(record.value, seed);
+}
+VELMO_RECORD_HASH(ChapterRenderDocument)
+VELMO_RECORD_HASH(BaseChapterRenderModel)
+VELMO_RECORD_HASH(BookWordContext)
 
 } // namespace velmo

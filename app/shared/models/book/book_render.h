@@ -43,6 +43,8 @@ struct ChapterBlockStyle
     QString toString() const;
 };
 
+size_t qHash(const ChapterBlockStyle &record, size_t seed = 0) noexcept;
+
 // An image's size and alignment from its attributes and inline style. Percentages are
 // fractions of the available width (a CSS percentage divided by 100).
 struct ChapterImageStyle
@@ -57,6 +59,8 @@ struct ChapterImageStyle
     bool operator==(const ChapterImageStyle &) const = default;
     QString toString() const;
 };
+
+size_t qHash(const ChapterImageStyle &record, size_t seed = 0) noexcept;
 
 // One readable text block of a chapter; its key is also the element's "data-block-key".
 struct EpubBlock
@@ -74,6 +78,8 @@ struct EpubBlock
     QString toString() const;
 };
 
+size_t qHash(const EpubBlock &record, size_t seed = 0) noexcept;
+
 // A text selection inside one block, at its offset in the block's text counted with all
 // white space removed.
 struct EpubBlockSelection
@@ -83,6 +89,8 @@ struct EpubBlockSelection
 
     bool operator==(const EpubBlockSelection &) const = default;
 };
+
+size_t qHash(const EpubBlockSelection &record, size_t seed = 0) noexcept;
 
 // A readable text block.
 struct ChapterTextRenderItem
@@ -101,6 +109,8 @@ struct ChapterTextRenderItem
     QString toString() const;
 };
 
+size_t qHash(const ChapterTextRenderItem &record, size_t seed = 0) noexcept;
+
 // Markup drawn as HTML: a complex element (table, figure, aside, footnote) or a bare text run
 // at the top of the body, escaped.
 struct ChapterHtmlRenderItem
@@ -111,6 +121,8 @@ struct ChapterHtmlRenderItem
     bool operator==(const ChapterHtmlRenderItem &) const = default;
     QString toString() const;
 };
+
+size_t qHash(const ChapterHtmlRenderItem &record, size_t seed = 0) noexcept;
 
 struct ChapterImageRenderItem
 {
@@ -123,6 +135,8 @@ struct ChapterImageRenderItem
     bool operator==(const ChapterImageRenderItem &) const = default;
     QString toString() const;
 };
+
+size_t qHash(const ChapterImageRenderItem &record, size_t seed = 0) noexcept;
 
 // Handlers for `ChapterRenderItem::maybeMap`; any may be left empty.
 template<typename Result>
@@ -187,6 +201,8 @@ struct ChapterRenderItem
     QString toString() const;
 };
 
+size_t qHash(const ChapterRenderItem &record, size_t seed = 0) noexcept;
+
 // A chapter, a section of one, or several chapters joined, ready to draw.
 struct ChapterRenderDocument
 {
@@ -213,6 +229,8 @@ struct ChapterRenderDocument
     QString toString() const;
 };
 
+size_t qHash(const ChapterRenderDocument &record, size_t seed = 0) noexcept;
+
 // A chapter's instrumented HTML (block keys set, image sources absolute) with its blocks.
 struct BaseChapterRenderModel
 {
@@ -225,6 +243,8 @@ struct BaseChapterRenderModel
     bool operator==(const BaseChapterRenderModel &) const = default;
     QString toString() const;
 };
+
+size_t qHash(const BaseChapterRenderModel &record, size_t seed = 0) noexcept;
 
 // Where a looked-up word stands in a book. Without a chapter the keys are empty; without a
 // matching block the block key is empty, the index -1 and the block text the selection itself.
@@ -240,5 +260,7 @@ struct BookWordContext
     bool operator==(const BookWordContext &) const = default;
     QString toString() const;
 };
+
+size_t qHash(const BookWordContext &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -2,6 +2,7 @@
 
 #include "core/utils/record_text.h"
 
+#include "core/utils/record_hash.h"
 #include <QCryptographicHash>
 #include <limits>
 #include <memory>
@@ -239,5 +240,9 @@ QString bookWordBoundaryTextHash(QStringView text)
     return QString::fromLatin1(
         QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
+
+VELMO_RECORD_HASH(BookWordBoundaryRange)
+VELMO_RECORD_HASH(BookWordBoundaryBlock)
+VELMO_RECORD_HASH(BookWordBoundariesResponse)
 
 } // namespace velmo

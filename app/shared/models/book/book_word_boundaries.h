@@ -30,6 +30,8 @@ struct BookWordBoundaryRange
     QString toString() const;
 };
 
+size_t qHash(const BookWordBoundaryRange &record, size_t seed = 0) noexcept;
+
 // The answer for one block. A "ranges" that is not a list throws json::FormatError "Invalid
 // word ranges", an element that is not an object "Invalid word range"; missing or null reads as
 // no ranges.
@@ -50,6 +52,8 @@ struct BookWordBoundaryBlock
     QString toString() const;
 };
 
+size_t qHash(const BookWordBoundaryBlock &record, size_t seed = 0) noexcept;
+
 // The answer to one request. A "blocks" that is missing, null or not a list throws
 // json::FormatError "Invalid word boundary blocks", an element that is not an object "Invalid
 // word boundary block".
@@ -66,6 +70,8 @@ struct BookWordBoundariesResponse
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const BookWordBoundariesResponse &record, size_t seed = 0) noexcept;
 
 // Whether the ranges, in the given order, are exactly the words of `text`: each a "word" range
 // that starts at or after the previous one's end, begins and ends on user-perceived character

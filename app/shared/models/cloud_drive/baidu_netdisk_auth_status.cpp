@@ -1,5 +1,6 @@
 #include "shared/models/cloud_drive/baidu_netdisk_auth_status.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 #include "core/utils/white_space.h"
 
@@ -91,5 +92,8 @@ QString BaiduNetdiskAuthStatus::toString() const
         .field("account", account)
         .take();
 }
+
+VELMO_RECORD_HASH(BaiduNetdiskAccount)
+VELMO_RECORD_HASH(BaiduNetdiskAuthStatus)
 
 } // namespace velmo

@@ -32,6 +32,8 @@ struct BaiduNetdiskAccount
     QString toString() const;
 };
 
+size_t qHash(const BaiduNetdiskAccount &record, size_t seed = 0) noexcept;
+
 struct BaiduNetdiskAuthStatus
 {
     bool authorized = false;
@@ -44,5 +46,7 @@ struct BaiduNetdiskAuthStatus
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const BaiduNetdiskAuthStatus &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

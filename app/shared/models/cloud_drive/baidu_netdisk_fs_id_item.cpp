@@ -1,5 +1,6 @@
 #include "shared/models/cloud_drive/baidu_netdisk_fs_id_item.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -31,5 +32,7 @@ QString BaiduNetdiskFsIdItem::toString() const
         .field("status", status, transcriptStatusCodec())
         .take();
 }
+
+VELMO_RECORD_HASH(BaiduNetdiskFsIdItem)
 
 } // namespace velmo

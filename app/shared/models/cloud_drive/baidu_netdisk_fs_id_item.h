@@ -23,4 +23,6 @@ struct BaiduNetdiskFsIdItem
     QString toString() const;
 };
 
+size_t qHash(const BaiduNetdiskFsIdItem &record, size_t seed = 0) noexcept;
+
 } // namespace velmo

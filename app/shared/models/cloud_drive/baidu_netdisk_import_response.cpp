@@ -1,5 +1,6 @@
 #include "shared/models/cloud_drive/baidu_netdisk_import_response.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -82,5 +83,9 @@ QString BaiduNetdiskImportResponse::toString() const
         .field("downloadLink", downloadLink)
         .take();
 }
+
+VELMO_RECORD_HASH(BaiduNetdiskFileThumb)
+VELMO_RECORD_HASH(BaiduNetdiskFileMeta)
+VELMO_RECORD_HASH(BaiduNetdiskImportResponse)
 
 } // namespace velmo

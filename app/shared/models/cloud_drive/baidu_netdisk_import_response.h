@@ -22,6 +22,8 @@ struct BaiduNetdiskFileThumb
     QString toString() const;
 };
 
+size_t qHash(const BaiduNetdiskFileThumb &record, size_t seed = 0) noexcept;
+
 struct BaiduNetdiskFileMeta
 {
     // The drive's category of the file.
@@ -44,6 +46,8 @@ struct BaiduNetdiskFileMeta
     QString toString() const;
 };
 
+size_t qHash(const BaiduNetdiskFileMeta &record, size_t seed = 0) noexcept;
+
 struct BaiduNetdiskImportResponse
 {
     BaiduNetdiskFileMeta meta;
@@ -54,5 +58,7 @@ struct BaiduNetdiskImportResponse
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const BaiduNetdiskImportResponse &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

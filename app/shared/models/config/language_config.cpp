@@ -1,5 +1,6 @@
 #include "shared/models/config/language_config.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -228,5 +229,11 @@ QString RecentTranscriptionLanguages::toString() const
         .field("languages", languages)
         .take();
 }
+
+VELMO_RECORD_HASH(SpeechEvaluationCapability)
+VELMO_RECORD_HASH(LanguageConfig)
+VELMO_RECORD_HASH(LanguageSelectConfig)
+VELMO_RECORD_HASH(RecentLanguageUsage)
+VELMO_RECORD_HASH(RecentTranscriptionLanguages)
 
 } // namespace velmo

@@ -27,6 +27,8 @@ struct SpeechEvaluationCapability
     QString toString() const;
 };
 
+size_t qHash(const SpeechEvaluationCapability &record, size_t seed = 0) noexcept;
+
 // One language the user may learn.
 struct LanguageConfig
 {
@@ -48,6 +50,8 @@ struct LanguageConfig
     QString toString() const;
 };
 
+size_t qHash(const LanguageConfig &record, size_t seed = 0) noexcept;
+
 // The translation-language choices built from the learnable languages, in their order: "zh"
 // becomes Simplified Chinese followed by Traditional Chinese of Taiwan and of Hong Kong, "yue" and
 // "yue-Hant" become one "yue-Hant" entry, the server's own "zh-Hant..." entries are dropped,
@@ -67,6 +71,8 @@ struct LanguageSelectConfig
     QString toString() const;
 };
 
+size_t qHash(const LanguageSelectConfig &record, size_t seed = 0) noexcept;
+
 struct RecentLanguageUsage
 {
     QString code;
@@ -77,6 +83,8 @@ struct RecentLanguageUsage
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const RecentLanguageUsage &record, size_t seed = 0) noexcept;
 
 // How often each language occurred among the user's recent transcriptions.
 struct RecentTranscriptionLanguages
@@ -99,5 +107,7 @@ struct RecentTranscriptionLanguages
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const RecentTranscriptionLanguages &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/config/wecom_config.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -83,5 +84,8 @@ QString WeComConfig::toString() const
         .field("scenes", scenes)
         .take();
 }
+
+VELMO_RECORD_HASH(WeComSceneConfig)
+VELMO_RECORD_HASH(WeComConfig)
 
 } // namespace velmo

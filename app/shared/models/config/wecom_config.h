@@ -34,6 +34,8 @@ struct WeComSceneConfig
     QString toString() const;
 };
 
+size_t qHash(const WeComSceneConfig &record, size_t seed = 0) noexcept;
+
 struct WeComConfig
 {
     QString corpId;
@@ -49,5 +51,7 @@ struct WeComConfig
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const WeComConfig &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/content/podcast_search_result.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -78,5 +79,8 @@ QString PodcastSearchResponse::toString() const
         .field("total", total)
         .take();
 }
+
+VELMO_RECORD_HASH(PodcastResult)
+VELMO_RECORD_HASH(PodcastSearchResponse)
 
 } // namespace velmo

@@ -33,6 +33,8 @@ struct PodcastResult
     QString toString() const;
 };
 
+size_t qHash(const PodcastResult &record, size_t seed = 0) noexcept;
+
 struct PodcastSearchResponse
 {
     // In the server's order.
@@ -45,5 +47,7 @@ struct PodcastSearchResponse
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const PodcastSearchResponse &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -26,8 +26,7 @@ struct SearchResultItem
     QString toString() const;
 };
 
-// Agrees with equality: the order of an object's keys does not count.
-size_t qHash(const SearchResultItem &item, size_t seed = 0);
+size_t qHash(const SearchResultItem &record, size_t seed = 0) noexcept;
 
 struct SearchResponse
 {
@@ -41,5 +40,7 @@ struct SearchResponse
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const SearchResponse &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -2,6 +2,7 @@
 
 #include "core/utils/record_text.h"
 
+#include "core/utils/record_hash.h"
 #include <QHashFunctions>
 
 namespace velmo {
@@ -85,13 +86,8 @@ QString Category::toString() const
     return RecordText("Category").field("code", code).field("translations", translations).take();
 }
 
-size_t qHash(const Category &category, size_t seed)
-{
-    // Entries are summed, so their order does not count.
-    size_t entries = 0;
-    for (const auto &[language, name] : category.translations)
-        entries += qHashMulti(seed, language, name);
-    return qHashMulti(seed, category.code, static_cast<quint64>(entries));
-}
+VELMO_RECORD_HASH(DiscoverBrowseShelf)
+VELMO_RECORD_HASH(DiscoverBrowse)
+VELMO_RECORD_HASH(Category)
 
 } // namespace velmo

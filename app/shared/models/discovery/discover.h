@@ -29,6 +29,8 @@ struct DiscoverBrowseShelf
     QString toString() const;
 };
 
+size_t qHash(const DiscoverBrowseShelf &record, size_t seed = 0) noexcept;
+
 // A default-constructed value is the empty answer: no lists, no error text.
 struct DiscoverBrowse
 {
@@ -47,6 +49,8 @@ struct DiscoverBrowse
     QString toString() const;
 };
 
+size_t qHash(const DiscoverBrowse &record, size_t seed = 0) noexcept;
+
 struct Category
 {
     // Matched against the language configurations as a language code.
@@ -60,7 +64,6 @@ struct Category
     QString toString() const;
 };
 
-// Agrees with equality: the order of the names does not count.
-size_t qHash(const Category &category, size_t seed = 0);
+size_t qHash(const Category &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

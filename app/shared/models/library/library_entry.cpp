@@ -1,5 +1,6 @@
 #include "shared/models/library/library_entry.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -265,5 +266,14 @@ QString LibraryEntry::toString() const
         .field("backing", backing)
         .take();
 }
+
+VELMO_RECORD_HASH(LibraryEntryTranscriptBacking)
+VELMO_RECORD_HASH(LibraryEntryContentSourceBacking)
+VELMO_RECORD_HASH(LibraryEntryFolderBacking)
+size_t qHash(const LibraryEntryBacking &record, size_t seed) noexcept
+{
+    return hashValue(record.value, seed);
+}
+VELMO_RECORD_HASH(LibraryEntry)
 
 } // namespace velmo

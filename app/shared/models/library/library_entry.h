@@ -58,6 +58,8 @@ struct LibraryEntryTranscriptBacking
     QString toString() const;
 };
 
+size_t qHash(const LibraryEntryTranscriptBacking &record, size_t seed = 0) noexcept;
+
 struct LibraryEntryContentSourceBacking
 {
     std::optional<QString> name;
@@ -79,6 +81,8 @@ struct LibraryEntryContentSourceBacking
     QString toString() const;
 };
 
+size_t qHash(const LibraryEntryContentSourceBacking &record, size_t seed = 0) noexcept;
+
 struct LibraryEntryFolderBacking
 {
     std::optional<QString> cover;
@@ -91,6 +95,8 @@ struct LibraryEntryFolderBacking
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const LibraryEntryFolderBacking &record, size_t seed = 0) noexcept;
 
 // The backing of an entry, one of three alternatives chosen by the "kind" of its object
 // ("transcript", "content_source", "folder"), independent of the entry's own type.
@@ -133,6 +139,8 @@ struct LibraryEntryBacking
     QString toString() const;
 };
 
+size_t qHash(const LibraryEntryBacking &record, size_t seed = 0) noexcept;
+
 struct LibraryEntry
 {
     // The entry's own id, by which it is renamed, moved and deleted.
@@ -164,5 +172,7 @@ struct LibraryEntry
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const LibraryEntry &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/library/listen_list.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -105,5 +106,8 @@ QString ListenListPlaybackProgress::toString() const
         .field("updatedAtMillis", updatedAtMillis)
         .take();
 }
+
+VELMO_RECORD_HASH(ListenList)
+VELMO_RECORD_HASH(ListenListPlaybackProgress)
 
 } // namespace velmo

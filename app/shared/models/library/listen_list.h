@@ -42,6 +42,8 @@ struct ListenList
     QString toString() const;
 };
 
+size_t qHash(const ListenList &record, size_t seed = 0) noexcept;
+
 // The last position in one listen list as the device saved it: one JSON object per list under
 // the preference key "listen_list_playback_progress:" and the list id.
 struct ListenListPlaybackProgress
@@ -64,5 +66,7 @@ struct ListenListPlaybackProgress
     bool operator==(const ListenListPlaybackProgress &) const = default;
     QString toString() const;
 };
+
+size_t qHash(const ListenListPlaybackProgress &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include "core/utils/record_hash.h"
 #include <algorithm>
 
 namespace velmo {
@@ -296,5 +297,9 @@ QString LinkImportResponse::toString() const
         .field("playback", playback)
         .take();
 }
+
+VELMO_RECORD_HASH(PlaybackCandidate)
+VELMO_RECORD_HASH(PlaybackDescriptor)
+VELMO_RECORD_HASH(LinkImportResponse)
 
 } // namespace velmo

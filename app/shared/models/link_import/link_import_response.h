@@ -34,6 +34,8 @@ struct PlaybackCandidate
     QString toString() const;
 };
 
+size_t qHash(const PlaybackCandidate &record, size_t seed = 0) noexcept;
+
 struct PlaybackDescriptor
 {
     // Only version 1 is understood.
@@ -48,6 +50,8 @@ struct PlaybackDescriptor
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const PlaybackDescriptor &record, size_t seed = 0) noexcept;
 
 struct LinkImportResponse
 {
@@ -85,6 +89,8 @@ struct LinkImportResponse
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const LinkImportResponse &record, size_t seed = 0) noexcept;
 
 // The headers that may be replayed with a media request, in their order: trimmed, at most 32,
 // names up to 64 and values up to 4,096 UTF-16 units, 16,384 in all, no line breaks, none of

@@ -1,6 +1,7 @@
 #include "shared/models/oss/sts_token.h"
 
 #include "core/logging/redaction.h"
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -41,5 +42,7 @@ QString StsToken::toString() const
         .field("endpoint", endpoint)
         .take();
 }
+
+VELMO_RECORD_HASH(StsToken)
 
 } // namespace velmo

@@ -37,4 +37,6 @@ struct StsToken
     QString toString() const;
 };
 
+size_t qHash(const StsToken &record, size_t seed = 0) noexcept;
+
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/practice/retelling.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -124,5 +125,9 @@ QString RetellingSession::toString() const
         .field("opening", opening)
         .take();
 }
+
+VELMO_RECORD_HASH(RetellingExpressionSuggestion)
+VELMO_RECORD_HASH(RetellingSessionMessage)
+VELMO_RECORD_HASH(RetellingSession)
 
 } // namespace velmo

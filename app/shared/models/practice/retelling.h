@@ -30,6 +30,8 @@ struct RetellingExpressionSuggestion
     QString toString() const;
 };
 
+size_t qHash(const RetellingExpressionSuggestion &record, size_t seed = 0) noexcept;
+
 // One turn. `liveTurnSequence`, `provisional` and `localPath` belong to the live session on this
 // device: they are never read from or written to JSON, but take part in equality.
 struct RetellingSessionMessage
@@ -70,6 +72,8 @@ struct RetellingSessionMessage
     QString toString() const;
 };
 
+size_t qHash(const RetellingSessionMessage &record, size_t seed = 0) noexcept;
+
 struct RetellingSession
 {
     // In the server's order.
@@ -82,5 +86,7 @@ struct RetellingSession
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const RetellingSession &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

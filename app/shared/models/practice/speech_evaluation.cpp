@@ -1,6 +1,7 @@
 #include "shared/models/practice/speech_evaluation.h"
 
 #include "core/logging/redaction.h"
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -244,5 +245,17 @@ QString SpeechEvaluationSig::toString() const
         .field("coreType", coreType)
         .take();
 }
+
+VELMO_RECORD_HASH(Phoneme)
+VELMO_RECORD_HASH(Phonic)
+VELMO_RECORD_HASH(StressInfo)
+VELMO_RECORD_HASH(PauseInfo)
+VELMO_RECORD_HASH(ToneStats)
+VELMO_RECORD_HASH(WordScore)
+VELMO_RECORD_HASH(LiaisonWord)
+VELMO_RECORD_HASH(Liaison)
+VELMO_RECORD_HASH(Plosion)
+VELMO_RECORD_HASH(SpeechEvaluationResult)
+VELMO_RECORD_HASH(SpeechEvaluationSig)
 
 } // namespace velmo

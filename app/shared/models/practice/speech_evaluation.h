@@ -32,6 +32,8 @@ struct Phoneme
     QString toString() const;
 };
 
+size_t qHash(const Phoneme &record, size_t seed = 0) noexcept;
+
 // A spelling unit of a word with the phonemes it stands for.
 struct Phonic
 {
@@ -43,6 +45,8 @@ struct Phonic
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const Phonic &record, size_t seed = 0) noexcept;
 
 struct StressInfo
 {
@@ -58,6 +62,8 @@ struct StressInfo
     QString toString() const;
 };
 
+size_t qHash(const StressInfo &record, size_t seed = 0) noexcept;
+
 struct PauseInfo
 {
     qint64 duration = 0;
@@ -68,6 +74,8 @@ struct PauseInfo
     QString toString() const;
 };
 
+size_t qHash(const PauseInfo &record, size_t seed = 0) noexcept;
+
 struct ToneStats
 {
     QString refTone;
@@ -77,6 +85,8 @@ struct ToneStats
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const ToneStats &record, size_t seed = 0) noexcept;
 
 struct WordScore
 {
@@ -106,6 +116,8 @@ struct WordScore
     QString toString() const;
 };
 
+size_t qHash(const WordScore &record, size_t seed = 0) noexcept;
+
 // One end of a link between words.
 struct LiaisonWord
 {
@@ -118,6 +130,8 @@ struct LiaisonWord
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const LiaisonWord &record, size_t seed = 0) noexcept;
 
 // The end of the first word runs into the start of the second.
 struct Liaison
@@ -135,6 +149,8 @@ struct Liaison
     QString toString() const;
 };
 
+size_t qHash(const Liaison &record, size_t seed = 0) noexcept;
+
 // A plosive link between neighbouring words: the fields and JSON form of `Liaison`, but a
 // different kind of link, so the two never compare.
 struct Plosion
@@ -151,6 +167,8 @@ struct Plosion
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const Plosion &record, size_t seed = 0) noexcept;
 
 struct SpeechEvaluationResult
 {
@@ -172,6 +190,8 @@ struct SpeechEvaluationResult
     QString toString() const;
 };
 
+size_t qHash(const SpeechEvaluationResult &record, size_t seed = 0) noexcept;
+
 // The server-signed start parameters of one evaluation. `sig` (itself a JSON object in text
 // form) and `appKey` are credentials: the text form masks them.
 struct SpeechEvaluationSig
@@ -186,5 +206,7 @@ struct SpeechEvaluationSig
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const SpeechEvaluationSig &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/review/review.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -241,5 +242,10 @@ QString ReviewResult::toString() const
         .field("queueRemaining", queueRemaining)
         .take();
 }
+
+VELMO_RECORD_HASH(ReviewPreviewIntervals)
+VELMO_RECORD_HASH(ReviewItem)
+VELMO_RECORD_HASH(ReviewExercise)
+VELMO_RECORD_HASH(ReviewResult)
 
 } // namespace velmo

@@ -53,6 +53,8 @@ struct ReviewPreviewIntervals
     QString toString() const;
 };
 
+size_t qHash(const ReviewPreviewIntervals &record, size_t seed = 0) noexcept;
+
 struct ReviewItem
 {
     qint64 id = 0;
@@ -89,6 +91,8 @@ struct ReviewItem
     QString toString() const;
 };
 
+size_t qHash(const ReviewItem &record, size_t seed = 0) noexcept;
+
 struct ReviewExercise
 {
     ReviewExerciseType type = ReviewExerciseType::cloze;
@@ -104,6 +108,8 @@ struct ReviewExercise
     QString toString() const;
 };
 
+size_t qHash(const ReviewExercise &record, size_t seed = 0) noexcept;
+
 struct ReviewResult
 {
     ReviewItem item;
@@ -117,5 +123,7 @@ struct ReviewResult
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const ReviewResult &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

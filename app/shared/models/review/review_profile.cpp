@@ -1,5 +1,6 @@
 #include "shared/models/review/review_profile.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -233,5 +234,12 @@ QString ReviewFreeConfig::toString() const
         .field("kinds", freeKindsText(kinds))
         .take();
 }
+
+VELMO_RECORD_HASH(ReviewProfile)
+VELMO_RECORD_HASH(ReviewQueueSummary)
+VELMO_RECORD_HASH(ReviewTodayQueue)
+VELMO_RECORD_HASH(ReviewWordProgress)
+VELMO_RECORD_HASH(ReviewStats)
+VELMO_RECORD_HASH(ReviewFreeConfig)
 
 } // namespace velmo

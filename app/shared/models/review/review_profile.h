@@ -38,6 +38,8 @@ struct ReviewProfile
     QString toString() const;
 };
 
+size_t qHash(const ReviewProfile &record, size_t seed = 0) noexcept;
+
 struct ReviewQueueSummary
 {
     qint64 totalDue = 0;
@@ -53,6 +55,8 @@ struct ReviewQueueSummary
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const ReviewQueueSummary &record, size_t seed = 0) noexcept;
 
 // Today's queue for one scope as the server sent it; the review repository assembles it from
 // the answer's keys of the same names.
@@ -70,6 +74,8 @@ struct ReviewTodayQueue
     QString toString() const;
 };
 
+size_t qHash(const ReviewTodayQueue &record, size_t seed = 0) noexcept;
+
 struct ReviewWordProgress
 {
     qint64 newCount = 0;
@@ -82,6 +88,8 @@ struct ReviewWordProgress
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const ReviewWordProgress &record, size_t seed = 0) noexcept;
 
 struct ReviewStats
 {
@@ -96,6 +104,8 @@ struct ReviewStats
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const ReviewStats &record, size_t seed = 0) noexcept;
 
 // The progress kinds a free review set can draw from.
 enum class ReviewFreeKind { newCards, learning, familiar, mastered };
@@ -120,5 +130,7 @@ struct ReviewFreeConfig
     bool operator==(const ReviewFreeConfig &) const = default;
     QString toString() const;
 };
+
+size_t qHash(const ReviewFreeConfig &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

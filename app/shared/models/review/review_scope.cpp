@@ -1,5 +1,6 @@
 #include "shared/models/review/review_scope.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -153,5 +154,9 @@ QString ReviewScopeOptions::toString() const
         .field("tags", tags)
         .take();
 }
+
+VELMO_RECORD_HASH(ReviewScope)
+VELMO_RECORD_HASH(ReviewScopeTag)
+VELMO_RECORD_HASH(ReviewScopeOptions)
 
 } // namespace velmo

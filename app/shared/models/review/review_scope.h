@@ -54,6 +54,8 @@ struct ReviewScope
     QString toString() const;
 };
 
+size_t qHash(const ReviewScope &record, size_t seed = 0) noexcept;
+
 struct ReviewScopeTag
 {
     qint64 id = 0;
@@ -64,6 +66,8 @@ struct ReviewScopeTag
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const ReviewScopeTag &record, size_t seed = 0) noexcept;
 
 // What the server offers for building a scope.
 struct ReviewScopeOptions
@@ -76,5 +80,7 @@ struct ReviewScopeOptions
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const ReviewScopeOptions &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

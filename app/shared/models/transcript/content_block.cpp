@@ -1,5 +1,6 @@
 #include "shared/models/transcript/content_block.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -98,5 +99,8 @@ QString TranscriptContentBlocksResponse::toString() const
         .field("status", status, transcriptContentBlockGenerationStatusCodec())
         .take();
 }
+
+VELMO_RECORD_HASH(TranscriptContentBlock)
+VELMO_RECORD_HASH(TranscriptContentBlocksResponse)
 
 } // namespace velmo

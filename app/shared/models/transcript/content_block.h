@@ -38,6 +38,8 @@ struct TranscriptContentBlock
     QString toString() const;
 };
 
+size_t qHash(const TranscriptContentBlock &record, size_t seed = 0) noexcept;
+
 // Blocks in ascending order of time. Without a status the detection has not started.
 struct TranscriptContentBlocksResponse
 {
@@ -49,5 +51,7 @@ struct TranscriptContentBlocksResponse
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const TranscriptContentBlocksResponse &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/transcript/fullscreen_subtitle_position.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -29,5 +30,7 @@ QString FullscreenSubtitlePosition::toString() const
         .field("pendingSync", pendingSync)
         .take();
 }
+
+VELMO_RECORD_HASH(FullscreenSubtitlePosition)
 
 } // namespace velmo

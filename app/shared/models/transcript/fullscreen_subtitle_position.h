@@ -27,4 +27,6 @@ struct FullscreenSubtitlePosition
     QString toString() const;
 };
 
+size_t qHash(const FullscreenSubtitlePosition &record, size_t seed = 0) noexcept;
+
 } // namespace velmo

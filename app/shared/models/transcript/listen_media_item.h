@@ -26,4 +26,6 @@ struct ListenMediaItem
     bool operator==(const ListenMediaItem &) const = default;
 };
 
+size_t qHash(const ListenMediaItem &record, size_t seed = 0) noexcept;
+
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/transcript/practice.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -229,5 +230,16 @@ QString PlayProgress::toString() const
         .field("bookProgress", bookProgress)
         .take();
 }
+
+VELMO_RECORD_HASH(PracticeProgress)
+// Field by field (see record_hash.h).
+size_t qHash(const VocabularyWords &record, size_t seed) noexcept
+{
+    return hashValues(seed, record.word, record.definition, record.id, record.phonetic,
+                      record.americanPhonetic, record.britishPhonetic, record.romaji,
+                      record.koreanRomanization, record.thaiRomanization, record.example,
+                      record.translation, record.partOfSpeech, record.masteryStatus);
+}
+VELMO_RECORD_HASH(PlayProgress)
 
 } // namespace velmo

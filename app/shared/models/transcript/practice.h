@@ -60,6 +60,8 @@ struct PracticeProgress
     QString toString() const;
 };
 
+size_t qHash(const PracticeProgress &record, size_t seed = 0) noexcept;
+
 // One vocabulary card of a segment.
 struct VocabularyWords
 {
@@ -82,6 +84,8 @@ struct VocabularyWords
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const VocabularyWords &record, size_t seed = 0) noexcept;
 
 // How far the user listened (position in whole seconds) and, for a book, read.
 struct PlayProgress
@@ -106,5 +110,7 @@ struct PlayProgress
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const PlayProgress &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/transcript/practice_resume.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -40,5 +41,7 @@ QString PracticeResumeCursor::toString() const
         .field("sentenceId", sentenceId)
         .take();
 }
+
+VELMO_RECORD_HASH(PracticeResumeCursor)
 
 } // namespace velmo

@@ -28,4 +28,6 @@ struct PracticeResumeCursor
     QString toString() const;
 };
 
+size_t qHash(const PracticeResumeCursor &record, size_t seed = 0) noexcept;
+
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/transcript/sentence_practice.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -299,5 +300,14 @@ QString SentencePractice::toString() const
         .field("evaluationMeta", evaluationMeta)
         .take();
 }
+
+VELMO_RECORD_HASH(SentencePracticePhoneme)
+VELMO_RECORD_HASH(SentencePracticePhonic)
+VELMO_RECORD_HASH(SentencePracticeStress)
+VELMO_RECORD_HASH(SentencePracticePause)
+VELMO_RECORD_HASH(SentencePracticeToneStats)
+VELMO_RECORD_HASH(SentencePracticeError)
+VELMO_RECORD_HASH(SentencePracticeWordScore)
+VELMO_RECORD_HASH(SentencePractice)
 
 } // namespace velmo

@@ -33,6 +33,8 @@ struct SentencePracticePhoneme
     QString toString() const;
 };
 
+size_t qHash(const SentencePracticePhoneme &record, size_t seed = 0) noexcept;
+
 struct SentencePracticePhonic
 {
     QString spell;
@@ -44,6 +46,8 @@ struct SentencePracticePhonic
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const SentencePracticePhonic &record, size_t seed = 0) noexcept;
 
 struct SentencePracticeStress
 {
@@ -59,6 +63,8 @@ struct SentencePracticeStress
     QString toString() const;
 };
 
+size_t qHash(const SentencePracticeStress &record, size_t seed = 0) noexcept;
+
 struct SentencePracticePause
 {
     qint64 duration = 0;
@@ -70,6 +76,8 @@ struct SentencePracticePause
     QString toString() const;
 };
 
+size_t qHash(const SentencePracticePause &record, size_t seed = 0) noexcept;
+
 struct SentencePracticeToneStats
 {
     QString refTone;
@@ -80,6 +88,8 @@ struct SentencePracticeToneStats
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const SentencePracticeToneStats &record, size_t seed = 0) noexcept;
 
 struct SentencePracticeError
 {
@@ -93,6 +103,8 @@ struct SentencePracticeError
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const SentencePracticeError &record, size_t seed = 0) noexcept;
 
 struct SentencePracticeWordScore
 {
@@ -122,6 +134,8 @@ struct SentencePracticeWordScore
     QString toString() const;
 };
 
+size_t qHash(const SentencePracticeWordScore &record, size_t seed = 0) noexcept;
+
 struct SentencePractice
 {
     qint64 sentenceId = 0;
@@ -150,5 +164,7 @@ struct SentencePractice
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const SentencePractice &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

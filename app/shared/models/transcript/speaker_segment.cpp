@@ -1,5 +1,6 @@
 #include "shared/models/transcript/speaker_segment.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -81,5 +82,8 @@ QString TranscriptSegment::toString() const
         .field("vocabularyWords", vocabularyWords)
         .take();
 }
+
+VELMO_RECORD_HASH(TranscriptSpeaker)
+VELMO_RECORD_HASH(TranscriptSegment)
 
 } // namespace velmo

@@ -26,6 +26,8 @@ struct TranscriptSpeaker
     QString toString() const;
 };
 
+size_t qHash(const TranscriptSpeaker &record, size_t seed = 0) noexcept;
+
 struct TranscriptSegment
 {
     qint64 id = 0;
@@ -51,5 +53,7 @@ struct TranscriptSegment
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const TranscriptSegment &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

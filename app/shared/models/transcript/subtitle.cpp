@@ -1,5 +1,6 @@
 #include "shared/models/transcript/subtitle.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 #include "core/utils/white_space.h"
 
@@ -260,5 +261,11 @@ QString WordChunk::toString() const
         .field("words", words)
         .take();
 }
+
+VELMO_RECORD_HASH(Word)
+VELMO_RECORD_HASH(SemanticBlock)
+VELMO_RECORD_HASH(Sentence)
+VELMO_RECORD_HASH(TranscriptSubtitle)
+VELMO_RECORD_HASH(WordChunk)
 
 } // namespace velmo

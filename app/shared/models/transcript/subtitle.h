@@ -50,6 +50,8 @@ struct Word
     QString toString() const;
 };
 
+size_t qHash(const Word &record, size_t seed = 0) noexcept;
+
 // A stretch of a sentence with a grammatical role.
 struct SemanticBlock
 {
@@ -65,6 +67,8 @@ struct SemanticBlock
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const SemanticBlock &record, size_t seed = 0) noexcept;
 
 // One timed sentence. `id` is the sentence's own id; `sentenceId` is the id its translation is
 // filed under.
@@ -88,6 +92,8 @@ struct Sentence
     QString toString() const;
 };
 
+size_t qHash(const Sentence &record, size_t seed = 0) noexcept;
+
 // The subtitle of one transcript: sentences in ascending order of begin time, the content's
 // language level and the speakers' names keyed by the speaker id in decimal.
 struct TranscriptSubtitle
@@ -107,6 +113,8 @@ struct TranscriptSubtitle
     QString toString() const;
 };
 
+size_t qHash(const TranscriptSubtitle &record, size_t seed = 0) noexcept;
+
 // Words of one sentence that share a chunk id.
 struct WordChunk
 {
@@ -123,5 +131,7 @@ struct WordChunk
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const WordChunk &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/transcript/transcript.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -198,6 +199,21 @@ QString Transcript::toString() const
         .field("generationMeta", generationMeta)
         .field("book", book)
         .take();
+}
+
+VELMO_RECORD_HASH(TranscriptStats)
+VELMO_RECORD_HASH(SubtitleMask)
+// Field by field (see record_hash.h).
+size_t qHash(const Transcript &record, size_t seed) noexcept
+{
+    return hashValues(
+        seed, record.id, record.name, record.createdAt, record.updatedAt, record.collectionId,
+        record.contentSourceId, record.contentEpisodeId, record.transcriptionRange,
+        record.contentSource, record.contentEpisode, record.status, record.basePath,
+        record.subtitle, record.subtitleMasks, record.fullscreenSubtitleMasks,
+        record.showSubtitleMask, record.translationTargetLanguage, record.learnConfig, record.media,
+        record.translate, record.playProgress, record.stats, record.type, record.error,
+        record.collection, record.languageHints, record.generationMeta, record.book);
 }
 
 } // namespace velmo

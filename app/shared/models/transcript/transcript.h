@@ -54,6 +54,8 @@ struct TranscriptStats
     QString toString() const;
 };
 
+size_t qHash(const TranscriptStats &record, size_t seed = 0) noexcept;
+
 // A rectangle drawn over the video to hide its subtitles, in logical pixels of the video area,
 // measured from its left and bottom edges.
 struct SubtitleMask
@@ -69,6 +71,8 @@ struct SubtitleMask
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const SubtitleMask &record, size_t seed = 0) noexcept;
 
 // Fetching a transcript failed, whatever the reason.
 class TranscriptNotFoundException : public std::exception
@@ -146,5 +150,7 @@ struct Transcript
 private:
     std::optional<QString> listenOpusPath() const;
 };
+
+size_t qHash(const Transcript &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/transcript/transcript_loop_snapshot.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -74,5 +75,7 @@ QString TranscriptLoopSnapshot::toString() const
         .field("isSegmentMode", isSegmentMode)
         .take();
 }
+
+VELMO_RECORD_HASH(TranscriptLoopSnapshot)
 
 } // namespace velmo

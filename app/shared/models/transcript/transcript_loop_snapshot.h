@@ -38,4 +38,6 @@ struct TranscriptLoopSnapshot
     QString toString() const;
 };
 
+size_t qHash(const TranscriptLoopSnapshot &record, size_t seed = 0) noexcept;
+
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/transcript/transcript_media.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -97,5 +98,7 @@ QString TranscriptMedia::toString() const
         .field("serverManaged", serverManaged)
         .take();
 }
+
+VELMO_RECORD_HASH(TranscriptMedia)
 
 } // namespace velmo

@@ -48,4 +48,6 @@ struct TranscriptMedia
     QString toString() const;
 };
 
+size_t qHash(const TranscriptMedia &record, size_t seed = 0) noexcept;
+
 } // namespace velmo

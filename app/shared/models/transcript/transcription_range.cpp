@@ -3,6 +3,7 @@
 #include "core/utils/record_text.h"
 #include "shared/models/data_format_exception.h"
 
+#include "core/utils/record_hash.h"
 #include <algorithm>
 
 namespace velmo {
@@ -33,5 +34,8 @@ QString TranscriptionRange::toString() const
 {
     return RecordText("TranscriptionRange").field("startMs", startMs).field("endMs", endMs).take();
 }
+
+VELMO_RECORD_HASH(TranscriptionRange)
+VELMO_RECORD_HASH(TranscriptionRangeSelection)
 
 } // namespace velmo

@@ -26,6 +26,8 @@ struct TranscriptionRange
     QString toString() const;
 };
 
+size_t qHash(const TranscriptionRange &record, size_t seed = 0) noexcept;
+
 struct TranscriptionRangeSelection
 {
     TranscriptionRange range;
@@ -36,5 +38,7 @@ struct TranscriptionRangeSelection
 
     bool operator==(const TranscriptionRangeSelection &) const = default;
 };
+
+size_t qHash(const TranscriptionRangeSelection &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

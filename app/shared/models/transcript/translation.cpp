@@ -1,5 +1,6 @@
 #include "shared/models/transcript/translation.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -107,5 +108,8 @@ QHash<qint64, TranslateSentence> translationsBySentenceId(const QList<TranslateS
     }
     return index;
 }
+
+VELMO_RECORD_HASH(TranslateSentence)
+VELMO_RECORD_HASH(Translate)
 
 } // namespace velmo

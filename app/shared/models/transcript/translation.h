@@ -31,6 +31,8 @@ struct TranslateSentence
     QString toString() const;
 };
 
+size_t qHash(const TranslateSentence &record, size_t seed = 0) noexcept;
+
 struct Translate
 {
     // The status of a translation assembled on this device from sentences it already has.
@@ -53,6 +55,8 @@ struct Translate
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const Translate &record, size_t seed = 0) noexcept;
 
 // Translations by `sentenceId`; of two with the same id the first in the list wins.
 QHash<qint64, TranslateSentence>

@@ -1,5 +1,6 @@
 #include "shared/models/user/ai_preferences.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 #include "core/utils/white_space.h"
 
@@ -89,6 +90,14 @@ QString AiPreferences::toString() const
         .field("sentenceQuickQuestionItems", sentenceQuickQuestionItems)
         .field("wordDetailSectionOrders", wordDetailSectionOrders)
         .take();
+}
+
+VELMO_RECORD_HASH(SentenceQuickQuestion)
+// Field by field (see record_hash.h).
+size_t qHash(const AiPreferences &record, size_t seed) noexcept
+{
+    return hashValues(seed, record.sentenceQuickQuestions, record.sentenceQuickQuestionItems,
+                      record.wordDetailSectionOrders);
 }
 
 } // namespace velmo

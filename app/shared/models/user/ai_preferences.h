@@ -38,6 +38,8 @@ struct SentenceQuickQuestion
     QString toString() const;
 };
 
+size_t qHash(const SentenceQuickQuestion &record, size_t seed = 0) noexcept;
+
 struct AiPreferences
 {
     // The older form: bare question texts.
@@ -58,5 +60,7 @@ struct AiPreferences
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const AiPreferences &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -7,6 +7,7 @@
 
 #include "core/json/json_reader.h"
 #include "core/json/json_writer.h"
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 #include <QList>
@@ -63,6 +64,14 @@ public:
                 return false;
         }
         return true;
+    }
+    // Follows equality: the entries in any order.
+    friend size_t qHash(const KeyedMap &map, size_t seed = 0) noexcept
+    {
+        QHash<QString, T> byKey;
+        for (const Entry &entry : map.m_entries)
+            byKey.insert(entry.first, entry.second);
+        return hashValue(byKey, seed);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "shared/models/user/user.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -116,5 +117,9 @@ QString UserException::toString() const
 {
     return QStringLiteral("UserException: ") + m_message;
 }
+
+VELMO_RECORD_HASH(Account)
+VELMO_RECORD_HASH(LearningLanguageLevel)
+VELMO_RECORD_HASH(User)
 
 } // namespace velmo

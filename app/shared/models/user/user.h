@@ -32,6 +32,8 @@ struct Account
     QString toString() const;
 };
 
+size_t qHash(const Account &record, size_t seed = 0) noexcept;
+
 // The user's level in one learning language.
 struct LearningLanguageLevel
 {
@@ -44,6 +46,8 @@ struct LearningLanguageLevel
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const LearningLanguageLevel &record, size_t seed = 0) noexcept;
 
 struct User
 {
@@ -69,6 +73,8 @@ struct User
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const User &record, size_t seed = 0) noexcept;
 
 // A failure of the user state holder, with a message of its own.
 class UserException : public std::runtime_error

@@ -2,6 +2,7 @@
 
 #include "core/utils/record_text.h"
 
+#include "core/utils/record_hash.h"
 #include <algorithm>
 
 namespace velmo {
@@ -184,5 +185,10 @@ QString UserSetting::toString() const
         .field("aiPreferences", aiPreferences)
         .take();
 }
+
+VELMO_RECORD_HASH(BookTtsLocalVoicePreference)
+VELMO_RECORD_HASH(BookTtsPreferences)
+VELMO_RECORD_HASH(LearningDefaults)
+VELMO_RECORD_HASH(UserSetting)
 
 } // namespace velmo

@@ -30,6 +30,8 @@ struct BookTtsLocalVoicePreference
     QString toString() const;
 };
 
+size_t qHash(const BookTtsLocalVoicePreference &record, size_t seed = 0) noexcept;
+
 // The book reader's and read-aloud's preferences.
 struct BookTtsPreferences
 {
@@ -50,6 +52,8 @@ struct BookTtsPreferences
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const BookTtsPreferences &record, size_t seed = 0) noexcept;
 
 // The player defaults that the server keeps for the user. Every field but `presentKeys` is
 // absent when the server states nothing for it. `presentKeys` holds every key of the object the
@@ -81,6 +85,8 @@ struct LearningDefaults
     QString toString() const;
 };
 
+size_t qHash(const LearningDefaults &record, size_t seed = 0) noexcept;
+
 struct UserSetting
 {
     QString nativeLanguage = QStringLiteral("zh");
@@ -107,5 +113,7 @@ struct UserSetting
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const UserSetting &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/user/user_word.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -148,5 +149,8 @@ QString UserWord::toString() const
         .field("transcripts", transcripts)
         .take();
 }
+
+VELMO_RECORD_HASH(UserWordTranscripts)
+VELMO_RECORD_HASH(UserWord)
 
 } // namespace velmo

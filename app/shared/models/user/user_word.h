@@ -48,6 +48,8 @@ struct UserWordTranscripts
     QString toString() const;
 };
 
+size_t qHash(const UserWordTranscripts &record, size_t seed = 0) noexcept;
+
 struct UserWord
 {
     qint64 id = 0;
@@ -79,6 +81,8 @@ struct UserWord
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const UserWord &record, size_t seed = 0) noexcept;
 
 // The JSON objects of a list, read as family forms in order; every other element is skipped, and
 // a value that is not a list gives an empty list. An object that is not a valid form still fails.

@@ -1,5 +1,6 @@
 #include "shared/models/word/expression_highlight.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 #include "core/utils/white_space.h"
 
@@ -85,6 +86,14 @@ bool ExpressionHighlightMap::operator==(const ExpressionHighlightMap &other) con
     return true;
 }
 
+size_t qHash(const ExpressionHighlightMap &map, size_t seed) noexcept
+{
+    size_t sum = 0;
+    for (const ExpressionHighlightMap::Entry &entry : map.entries())
+        sum += ::qHash(quint64(hashValue(entry.second, ::qHash(entry.first))));
+    return qHashMulti(seed, map.size(), sum);
+}
+
 ExpressionHighlightMap unifyExpressionHighlightTypes(const ExpressionHighlightMap &bySentence)
 {
     struct Choice
@@ -139,5 +148,7 @@ ExpressionHighlightMap unifyExpressionHighlightTypes(const ExpressionHighlightMa
     }
     return unified;
 }
+
+VELMO_RECORD_HASH(ExpressionHighlight)
 
 } // namespace velmo

@@ -37,6 +37,8 @@ struct ExpressionHighlight
     QString toString() const;
 };
 
+size_t qHash(const ExpressionHighlight &record, size_t seed = 0) noexcept;
+
 // Highlights per sentence id, in the order the sentences were first inserted. Inserting a
 // sentence that is present replaces its list in place. Two maps are equal when they hold equal
 // lists under the same ids, whatever their order.
@@ -63,6 +65,9 @@ private:
     QList<Entry> m_entries;
     QHash<qint64, qsizetype> m_positions;
 };
+
+// Follows equality: the entries in any order.
+size_t qHash(const ExpressionHighlightMap &map, size_t seed = 0) noexcept;
 
 // One type per expression text (trimmed, case ignored) across all sentences: the type of its
 // highest-scoring highlight, the first one met on equal scores. Highlights of another type are

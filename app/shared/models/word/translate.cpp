@@ -2,6 +2,7 @@
 
 #include "core/utils/record_text.h"
 
+#include "core/utils/record_hash.h"
 #include <QMutex>
 
 namespace velmo {
@@ -256,5 +257,11 @@ TranslateSentenceIndex::of(const std::optional<QList<TranslateSentence>> &senten
     cache.list = *sentences;
     return cache.index;
 }
+
+VELMO_RECORD_HASH(WordRelationComponent)
+VELMO_RECORD_HASH(WordFamilyForm)
+VELMO_RECORD_HASH(CommonUsage)
+VELMO_RECORD_HASH(WordRelation)
+VELMO_RECORD_HASH(WordTranslate)
 
 } // namespace velmo

@@ -28,6 +28,8 @@ struct WordRelationComponent
     QString toString() const;
 };
 
+size_t qHash(const WordRelationComponent &record, size_t seed = 0) noexcept;
+
 // One form of a word family with the word-form kinds it stands for.
 struct WordFamilyForm
 {
@@ -40,6 +42,8 @@ struct WordFamilyForm
     QString toString() const;
 };
 
+size_t qHash(const WordFamilyForm &record, size_t seed = 0) noexcept;
+
 struct CommonUsage
 {
     QString expression;
@@ -51,6 +55,8 @@ struct CommonUsage
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const CommonUsage &record, size_t seed = 0) noexcept;
 
 // How the looked-up form relates to its base form, its family and a grammar pattern.
 struct WordRelation
@@ -83,6 +89,8 @@ struct WordRelation
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const WordRelation &record, size_t seed = 0) noexcept;
 
 struct WordTranslate
 {
@@ -118,6 +126,8 @@ struct WordTranslate
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const WordTranslate &record, size_t seed = 0) noexcept;
 
 // Sentence translations by sentence id, the first translation of a sentence winning. The index
 // of the list indexed last is kept: asking again with that same list (the same shared data, not

@@ -1,5 +1,6 @@
 #include "shared/models/word/vocabulary.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -100,6 +101,16 @@ QString Vocabulary::toString() const
         .field("tags", tags)
         .field("examples", examples)
         .take();
+}
+
+VELMO_RECORD_HASH(VocabularyTranslation)
+VELMO_RECORD_HASH(VocabularyExample)
+// Field by field (see record_hash.h).
+size_t qHash(const Vocabulary &record, size_t seed) noexcept
+{
+    return hashValues(seed, record.level, record.pos, record.phonetic, record.americanPhonetic,
+                      record.britishPhonetic, record.frq, record.translations, record.tags,
+                      record.examples);
 }
 
 } // namespace velmo

@@ -25,6 +25,8 @@ struct VocabularyTranslation
     QString toString() const;
 };
 
+size_t qHash(const VocabularyTranslation &record, size_t seed = 0) noexcept;
+
 struct VocabularyExample
 {
     QString sentence;
@@ -37,6 +39,8 @@ struct VocabularyExample
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const VocabularyExample &record, size_t seed = 0) noexcept;
 
 struct Vocabulary
 {
@@ -57,5 +61,7 @@ struct Vocabulary
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const Vocabulary &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/word/word_morphology.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -87,5 +88,9 @@ QString WordMorphology::toString() const
         .field("relatedWords", relatedWords)
         .take();
 }
+
+VELMO_RECORD_HASH(WordMorpheme)
+VELMO_RECORD_HASH(WordMorphologyRelatedWord)
+VELMO_RECORD_HASH(WordMorphology)
 
 } // namespace velmo

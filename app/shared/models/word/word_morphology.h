@@ -24,6 +24,8 @@ struct WordMorpheme
     QString toString() const;
 };
 
+size_t qHash(const WordMorpheme &record, size_t seed = 0) noexcept;
+
 struct WordMorphologyRelatedWord
 {
     QString word;
@@ -34,6 +36,8 @@ struct WordMorphologyRelatedWord
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const WordMorphologyRelatedWord &record, size_t seed = 0) noexcept;
 
 struct WordMorphology
 {
@@ -49,5 +53,7 @@ struct WordMorphology
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const WordMorphology &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "shared/models/youtube/yt.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -111,5 +112,10 @@ QString YouTubeSubscription::toString() const
         .field("description", description)
         .take();
 }
+
+VELMO_RECORD_HASH(YtVideoInfo)
+VELMO_RECORD_HASH(YtPlaylistInfo)
+VELMO_RECORD_HASH(YtChannelInfo)
+VELMO_RECORD_HASH(YouTubeSubscription)
 
 } // namespace velmo

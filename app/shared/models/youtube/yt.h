@@ -31,6 +31,8 @@ struct YtVideoInfo
     QString toString() const;
 };
 
+size_t qHash(const YtVideoInfo &record, size_t seed = 0) noexcept;
+
 struct YtPlaylistInfo
 {
     QString id;
@@ -43,6 +45,8 @@ struct YtPlaylistInfo
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const YtPlaylistInfo &record, size_t seed = 0) noexcept;
 
 struct YtChannelInfo
 {
@@ -59,6 +63,8 @@ struct YtChannelInfo
     QString toString() const;
 };
 
+size_t qHash(const YtChannelInfo &record, size_t seed = 0) noexcept;
+
 // Every key must hold text; the sign-in flow fills missing values with the empty text.
 struct YouTubeSubscription
 {
@@ -74,5 +80,7 @@ struct YouTubeSubscription
     json::Object toJson() const;
     QString toString() const;
 };
+
+size_t qHash(const YouTubeSubscription &record, size_t seed = 0) noexcept;
 
 } // namespace velmo

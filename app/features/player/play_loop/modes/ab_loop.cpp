@@ -1,5 +1,6 @@
 #include "features/player/play_loop/modes/ab_loop.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -30,5 +31,8 @@ QString toString(const AbLoopTransition &transition)
         .field("shouldPause", transition.shouldPause)
         .take();
 }
+
+VELMO_RECORD_HASH(AbLoopState)
+VELMO_RECORD_HASH(AbLoopTransition)
 
 } // namespace velmo

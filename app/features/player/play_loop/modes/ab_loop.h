@@ -15,6 +15,8 @@ struct AbLoopState
     bool operator==(const AbLoopState &) const = default;
 };
 
+size_t qHash(const AbLoopState &record, size_t seed = 0) noexcept;
+
 struct AbLoopTransition
 {
     AbLoopState next;
@@ -23,6 +25,8 @@ struct AbLoopTransition
 
     bool operator==(const AbLoopTransition &) const = default;
 };
+
+size_t qHash(const AbLoopTransition &record, size_t seed = 0) noexcept;
 
 // An unlimited loop keeps its count and plays on; a counted one counts up to its target, then
 // starts again at 0 and pauses.

@@ -1,5 +1,6 @@
 #include "features/player/play_loop/modes/full_loop.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -27,5 +28,8 @@ QString toString(const FullLoopTransition &transition)
         .field("shouldRestart", transition.shouldRestart)
         .take();
 }
+
+VELMO_RECORD_HASH(FullLoopState)
+VELMO_RECORD_HASH(FullLoopTransition)
 
 } // namespace velmo

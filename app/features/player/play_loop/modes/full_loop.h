@@ -15,6 +15,8 @@ struct FullLoopState
     bool operator==(const FullLoopState &) const = default;
 };
 
+size_t qHash(const FullLoopState &record, size_t seed = 0) noexcept;
+
 struct FullLoopTransition
 {
     FullLoopState next;
@@ -22,6 +24,8 @@ struct FullLoopTransition
 
     bool operator==(const FullLoopTransition &) const = default;
 };
+
+size_t qHash(const FullLoopTransition &record, size_t seed = 0) noexcept;
 
 // Counts the finished play (also when unlimited) and restarts until the target is reached; at
 // the target the count starts again at 0 and playback stays at the end.

@@ -1,5 +1,6 @@
 #include "features/player/play_loop/modes/single_sentence_loop.h"
 
+#include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
 
 namespace velmo {
@@ -45,5 +46,11 @@ QString toString(const SingleSentenceLoopTransition &transition)
         .field("action", transition.action)
         .take();
 }
+
+VELMO_RECORD_HASH(SingleSentenceLoopState)
+VELMO_RECORD_HASH(SingleSentenceLoopRepeat)
+VELMO_RECORD_HASH(SingleSentenceLoopAdvance)
+VELMO_RECORD_HASH(SingleSentenceLoopStop)
+VELMO_RECORD_HASH(SingleSentenceLoopTransition)
 
 } // namespace velmo

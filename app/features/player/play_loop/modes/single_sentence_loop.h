@@ -17,18 +17,26 @@ struct SingleSentenceLoopState
     bool operator==(const SingleSentenceLoopState &) const = default;
 };
 
+size_t qHash(const SingleSentenceLoopState &record, size_t seed = 0) noexcept;
+
 struct SingleSentenceLoopRepeat
 {
     bool operator==(const SingleSentenceLoopRepeat &) const = default;
 };
+
+size_t qHash(const SingleSentenceLoopRepeat &record, size_t seed = 0) noexcept;
 struct SingleSentenceLoopAdvance
 {
     bool operator==(const SingleSentenceLoopAdvance &) const = default;
 };
+
+size_t qHash(const SingleSentenceLoopAdvance &record, size_t seed = 0) noexcept;
 struct SingleSentenceLoopStop
 {
     bool operator==(const SingleSentenceLoopStop &) const = default;
 };
+
+size_t qHash(const SingleSentenceLoopStop &record, size_t seed = 0) noexcept;
 using SingleSentenceLoopAction =
     std::variant<SingleSentenceLoopRepeat, SingleSentenceLoopAdvance, SingleSentenceLoopStop>;
 
@@ -44,6 +52,8 @@ struct SingleSentenceLoopTransition
     bool isAdvance() const { return std::holds_alternative<SingleSentenceLoopAdvance>(action); }
     bool isStop() const { return std::holds_alternative<SingleSentenceLoopStop>(action); }
 };
+
+size_t qHash(const SingleSentenceLoopTransition &record, size_t seed = 0) noexcept;
 
 // `sentenceCount` is the number of loaded sentences. An unlimited loop repeats forever; a counted
 // one repeats up to its target, then advances to the next sentence, or stops on the last one.

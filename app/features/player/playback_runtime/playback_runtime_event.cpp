@@ -1,0 +1,19 @@
+#include "features/player/playback_runtime/playback_runtime_event.h"
+
+#include "core/utils/record_hash.h"
+
+namespace velmo {
+
+VELMO_RECORD_HASH(PlaybackRuntimeLoopConfigChanged)
+VELMO_RECORD_HASH(PlaybackRuntimeCompleted)
+VELMO_RECORD_HASH(PlaybackRuntimePlayingChanged)
+VELMO_RECORD_HASH(PlaybackRuntimePositionChanged)
+VELMO_RECORD_HASH(PlaybackRuntimeManualSeekStarted)
+VELMO_RECORD_HASH(PlaybackRuntimeManualSeekEnded)
+VELMO_RECORD_HASH(PlaybackRuntimeManualSeekCancelled)
+VELMO_RECORD_HASH(PlaybackRuntimeRangeEnded)
+VELMO_RECORD_HASH(PlaybackRuntimeStartTransientRange)
+VELMO_RECORD_HASH(PlaybackRuntimeStartSentenceRange)
+VELMO_RECORD_HASH(PlaybackRuntimeTapSentence)
+
+} // namespace velmo
