@@ -289,11 +289,13 @@ TEST(JsonText, NumbersBeyondTheRangeOfADoubleFailTheRead)
 
 TEST(JsonText, NonAsciiTextSurvivesTheRoundTrip)
 {
-    const QString text = QStringLiteral("日本語 😀");
-    ObjectWriter out;
-    out.set("t", text);
-    const Value value = parse(toText(Value(out.take())));
-    EXPECT_EQ(ObjectReader(value).required<QString>("t"), text);
+    // A text may begin with U+FEFF like with any other character.
+    for (const QString &text : {QStringLiteral("日本語 😀"), QStringLiteral("\uFEFFmark")}) {
+        ObjectWriter out;
+        out.set("t", text);
+        const Value value = parse(toText(Value(out.take())));
+        EXPECT_EQ(ObjectReader(value).required<QString>("t"), text);
+    }
 }
 
 TEST(JsonKit, ValueTypesOfOtherModulesWriteInsideOptionalsAndLists)

@@ -71,6 +71,7 @@
 #include "shared/models/word/expression_highlight.h"
 #include "shared/models/word/translate.h"
 #include "shared/models/word/vocabulary.h"
+#include "shared/models/word/word_detail_stream_event.h"
 #include "shared/models/word/word_morphology.h"
 #include "shared/models/youtube/yt.h"
 #include "shared/repository/play_stats_repository.h"
@@ -231,6 +232,11 @@ PlaybackRuntimeRange make(std::type_identity<PlaybackRuntimeRange>, const Build 
 ArrivalCondition make(std::type_identity<ArrivalCondition>, const Build &build)
 {
     return ArrivalCondition(sample<ArrivalNearPosition>(build));
+}
+
+WordDetailStreamEvent make(std::type_identity<WordDetailStreamEvent>, const Build &build)
+{
+    return fromAlternative<WordDetailStreamEvent, decltype(WordDetailStreamEvent::value)>(build);
 }
 
 SseMessage make(std::type_identity<SseMessage>, const Build &build)
@@ -695,6 +701,9 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(WeComSceneConfig)                                                                            \
     X(Word)                                                                                        \
     X(WordChunk)                                                                                   \
+    X(WordDetailStreamDone)                                                                        \
+    X(WordDetailStreamEvent)                                                                       \
+    X(WordDetailStreamPartial)                                                                     \
     X(WordFamilyForm)                                                                              \
     X(WordMorpheme)                                                                                \
     X(WordMorphology)                                                                              \

@@ -358,6 +358,7 @@ ApiHttpClient::runChain(std::shared_ptr<ApiHttpClient> self, HttpRequest request
             co_await self->m_settings.awaitTimezoneRefresh();
 
         QUrl url = self->resolve(request.path, request.query);
+        const QUrl requested = url;
         std::optional<TransportError> failure;
         std::shared_ptr<HttpExchange> exchange;
         if (self->m_shutdown.isCancelled() ||
@@ -386,7 +387,8 @@ ApiHttpClient::runChain(std::shared_ptr<ApiHttpClient> self, HttpRequest request
                 withBody = false;
             }
             if (exchange->hasHeaders()) {
-                self->observeServerDate(exchange->headers());
+                if (isSameOrigin(url, requested))
+                    self->observeServerDate(exchange->headers());
                 if (!accepts(exchange->statusCode())) {
                     while (!exchange->isFinished())
                         co_await exchange->changed();
@@ -409,7 +411,10 @@ ApiHttpClient::runChain(std::shared_ptr<ApiHttpClient> self, HttpRequest request
         }
 
         if (!failure) {
-            co_await renewSession(self->m_settings.session, exchange->headers());
+            // The clock and the session follow the server asked, not another origin that a
+            // redirect led to.
+            if (isSameOrigin(url, requested))
+                co_await renewSession(self->m_settings.session, exchange->headers());
             co_return exchange;
         }
         if (failure->kind == TransportErrorKind::connectionError ||

@@ -10,12 +10,14 @@ namespace velmo {
 
 namespace {
 
-bool isStatusDerivedError(QNetworkReply::NetworkError error)
+bool isStatusDerivedError(QNetworkReply::NetworkError error, int status)
 {
     // Qt reports error statuses as content (2xx codes) and server (4xx codes) errors; the status
-    // itself decides about those.
+    // itself decides about those. On a successful status such an error is Qt's own verdict on
+    // the body (a decompression that failed or exceeded its safety limit): a failed transfer.
     const int code = static_cast<int>(error);
-    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+    const bool statusLike = (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+    return statusLike && (status < 200 || status > 299);
 }
 
 QString networkErrorName(QNetworkReply::NetworkError error)
@@ -263,8 +265,8 @@ void HttpExchange::onFinished()
     if (m_receiveTimer)
         m_receiveTimer->cancel();
     const QNetworkReply::NetworkError error = m_reply->error();
-    if (m_abortKind ||
-        (error != QNetworkReply::NoError && !(m_statusCode && isStatusDerivedError(error))))
+    if (m_abortKind || (error != QNetworkReply::NoError &&
+                        !(m_statusCode && isStatusDerivedError(error, *m_statusCode))))
         m_error = describeFailure();
     m_changed.notifyAll();
     // Cancel callbacks may be running right now; drop them only after the waiters were told.

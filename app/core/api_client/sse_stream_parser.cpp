@@ -8,23 +8,10 @@ namespace velmo {
 QList<SseMessage> SseStreamParser::processChunk(QStringView chunk)
 {
     QList<SseMessage> messages;
-    qsizetype lineEnd = chunk.indexOf(QLatin1Char('\n'));
-    if (lineEnd < 0) {
-        m_buffer += chunk;
-        return messages;
-    }
-    // The first line completes what the buffer holds.
-    m_buffer += chunk.first(lineEnd);
-    if (auto message = parseLine(m_buffer))
-        messages.append(std::move(*message));
-    m_buffer.clear();
-    qsizetype start = lineEnd + 1;
-    while ((lineEnd = chunk.indexOf(QLatin1Char('\n'), start)) >= 0) {
-        if (auto message = parseLine(chunk.sliced(start, lineEnd - start)))
+    m_lineTooLong = !m_lines.feed(chunk, [&messages](QStringView line) {
+        if (auto message = parseLine(line))
             messages.append(std::move(*message));
-        start = lineEnd + 1;
-    }
-    m_buffer = chunk.sliced(start).toString();
+    });
     return messages;
 }
 

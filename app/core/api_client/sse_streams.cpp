@@ -134,6 +134,15 @@ QCoro::Task<std::optional<SseMessage>> nextMessage(std::shared_ptr<SseMessageStr
                                                            QString::fromUtf8(error.what());
                 state->queue.push_back(std::current_exception());
             }
+            if (state->parser.lineTooLong()) {
+                const SseLineTooLongError error;
+                qCWarning(lcApiClientSse).noquote()
+                    << QStringLiteral("Stream error: ") + QString::fromUtf8(error.what());
+                state->queue.push_back(std::make_exception_ptr(error));
+                state->ended = true;
+                state->body->cancel();
+                break;
+            }
             if (segment.malformedAfter) {
                 const Utf8DecodeError error("Invalid UTF-8 in the answer");
                 qCWarning(lcApiClientSse).noquote()
@@ -193,7 +202,7 @@ struct SseRawStream::State
     bool ended = false;
     std::unique_ptr<HttpBodyStream> body;
     Utf8ChunkDecoder decoder{Utf8ChunkDecoder::Mode::strict};
-    QString buffer;
+    SseLineBuffer lines;
     std::deque<QString> payloads;
     // Ends the stream once the payloads before it were read.
     std::exception_ptr finalError;
@@ -210,22 +219,10 @@ struct SseRawStream::State
             payloads.push_back(payload.toString());
     }
 
-    // Only the new text is searched for line ends.
-    void takeText(QStringView text)
+    // False once a line grew too long.
+    bool takeText(QStringView text)
     {
-        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
-        if (lineEnd < 0) {
-            buffer += text;
-            return;
-        }
-        buffer += text.first(lineEnd);
-        takeLine(buffer);
-        qsizetype start = lineEnd + 1;
-        while ((lineEnd = text.indexOf(QLatin1Char('\n'), start)) >= 0) {
-            takeLine(text.sliced(start, lineEnd - start));
-            start = lineEnd + 1;
-        }
-        buffer = text.sliced(start).toString();
+        return lines.feed(text, [this](QStringView line) { takeLine(line); });
     }
 };
 
@@ -274,11 +271,16 @@ QCoro::Task<std::optional<QString>> nextPayload(std::shared_ptr<SseRawStream::St
         if (!piece) {
             // An unterminated last line is dropped.
             state->ended = true;
-            state->buffer.clear();
+            state->lines.clear();
             continue;
         }
         for (const Utf8Segment &segment : state->decoder.decodeSegments(*piece)) {
-            state->takeText(segment.text);
+            if (!state->takeText(segment.text)) {
+                state->finalError = std::make_exception_ptr(SseLineTooLongError());
+                state->ended = true;
+                state->body->cancel();
+                break;
+            }
             if (segment.malformedAfter) {
                 state->finalError =
                     std::make_exception_ptr(Utf8DecodeError("Invalid UTF-8 in the answer"));

@@ -63,7 +63,9 @@ int wellFormedLength(QByteArrayView bytes, qsizetype at)
 
 QString convert(QByteArrayView bytes, bool *malformed)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A U+FEFF inside the stream is text like any other, wherever a piece begins.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     *malformed = decoder.hasError();
     return text;
@@ -105,10 +107,18 @@ QList<Utf8Segment> Utf8ChunkDecoder::decodeSegments(QByteArrayView piece)
     m_pending = input.sliced(complete).toByteArray();
     const QByteArrayView bytes = input.first(complete);
     bool malformed = false;
-    QString text = convert(bytes, &malformed);
-    if (!malformed || m_mode == Mode::lenient)
-        return {Utf8Segment{std::move(text), false}};
-    return splitAtMalformedBytes(bytes);
+    QList<Utf8Segment> segments;
+    if (QString text = convert(bytes, &malformed); !malformed || m_mode == Mode::lenient)
+        segments.append(Utf8Segment{std::move(text), false});
+    else
+        segments = splitAtMalformedBytes(bytes);
+    // Only the first character of the whole input may be a byte-order mark to drop.
+    if (m_atStart && complete > 0) {
+        m_atStart = false;
+        if (!segments.isEmpty() && segments.first().text.startsWith(QChar(0xfeff)))
+            segments.first().text.remove(0, 1);
+    }
+    return segments;
 }
 
 QString Utf8ChunkDecoder::decode(QByteArrayView piece)

@@ -1,9 +1,10 @@
 #pragma once
 
-// Decodes UTF-8 that arrives in pieces: a character split between two pieces is joined. Strict
-// decoding reports malformed bytes: decodeSegments() splits a piece's text where they stood (the
-// bytes themselves are dropped), decode() throws Utf8DecodeError. Lenient decoding puts U+FFFD in
-// their place.
+// Decodes UTF-8 that arrives in pieces: a character split between two pieces is joined, and a
+// byte-order mark is dropped at the very start of the input only, so the text does not depend on
+// where the pieces were cut. Strict decoding reports malformed bytes: decodeSegments() splits a
+// piece's text where they stood (the bytes themselves are dropped), decode() throws
+// Utf8DecodeError. Lenient decoding puts U+FFFD in their place.
 
 #include <QByteArray>
 #include <QList>
@@ -45,6 +46,7 @@ public:
 private:
     Mode m_mode;
     QByteArray m_pending;
+    bool m_atStart = true;
 };
 
 } // namespace velmo

@@ -3,6 +3,7 @@
 #include <boost/json/basic_parser_impl.hpp>
 
 #include <QHashFunctions>
+#include <QStringDecoder>
 
 #include <charconv>
 #include <cmath>
@@ -13,7 +14,10 @@ namespace velmo::json {
 
 QString toQString(boost::json::string_view text)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    // QString::fromUtf8 would drop a leading U+FEFF, which is part of the text here.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 boost::json::string fromQString(const QString &text)

@@ -385,6 +385,25 @@ TEST_F(ApiClientTest, ADroppedConnectionIsAnUnknownTransportFailure)
     EXPECT_FALSE(result.failure().message.endsWith(QStringLiteral("no detail")));
 }
 
+TEST_F(ApiClientTest, ABodyQtRefusesToDecompressIsATransportFailure)
+{
+    // Twenty megabytes of zeros in some twenty kilobytes: past Qt's decompression safety limit,
+    // which Qt reports on the successful status.
+    const QByteArray bomb = qCompress(QByteArray(20 * 1024 * 1024, '\0'), 9).mid(4);
+    server.on("GET", "/bomb",
+              {ServerResponse::text(200, bomb, "application/json")
+                   .withHeader("Content-Encoding", "deflate")});
+    offline = true;
+
+    const auto result = awaitTask(client->get<json::Value>(QStringLiteral("/bomb"), asJson()));
+
+    ASSERT_TRUE(result.isFailure());
+    EXPECT_EQ(result.failure().reason, ApiFailureReason::networkUnreachable);
+    EXPECT_TRUE(result.failure().message.startsWith(
+        QStringLiteral("网络请求失败 (GET http://127.0.0.1/bomb): ")))
+        << result.failure().message.toStdString();
+}
+
 TEST_F(ApiClientTest, ACancelledRequestEndsAsUnknownAndIsNeverRetried)
 {
     server.on("GET", "/slow", {ServerResponse::held()});
@@ -494,6 +513,38 @@ TEST_F(ApiClientTest, ASessionExpiryHeaderRenewsTheStoredSession)
         awaitTask(client->get<json::Value>(QStringLiteral("/forbidden"), asJson()));
 
     EXPECT_EQ(forbidden.failure().reason, ApiFailureReason::unauthorized);
+    ASSERT_EQ(session->renewals.size(), 1);
+    EXPECT_EQ(session->renewals.first(),
+              DateTime::parse(QStringLiteral("2026-02-01T08:30:00.000Z")));
+}
+
+TEST_F(ApiClientTest, AnotherOriginReachedByRedirectNeitherSetsTheClockNorRenewsTheSession)
+{
+    // The fake clock starts at 2026-01-05 09:00 UTC.
+    LoopbackHttpServer foreign;
+    foreign.on("GET", "/file",
+               {ServerResponse::envelope("there")
+                    .withHeader("Date", "Mon, 05 Jan 2026 12:00:00 GMT")
+                    .withHeader("x-session-expires-at", "2027-01-01T00:00:00.000Z")});
+    server.on("GET", "/hop",
+              {ServerResponse::empty(302)
+                   .withHeader("Location", foreign.baseUrl().toString().toUtf8() + "/file")
+                   .withHeader("Date", "Mon, 05 Jan 2026 10:00:00 GMT")});
+    server.on("GET", "/home", {ServerResponse::empty(302).withHeader("Location", "/here")});
+    server.on("GET", "/here",
+              {ServerResponse::envelope("here")
+                   .withHeader("Date", "Mon, 05 Jan 2026 11:00:00 GMT")
+                   .withHeader("x-session-expires-at", "2026-02-01T08:30:00.000Z")});
+
+    const auto abroad = awaitTask(client->get<QString>(QStringLiteral("/hop"), asText()));
+    EXPECT_EQ(abroad, ApiResult<QString>::success(QStringLiteral("there")));
+    EXPECT_EQ(serverClockInstance.offset(), std::chrono::hours(0));
+    EXPECT_TRUE(session->renewals.isEmpty());
+
+    // A redirect within the server's own origin still counts.
+    const auto home = awaitTask(client->get<QString>(QStringLiteral("/home"), asText()));
+    EXPECT_EQ(home, ApiResult<QString>::success(QStringLiteral("here")));
+    EXPECT_EQ(serverClockInstance.offset(), std::chrono::hours(2));
     ASSERT_EQ(session->renewals.size(), 1);
     EXPECT_EQ(session->renewals.first(),
               DateTime::parse(QStringLiteral("2026-02-01T08:30:00.000Z")));

@@ -115,5 +115,78 @@ TEST(Utf8ChunkDecoderTest, StrictDecodingRejectsMalformedBytesAndGoesOnAfterThem
     EXPECT_FALSE(lenient.finish().isEmpty());
 }
 
+// The messages of a byte stream cut into the given pieces.
+QList<SseMessage> messagesOf(const QList<QByteArrayView> &pieces)
+{
+    Utf8ChunkDecoder decoder;
+    SseStreamParser parser;
+    QList<SseMessage> messages;
+    for (QByteArrayView piece : pieces)
+        messages += parser.processChunk(decoder.decode(piece));
+    messages += parser.processChunk(decoder.finish());
+    return messages;
+}
+
+TEST(SseStreamParserTest, TheMessagesDoNotDependOnWhereTheBytesWereCut)
+{
+    // A byte-order mark opens the stream; U+FEFF inside a text is text, wherever a piece begins.
+    const QByteArray bytes =
+        "\xef\xbb\xbf"
+        "data: {\"type\":\"text-delta\",\"delta\":\"\xef\xbb\xbf"
+        "a\xe4\xbd\xa0\xf0\x9f\x98\x80\"}\r\n"
+        "\n: note\ndata: {\"type\":\"text-delta\",\"delta\":\"\xef\xbb\xbf\"}\n"
+        "data: [DONE]\n";
+    const QList<SseMessage> expected{M::TextDelta{QStringLiteral("\uFEFFa你😀")},
+                                     M::TextDelta{QStringLiteral("\uFEFF")}, M::SseDone{}};
+
+    ASSERT_EQ(messagesOf({bytes}), expected);
+    for (qsizetype first = 0; first <= bytes.size(); ++first) {
+        const QByteArrayView all(bytes);
+        EXPECT_EQ(messagesOf({all.first(first), all.sliced(first)}), expected)
+            << "cut at " << first;
+        for (qsizetype second = first; second <= bytes.size(); second += 7)
+            EXPECT_EQ(messagesOf({all.first(first), all.sliced(first, second - first),
+                                  all.sliced(second)}),
+                      expected)
+                << "cut at " << first << " and " << second;
+    }
+}
+
+TEST(SseStreamParserTest, ALineLongerThanTheLimitStopsTheParser)
+{
+    const QString longLine = QStringLiteral("data: ") + QString(kSseMaxLineLength, u'x');
+    struct Case
+    {
+        const char *name;
+        QList<QStringView> chunks;
+    };
+    const QString start = QStringLiteral("data: {\"type\":\"start\"}\n");
+    const QString startThenLong = start + longLine;
+    const QString startThenLongEnded = startThenLong + QLatin1Char('\n');
+    const QList<Case> cases{
+        {"growing over several chunks",
+         {start, QStringView(longLine).first(1000), QStringView(longLine).sliced(1000)}},
+        {"complete within one chunk", {startThenLongEnded}},
+        {"left unterminated in one chunk", {startThenLong}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SseStreamParser parser;
+        QList<SseMessage> messages;
+        for (QStringView chunk : c.chunks)
+            messages += parser.processChunk(chunk);
+        EXPECT_EQ(messages, QList<SseMessage>{M::Start{}});
+        EXPECT_TRUE(parser.lineTooLong());
+        EXPECT_TRUE(parser.processChunk(start).isEmpty());
+    }
+
+    // A line of exactly the limit (a comment here) is still taken.
+    SseStreamParser parser;
+    const QString atLimit =
+        QLatin1Char(':') + QString(kSseMaxLineLength - 1, u'x') + QLatin1Char('\n') + start;
+    EXPECT_EQ(parser.processChunk(atLimit), QList<SseMessage>{M::Start{}});
+    EXPECT_FALSE(parser.lineTooLong());
+}
+
 } // namespace
 } // namespace velmo

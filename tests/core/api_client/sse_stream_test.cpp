@@ -2,6 +2,7 @@
 
 #include "api_test_support.h"
 
+#include "core/api_client/sse_stream_parser.h"
 #include "core/api_client/utf8_chunk_decoder.h"
 
 using namespace std::chrono_literals;
@@ -184,6 +185,24 @@ TEST_F(SseStreamTest, ARequestThatCannotConnectIsRetriedBeforeItFails)
 
     EXPECT_EQ(awaitTask(std::move(messages)), QList<SseMessage>{M::Start{}});
     EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST_F(SseStreamTest, ALineLongerThanTheLimitEndsTheStreamWithAFailure)
+{
+    const QByteArray longLine(kSseMaxLineLength + 1, 'x');
+    server.on("POST", "/ai/chat",
+              {ServerResponse::chunked({"data: {\"type\":\"start\"}\ndata: ", longLine,
+                                        "\ndata: {\"type\":\"finish-step\"}\n"})});
+
+    SseMessageStream stream = client->sse(QStringLiteral("/ai/chat"), std::nullopt, json::Object{});
+    EXPECT_EQ(awaitTask(stream.next()), std::optional<SseMessage>(M::Start{}));
+    EXPECT_THROW(awaitTask(stream.next()), SseLineTooLongError);
+    EXPECT_EQ(awaitTask(stream.next()), std::nullopt);
+
+    SseRawStream raw = client->sseRaw(QStringLiteral("/ai/chat"));
+    EXPECT_EQ(awaitTask(raw.next()), QStringLiteral("{\"type\":\"start\"}"));
+    EXPECT_THROW(awaitTask(raw.next()), SseLineTooLongError);
+    EXPECT_EQ(awaitTask(raw.next()), std::nullopt);
 }
 
 TEST_F(SseStreamTest, RawStreamsHandOutEveryPayloadUndecoded)

@@ -2,6 +2,7 @@
 #include "shared/models/word/translate.h"
 #include "shared/models/word/vocabulary.h"
 #include "shared/models/word/vocabulary_feedback.h"
+#include "shared/models/word/word_detail_stream_event.h"
 #include "shared/models/word/word_morphology.h"
 
 #include <gtest/gtest.h>
@@ -187,4 +188,21 @@ TEST(VocabularyFeedback, WireTextsInSheetOrder)
     EXPECT_EQ(wire.join(QLatin1Char(',')),
               QStringLiteral("pronunciation,phonetic,meaning,context,word_forms,common_usages,"
                              "word_roots,learning_tips,other"));
+}
+
+TEST(WordDetailStreamEvent, EitherMemberCarriesItsWordDetail)
+{
+    const WordTranslate partial = wordWith("}");
+    WordTranslate complete = partial;
+    complete.learnerTip = QStringLiteral("tip");
+
+    const WordDetailStreamEvent first = WordDetailStreamPartial{partial};
+    const WordDetailStreamEvent last = WordDetailStreamDone{complete};
+
+    EXPECT_FALSE(first.isDone());
+    EXPECT_EQ(first.payload(), partial);
+    EXPECT_TRUE(last.isDone());
+    EXPECT_EQ(last.payload(), complete);
+    // The same detail in the other member is another event.
+    EXPECT_NE(first, WordDetailStreamEvent(WordDetailStreamDone{partial}));
 }
