@@ -5,6 +5,7 @@
 #include "features/player/play_loop/modes/single_sentence_loop.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,90 @@ TEST(SingleSentenceLoopDecision, UnlimitedRepeatsTheSameStateAndOutOfRangeStops)
     EXPECT_EQ(decideSingleSentenceLoopEnd({-2, 0, 1}, 5).next, (SingleSentenceLoopState{-2, 0, 1}));
     // Index -1 advances to the first sentence.
     EXPECT_EQ(decideSingleSentenceLoopEnd({-1, 0, 1}, 5).next, (SingleSentenceLoopState{0, 0, 1}));
+}
+
+// Counts at and just below the largest int decide as an ordinary large count does, and a count
+// that would pass the largest int stays there. Each table puts an ordinary row beside the rows at
+// the limit.
+constexpr int kMaxCount = std::numeric_limits<int>::max();
+
+TEST(LoopCountLimit, FullLoopDecidesAsForALargeCount)
+{
+    struct Row
+    {
+        int played;
+        std::optional<int> target;
+        FullLoopTransition expected;
+    };
+    const Row rows[] = {
+        {1000, std::nullopt, {{1001, std::nullopt}, true}},
+        {kMaxCount - 1, std::nullopt, {{kMaxCount, std::nullopt}, true}},
+        {kMaxCount, std::nullopt, {{kMaxCount, std::nullopt}, true}},
+        {1000, 5, {{0, 5}, false}},
+        {kMaxCount, 5, {{0, 5}, false}},
+        {kMaxCount - 2, kMaxCount, {{kMaxCount - 1, kMaxCount}, true}},
+        {kMaxCount - 1, kMaxCount, {{0, kMaxCount}, false}},
+        {kMaxCount, kMaxCount, {{0, kMaxCount}, false}},
+    };
+    for (const Row &row : rows) {
+        const FullLoopState state{row.played, row.target};
+        SCOPED_TRACE(toString(state).toStdString());
+        EXPECT_EQ(decideFullLoopCompletion(state), row.expected);
+    }
+}
+
+TEST(LoopCountLimit, AbLoopDecidesAsForALargeCount)
+{
+    struct Row
+    {
+        int played;
+        std::optional<int> target;
+        AbLoopTransition expected;
+    };
+    const Row rows[] = {
+        {kMaxCount, std::nullopt, {{kMaxCount, std::nullopt}, false, false}},
+        {1000, 5, {{0, 5}, true, true}},
+        {kMaxCount - 1, 5, {{0, 5}, true, true}},
+        {kMaxCount, 5, {{0, 5}, true, true}},
+        {kMaxCount - 2, kMaxCount, {{kMaxCount - 1, kMaxCount}, true, false}},
+        {kMaxCount - 1, kMaxCount, {{0, kMaxCount}, true, true}},
+        {kMaxCount, kMaxCount, {{0, kMaxCount}, true, true}},
+    };
+    for (const Row &row : rows) {
+        const AbLoopState state{row.played, row.target};
+        SCOPED_TRACE(toString(state).toStdString());
+        EXPECT_EQ(decideAbLoopReachedEnd(state), row.expected);
+    }
+}
+
+TEST(LoopCountLimit, SingleSentenceLoopDecidesAsForALargeCount)
+{
+    struct Row
+    {
+        SingleSentenceLoopState state;
+        SingleSentenceLoopTransition expected;
+    };
+    const Row rows[] = {
+        {{3, kMaxCount, std::nullopt},
+         {{3, kMaxCount, std::nullopt}, false, SingleSentenceLoopRepeat{}}},
+        {{3, 1000, 5}, {{4, 0, 5}, true, SingleSentenceLoopAdvance{}}},
+        {{3, kMaxCount - 1, 5}, {{4, 0, 5}, true, SingleSentenceLoopAdvance{}}},
+        {{3, kMaxCount, 5}, {{4, 0, 5}, true, SingleSentenceLoopAdvance{}}},
+        {{7, kMaxCount, 5}, {{7, 0, 5}, true, SingleSentenceLoopStop{}}},
+        {{3, kMaxCount - 2, kMaxCount},
+         {{3, kMaxCount - 1, kMaxCount}, true, SingleSentenceLoopRepeat{}}},
+        {{3, kMaxCount - 1, kMaxCount}, {{4, 0, kMaxCount}, true, SingleSentenceLoopAdvance{}}},
+        {{7, kMaxCount, kMaxCount}, {{7, 0, kMaxCount}, true, SingleSentenceLoopStop{}}},
+        // A sentence index at the limit has no sentence after it.
+        {{1000, 0, 1}, {{1000, 0, 1}, true, SingleSentenceLoopStop{}}},
+        {{kMaxCount, 0, 1}, {{kMaxCount, 0, 1}, true, SingleSentenceLoopStop{}}},
+        {{kMaxCount, kMaxCount, kMaxCount},
+         {{kMaxCount, 0, kMaxCount}, true, SingleSentenceLoopStop{}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(toString(row.state).toStdString());
+        EXPECT_EQ(decideSingleSentenceLoopEnd(row.state, 8), row.expected);
+    }
 }
 
 TEST(LoopDecisionText, RendersFieldsInOrder)

@@ -3,6 +3,9 @@
 
 #include "runtime_test_support.h"
 
+#include <limits>
+#include <string>
+
 namespace velmo::runtime_test {
 namespace {
 
@@ -404,6 +407,94 @@ std::vector<ReducerRow> primaryEndRows()
                             RuntimeSentenceRange{2, std::nullopt, std::nullopt}, occ(1),
                             PlaybackRuntimeCompletionSource::positionBoundary, std::nullopt},
                         ending(given, {record("runtime", 2)})});
+    }
+
+    // Counts at and just below the largest int end as an ordinary large count does, and an
+    // unlimited count at the largest int stays there.
+    constexpr int kMaxCount = std::numeric_limits<int>::max();
+    for (const int played : {1000, kMaxCount - 1, kMaxCount}) {
+        const PlaybackRuntimeState given = inLoop(transcriptState(), 2, played, 3);
+        const RuntimeSentenceRange nextRange{3, 3500ms, std::nullopt};
+        const Reason r = Reason::singleSentenceLoopCompleted;
+        rows.push_back(
+            {"transcript_loop_done_from_count_" + std::to_string(played), given,
+             endOf(given, 2, 2500ms),
+             ending(
+                 given,
+                 {record("runtime", 2),
+                  seekTo(3500ms, loopMeta("runtime", 3, "singleSentenceLoopCompleted", "seek", r),
+                         3, After::play, nextRange),
+                  PlaybackRuntimePlayCommand{
+                      loopMeta("runtime", 3, "singleSentenceLoopCompleted", "play", r)}},
+                 single(3, 0, 3), 3)});
+    }
+    {
+        const PlaybackRuntimeState given = inLoop(practiceState(), 2, kMaxCount - 2, kMaxCount);
+        const RuntimeSentenceRange range{2, 2500ms, std::nullopt};
+        const Reason r = Reason::singleSentenceLoopReplay;
+        rows.push_back(
+            {"practice_loop_replays_up_to_count_max", given, endOf(given, 2, 2500ms),
+             ending(given,
+                    {record("practice", 2),
+                     PlaybackRuntimePauseCommand{
+                         loopMeta("practice", 2, "singleSentenceLoopReplay", "pause", r)},
+                     seekTo(2500ms, loopMeta("practice", 2, "singleSentenceLoopReplay", "seek", r),
+                            2, After::play, range),
+                     PlaybackRuntimePlayCommand{
+                         loopMeta("practice", 2, "singleSentenceLoopReplay", "play", r)}},
+                    single(2, kMaxCount - 1, kMaxCount))});
+    }
+    for (const int played : {kMaxCount - 1, kMaxCount}) {
+        const PlaybackRuntimeState given = inLoop(practiceState(), 2, played, kMaxCount);
+        const RuntimeSentenceRange range{2, 2500ms, std::nullopt};
+        const Reason r = Reason::singleSentenceLoopCompleted;
+        rows.push_back(
+            {"practice_loop_with_target_max_done_from_count_" + std::to_string(played), given,
+             endOf(given, 2, 2500ms),
+             ending(
+                 given,
+                 {record("practice", 2),
+                  PlaybackRuntimePauseCommand{
+                      loopMeta("practice", 2, "singleSentenceLoopCompleted", "pause", r)},
+                  seekTo(2500ms, loopMeta("practice", 2, "singleSentenceLoopCompleted", "seek", r),
+                         2, After::pause, range)},
+                 single(2, 0, kMaxCount))});
+    }
+    {
+        const PlaybackRuntimeState given = inLoop(transcriptState(), 2, kMaxCount, std::nullopt);
+        const RuntimeSentenceRange range{2, 2500ms, std::nullopt};
+        const Reason r = Reason::singleSentenceLoopReplay;
+        rows.push_back(
+            {"transcript_unlimited_loop_at_count_max_keeps_its_count", given,
+             endOf(given, 2, 2500ms),
+             ending(given,
+                    {record("runtime", 2),
+                     seekTo(2500ms, loopMeta("runtime", 2, "singleSentenceLoopReplay", "seek", r),
+                            2, After::play, range),
+                     PlaybackRuntimePlayCommand{
+                         loopMeta("runtime", 2, "singleSentenceLoopReplay", "play", r)}},
+                    single(2, kMaxCount, std::nullopt))});
+    }
+    {
+        // A sentence numbered at the limit has no sentence after it, so a finished loop there
+        // rests at its end like on the last sentence.
+        PlaybackRuntimeState base = transcriptState();
+        base.loadedSentenceRanges.append({9000ms, 9500ms, kMaxCount});
+        const PlaybackRuntimeState given = inLoop(base, kMaxCount, 2, 3);
+        const RuntimeSentenceRange range{kMaxCount, 9000ms, std::nullopt};
+        const Reason r = Reason::singleSentenceLoopCompleted;
+        rows.push_back(
+            {"transcript_loop_done_on_sentence_max_rests_at_its_end", given,
+             endOf(given, kMaxCount, 9000ms),
+             ending(
+                 given,
+                 {record("runtime", kMaxCount),
+                  PlaybackRuntimePauseCommand{
+                      loopMeta("runtime", kMaxCount, "singleSentenceLoopCompleted", "pause", r)},
+                  seekTo(9500ms,
+                         loopMeta("runtime", kMaxCount, "singleSentenceLoopCompleted", "seek", r),
+                         kMaxCount, After::pause, range)},
+                 single(kMaxCount, 0, 3))});
     }
     return rows;
 }

@@ -3,7 +3,10 @@
 // report the same end more than once, so every follow-up is guarded twice: an occurrence is
 // completed at most once, and a command with an effect key is issued at most once per key.
 
+#include "features/player/play_loop/modes/loop_count.h"
 #include "features/player/playback_runtime/playback_runtime_internal.h"
+
+#include <limits>
 
 namespace velmo::runtime_detail {
 
@@ -88,10 +91,13 @@ PlaybackRuntimeDecision completePrimaryRange(const PlaybackRuntimeState &state,
 
     const auto *loop = state.loopPolicy.as<RuntimeSingleSentenceLoop>();
     if (loop && sentence && loop->sentenceIndex == sentence && begin) {
-        const int played = loop->targetCount ? loop->playedCount + 1 : loop->playedCount;
+        const int played =
+            loop->targetCount ? saturatingIncrement(loop->playedCount) : loop->playedCount;
         const bool done = loop->targetCount && played >= *loop->targetCount;
         RuntimeSingleSentenceLoop updated = *loop;
-        const RuntimeSentenceWindow *following = windowAt(state, *sentence + 1);
+        // Windows are found by their index, so a sentence at the largest int has none after it.
+        const RuntimeSentenceWindow *following =
+            *sentence < std::numeric_limits<int>::max() ? windowAt(state, *sentence + 1) : nullptr;
         if (done && transcript && following) {
             // Move on to the next sentence.
             const auto reason = PlaybackRuntimeCommandReason::singleSentenceLoopCompleted;

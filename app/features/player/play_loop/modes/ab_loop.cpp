@@ -2,6 +2,7 @@
 
 #include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
+#include "features/player/play_loop/modes/loop_count.h"
 
 namespace velmo {
 
@@ -9,7 +10,7 @@ AbLoopTransition decideAbLoopReachedEnd(const AbLoopState &state)
 {
     if (!state.targetCount)
         return {state, false, false};
-    const int played = state.playedCount + 1;
+    const int played = saturatingIncrement(state.playedCount);
     if (played < *state.targetCount)
         return {AbLoopState{played, state.targetCount}, true, false};
     return {AbLoopState{0, state.targetCount}, true, true};

@@ -2,12 +2,13 @@
 
 #include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
+#include "features/player/play_loop/modes/loop_count.h"
 
 namespace velmo {
 
 FullLoopTransition decideFullLoopCompletion(const FullLoopState &state)
 {
-    const int played = state.playedCount + 1;
+    const int played = saturatingIncrement(state.playedCount);
     if (!state.targetCount || played < *state.targetCount)
         return {FullLoopState{played, state.targetCount}, true};
     return {FullLoopState{0, state.targetCount}, false};

@@ -2,6 +2,7 @@
 
 #include "core/utils/record_hash.h"
 #include "core/utils/record_text.h"
+#include "features/player/play_loop/modes/loop_count.h"
 
 namespace velmo {
 
@@ -11,10 +12,11 @@ SingleSentenceLoopTransition decideSingleSentenceLoopEnd(const SingleSentenceLoo
     if (!state.targetCount)
         return {state, false, SingleSentenceLoopRepeat{}};
     const int index = state.sentenceIndex;
-    const int played = state.playedCount + 1;
+    const int played = saturatingIncrement(state.playedCount);
     if (played < *state.targetCount)
         return {{index, played, state.targetCount}, true, SingleSentenceLoopRepeat{}};
-    const int following = index + 1;
+    // An index at the largest int stays there, past every loaded sentence, and stops.
+    const int following = saturatingIncrement(index);
     if (following < 0 || following >= sentenceCount)
         return {{index, 0, state.targetCount}, true, SingleSentenceLoopStop{}};
     return {{following, 0, state.targetCount}, true, SingleSentenceLoopAdvance{}};
