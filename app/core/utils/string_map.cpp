@@ -1,5 +1,7 @@
 #include "core/utils/string_map.h"
 
+#include <algorithm>
+
 namespace velmo {
 
 StringMap::StringMap(std::initializer_list<Entry> entries)
@@ -53,6 +55,12 @@ size_t qHash(const StringMap &map, size_t seed) noexcept
     for (const StringMap::Entry &entry : map)
         sum += ::qHash(quint64(qHashMulti(::qHash(entry.first), entry.second)));
     return qHashMulti(seed, map.size(), sum);
+}
+
+bool isHeaderSafe(QStringView text)
+{
+    return std::none_of(text.begin(), text.end(),
+                        [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\0'; });
 }
 
 namespace json {

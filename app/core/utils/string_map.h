@@ -46,6 +46,10 @@ private:
 // Follows equality: the entries in any order.
 size_t qHash(const StringMap &map, size_t seed = 0) noexcept;
 
+// Whether a text can be an HTTP header's name or value without ending its line early or adding
+// another: it holds no carriage return, line feed or NUL.
+bool isHeaderSafe(QStringView text);
+
 namespace json {
 
 template<>

@@ -1,4 +1,5 @@
 #include "model_test_support.h"
+#include "shared/models/cloud_drive/baidu_netdisk_playback.h"
 #include "shared/models/config/link_import_config.h"
 #include "shared/models/config/youtube_download_policy.h"
 
@@ -184,6 +185,40 @@ TEST(DouyinImportPlaybook, ClampsAndDefaults)
               QByteArray(R"({"region":"us","aid":1})"));
     EXPECT_EQ(playbook(R"({"ttwidRegisterBody":[1]})").ttwidRegisterBody,
               DouyinImportPlaybook::defaultTtwidRegisterBody());
+}
+
+TEST(LinkImportConfig, HeaderEntriesThatCouldAddARequestLineAreDropped)
+{
+    // Every place a server-given text becomes a request header: the header templates of the
+    // sites, the desktop user agent of the Douyin import and the cloud drive's stream headers.
+    // Written as JSON escapes.
+    for (const char *bad : {R"(\r)", R"(\n)", R"(\r\n)", R"(\u0000)"}) {
+        SCOPED_TRACE(bad);
+        const std::string breaking = std::string("x") + bad + "Injected: 1";
+        const std::string templates =
+            R"({"pageRequestHeaders":{"Referer":"https://a.example/","X-Bad":")" + breaking +
+            R"(","X-Bad)" + bad + R"(Name":"v","Accept":"*/*"}})";
+        const LinkImportHeaderConfig headers = readJson<LinkImportHeaderConfig>(templates.c_str());
+        EXPECT_EQ(headers.pageRequestHeaders,
+                  (StringMap{{text("Referer"), text("https://a.example/")},
+                             {text("Accept"), text("*/*")}}));
+        const XiaohongshuLinkImportHeaderConfig xiaohongshu =
+            readJson<XiaohongshuLinkImportHeaderConfig>(
+                (R"({"mobilePageRequestHeaders":{"User-Agent":")" + breaking + R"("}})").c_str());
+        EXPECT_TRUE(xiaohongshu.mobilePageRequestHeaders.isEmpty());
+
+        EXPECT_EQ(
+            playbook((R"({"pcWebUserAgent":"Custom/1.0)" + std::string(bad) + R"("})").c_str())
+                .pcWebUserAgent,
+            DouyinImportPlaybook::defaultPcWebUserAgent());
+
+        const BaiduNetdiskPlaybackStream stream = BaiduNetdiskPlaybackStream::fromJson(parseJson(
+            (R"({"streamUrl":"https://pan.example.com/m3u8","httpHeaders":{"User-Agent":")" +
+             breaking + R"(","X-)" + bad + R"(":"v","Referer":"https://pan.example.com/"}})")
+                .c_str()));
+        EXPECT_EQ(stream.httpHeaders(),
+                  (StringMap{{text("Referer"), text("https://pan.example.com/")}}));
+    }
 }
 
 TEST(YoutubeDownloadPolicy, ReadsAValidPolicy)

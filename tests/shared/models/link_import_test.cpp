@@ -194,6 +194,7 @@ TEST(LinkImport, HeaderFilterLimits)
         {"empty value", {{QStringLiteral("X-A"), QStringLiteral("   ")}}, 0},
         {"CR in name", {{QStringLiteral("X\rA"), QStringLiteral("v")}}, 0},
         {"LF in value", {{QStringLiteral("X-A"), QStringLiteral("a\nb")}}, 0},
+        {"NUL in value", {{QStringLiteral("X-A"), QStringLiteral("a") + QChar(0) + u'b'}}, 0},
         {"blocked names",
          {{QStringLiteral("Connection"), QStringLiteral("v")},
           {QStringLiteral("Content-Length"), QStringLiteral("1")},

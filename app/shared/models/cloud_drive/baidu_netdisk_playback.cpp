@@ -27,7 +27,10 @@ BaiduNetdiskPlaybackStream BaiduNetdiskPlaybackStream::fromJson(const json::Valu
             const json::Value &header = member.value();
             const QString text = header.is_string() ? json::toQString(header.get_string())
                                                     : QString::fromUtf8(json::toText(header));
-            stream.m_httpHeaders.insert(json::toQString(member.key()), text);
+            const QString name = json::toQString(member.key());
+            // An entry with a line break or NUL could add a line to the request: dropped.
+            if (isHeaderSafe(name) && isHeaderSafe(text))
+                stream.m_httpHeaders.insert(name, text);
         }
     }
     return stream;

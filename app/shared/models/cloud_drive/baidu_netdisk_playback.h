@@ -16,7 +16,8 @@ class BaiduNetdiskPlaybackStream
 public:
     // A missing, null or empty "streamUrl" throws json::FormatError "百度播放流地址为空", a
     // non-text one json::TypeError. Header values that are not text become their text form; a
-    // "httpHeaders" that is not an object gives no headers.
+    // "httpHeaders" that is not an object gives no headers, and an entry whose name or value holds
+    // a line break or NUL is left out.
     static BaiduNetdiskPlaybackStream fromJson(const json::Value &value);
 
     const QString &streamUrl() const { return m_streamUrl; }

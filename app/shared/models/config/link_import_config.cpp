@@ -49,6 +49,18 @@ std::optional<double> wholeNumber(const json::Value &value)
     }
 }
 
+// The text members of an object that can stand in a request as header name and value; an entry
+// with a line break or NUL in either is dropped.
+StringMap headerMembers(const json::Value *value)
+{
+    StringMap headers;
+    for (const auto &[name, text] : textMembers(value)) {
+        if (isHeaderSafe(name) && isHeaderSafe(text))
+            headers.insert(name, text);
+    }
+    return headers;
+}
+
 QString trustedUrlOr(const json::Value *value, const QString &fallback)
 {
     if (!value || !value->is_string())
@@ -63,8 +75,8 @@ LinkImportHeaderConfig LinkImportHeaderConfig::fromJson(const json::Value &value
 {
     const json::Object *object = value.if_object();
     LinkImportHeaderConfig config;
-    config.pageRequestHeaders = textMembers(playbookMember(object, "pageRequestHeaders"));
-    config.mediaRequestHeaders = textMembers(playbookMember(object, "mediaRequestHeaders"));
+    config.pageRequestHeaders = headerMembers(playbookMember(object, "pageRequestHeaders"));
+    config.mediaRequestHeaders = headerMembers(playbookMember(object, "mediaRequestHeaders"));
     return config;
 }
 
@@ -73,10 +85,10 @@ XiaohongshuLinkImportHeaderConfig::fromJson(const json::Value &value)
 {
     const json::Object *object = value.if_object();
     XiaohongshuLinkImportHeaderConfig config;
-    config.pcPageRequestHeaders = textMembers(playbookMember(object, "pcPageRequestHeaders"));
+    config.pcPageRequestHeaders = headerMembers(playbookMember(object, "pcPageRequestHeaders"));
     config.mobilePageRequestHeaders =
-        textMembers(playbookMember(object, "mobilePageRequestHeaders"));
-    config.mediaRequestHeaders = textMembers(playbookMember(object, "mediaRequestHeaders"));
+        headerMembers(playbookMember(object, "mobilePageRequestHeaders"));
+    config.mediaRequestHeaders = headerMembers(playbookMember(object, "mediaRequestHeaders"));
     return config;
 }
 
@@ -163,7 +175,8 @@ DouyinImportPlaybook DouyinImportPlaybook::fromJson(const json::Value &value)
         agent && agent->is_string()) {
         const QString text = json::toQString(agent->get_string());
         const QString trimmed = trimWhiteSpace(text);
-        if (!trimmed.isEmpty() && text.size() <= kMaxUserAgentLength)
+        // A line break or NUL could add a header line to the request.
+        if (!trimmed.isEmpty() && text.size() <= kMaxUserAgentLength && isHeaderSafe(text))
             playbook.pcWebUserAgent = trimmed;
     }
 

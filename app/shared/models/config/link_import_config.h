@@ -21,7 +21,8 @@ struct LinkImportHeaderConfig
     StringMap pageRequestHeaders;
     StringMap mediaRequestHeaders;
 
-    // Text members of each object, in order; any other value gives an empty map. Never fails.
+    // Text members of each object, in order, without those whose name or value holds a line break
+    // or NUL; any other value gives an empty map. Never fails.
     static LinkImportHeaderConfig fromJson(const json::Value &value);
 };
 

@@ -30,11 +30,6 @@ bool isBlockedPlaybackHeader(const QString &lowerName)
     return blocked.contains(lowerName);
 }
 
-bool hasLineBreak(const QString &text)
-{
-    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
-}
-
 // Headers sorted by lower-cased name (stable), one "name:value" per line.
 QString canonicalHeaderText(const std::optional<StringMap> &headers)
 {
@@ -126,7 +121,7 @@ std::optional<StringMap> safePlaybackHeaders(const std::optional<StringMap> &hea
             continue;
         if (value.isEmpty() || value.size() > kMaxHeaderValueLength)
             continue;
-        if (hasLineBreak(name) || hasLineBreak(value))
+        if (!isHeaderSafe(name) || !isHeaderSafe(value))
             continue;
         if (isBlockedPlaybackHeader(name.toLower()))
             continue;
