@@ -33,6 +33,7 @@
 #include "shared/models/cloud_drive/baidu_netdisk_fs_id_item.h"
 #include "shared/models/cloud_drive/baidu_netdisk_import_response.h"
 #include "shared/models/collection.h"
+#include "shared/models/config/channel_flags.h"
 #include "shared/models/config/language_config.h"
 #include "shared/models/config/wecom_config.h"
 #include "shared/models/content/podcast_search_result.h"
@@ -283,6 +284,15 @@ VocabularyWords make(std::type_identity<VocabularyWords>, const Build &build)
     return w;
 }
 
+ChannelFlags make(std::type_identity<ChannelFlags>, const Build &build)
+{
+    ChannelFlags f;
+    fillEach(build, f.hiddenCloudBackupPlatforms, f.hideYoutubeSync, f.hiddenLinkImportPlatforms,
+             f.enablePosthogLifecycleEvents, f.enablePosthogScreenEvents,
+             f.enablePosthogRageclickEvents, f.disableMediaKitAndroidAudiotrack);
+    return f;
+}
+
 BookVoice make(std::type_identity<BookVoice>, const Build &build)
 {
     BookVoice v;
@@ -493,6 +503,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(Category)                                                                                    \
     X(Changelog)                                                                                   \
     X(ChangelogSection)                                                                            \
+    X(ChannelFlags)                                                                                \
     X(ChapterBlockStyle)                                                                           \
     X(ChapterHtmlRenderItem)                                                                       \
     X(ChapterImageRenderItem)                                                                      \

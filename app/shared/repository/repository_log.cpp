@@ -1,3 +1,4 @@
 #include "shared/repository/repository_log.h"
 
 Q_LOGGING_CATEGORY(lcPlayProgressRepository, "PlayProgressRepository")
+Q_LOGGING_CATEGORY(lcTranscriptRepository, "TranscriptRepository")

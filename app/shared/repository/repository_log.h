@@ -5,3 +5,4 @@
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcPlayProgressRepository)
+Q_DECLARE_LOGGING_CATEGORY(lcTranscriptRepository)
