@@ -52,6 +52,7 @@
 #include "shared/models/review/review_profile.h"
 #include "shared/models/review/review_scope.h"
 #include "shared/models/session.h"
+#include "shared/models/shortcut/desktop_shortcuts.h"
 #include "shared/models/transcript/content_block.h"
 #include "shared/models/transcript/fullscreen_subtitle_position.h"
 #include "shared/models/transcript/listen_media_item.h"
@@ -521,6 +522,9 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(ContentTag)                                                                                  \
     X(ContentTagTranslation)                                                                       \
     X(DateTime)                                                                                    \
+    X(DesktopShortcutBinding)                                                                      \
+    X(DesktopShortcutKeyPress)                                                                     \
+    X(DesktopShortcutProblem)                                                                      \
     X(DeviceMetadata)                                                                              \
     X(DiscoverBrowse)                                                                              \
     X(DiscoverBrowseShelf)                                                                         \
