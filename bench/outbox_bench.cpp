@@ -1,6 +1,7 @@
 // The learning outbox's costs. Targets: the purge plus the ordered pending list take under 100 ms
 // for 5,000 records; a queued upsert costs the UI thread under 1 ms (the part before it waits for
-// the box commit).
+// the box commit) with 5,000 records in the box, whether it adds a record of a new key or replaces
+// the record of a stored key.
 
 #include "shared/sync/outbox_store.h"
 
@@ -37,19 +38,52 @@ velmo::OutboxRecord record(int index, const QString &kind)
     return record;
 }
 
-void fill(velmo::OutboxStore &store, int count)
+velmo::OutboxRecord snipRecord(int index, int keyIndex)
 {
+    velmo::OutboxRecord snip = record(index, QStringLiteral("sentenceSnip"));
+    snip.semantics = velmo::OutboxSemantics::lastWriteWins;
+    snip.dedupKey = QStringLiteral("sentence-snip:%1").arg(keyIndex);
+    return snip;
+}
+
+// Writes `count` records of `makeRecord` into the box through a store of its own, as earlier runs
+// left them.
+template<typename MakeRecord>
+void fill(velmo::Box &box, int count, MakeRecord makeRecord)
+{
+    velmo::OutboxStore filling(box);
     for (int i = 0; i < count; ++i)
-        store.write(record(i, QStringLiteral("playProgress")));
-    (void)QTest::qWaitFor([&] { return store.box().flush(); }, 10000);
+        filling.write(makeRecord(i));
+    (void)QTest::qWaitFor([&] { return box.flush(); }, 10000);
+}
+
+velmo::OutboxRecord progressRecord(int index)
+{
+    return record(index, QStringLiteral("playProgress"));
+}
+
+// Upserts one record of `makeRecord` per iteration, timed up to the point where it waits for the
+// box commit; the commit (off the UI thread's account) and what follows it run untimed, so the
+// next upsert finds the lock free.
+template<typename MakeRecord>
+void timeQueuedUpserts(benchmark::State &state, velmo::OutboxStore &store, MakeRecord makeRecord)
+{
+    int index = 0;
+    for (auto _ : state) {
+        QCoro::Task<void> upsert = store.upsertByDedupKey(makeRecord(index++));
+        state.PauseTiming();
+        (void)QTest::qWaitFor([&] { return upsert.isReady(); }, 10000);
+        state.ResumeTiming();
+    }
 }
 
 void BM_OutboxPurgeAndPendingList(benchmark::State &state)
 {
     QTemporaryDir folder;
     velmo::BoxStore boxes(folder.path(), std::make_shared<velmo::TypeRegistry>());
-    velmo::OutboxStore store(boxes.openBox(QStringLiteral("learning_outbox_bench")));
-    fill(store, int(state.range(0)));
+    velmo::Box &box = boxes.openBox(QStringLiteral("learning_outbox_bench"));
+    fill(box, int(state.range(0)), progressRecord);
+    velmo::OutboxStore store(box);
     const velmo::DateTime now =
         velmo::DateTime::fromMillisecondsSinceEpoch(1767600000000LL + 3600000, false);
     for (auto _ : state) {
@@ -59,29 +93,44 @@ void BM_OutboxPurgeAndPendingList(benchmark::State &state)
 }
 BENCHMARK(BM_OutboxPurgeAndPendingList)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// A lastWriteWins upsert up to the point where it waits for the box commit, over a box that
-// already holds the given number of records.
+// A lastWriteWins upsert of a new key, by a store opened over a box that already holds the given
+// number of records.
 void BM_OutboxQueuedUpsertOnUiThread(benchmark::State &state)
 {
     QTemporaryDir folder;
     velmo::BoxStore boxes(folder.path(), std::make_shared<velmo::TypeRegistry>());
-    velmo::OutboxStore store(boxes.openBox(QStringLiteral("learning_outbox_bench")));
-    fill(store, int(state.range(0)));
+    velmo::Box &box = boxes.openBox(QStringLiteral("learning_outbox_bench"));
+    fill(box, int(state.range(0)), progressRecord);
+    velmo::OutboxStore store(box);
     store.pendingSorted(); // the walk start-up's first flush does anyway
-    int index = 0;
-    for (auto _ : state) {
-        velmo::OutboxRecord snip = record(index++, QStringLiteral("sentenceSnip"));
-        snip.semantics = velmo::OutboxSemantics::lastWriteWins;
-        snip.dedupKey = QStringLiteral("sentence-snip:") + snip.opId;
-        QCoro::Task<void> upsert = store.upsertByDedupKey(std::move(snip));
-        state.PauseTiming();
-        // The commit, off the UI thread's account; the next upsert finds the lock free.
-        (void)QTest::qWaitFor([&] { return upsert.isReady(); }, 10000);
-        state.ResumeTiming();
-    }
+    timeQueuedUpserts(state, store, [](int index) { return snipRecord(index, 1000000 + index); });
 }
 BENCHMARK(BM_OutboxQueuedUpsertOnUiThread)
     ->Arg(50)
+    ->Arg(5000)
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
+
+// A lastWriteWins upsert that replaces the stored record of its key, by a store opened over a box
+// of the given number of records, each of its own key.
+void BM_OutboxReplacingUpsertOnUiThread(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir folder;
+    velmo::BoxStore boxes(folder.path(), std::make_shared<velmo::TypeRegistry>());
+    velmo::Box &box = boxes.openBox(QStringLiteral("learning_outbox_bench"));
+    fill(box, count, [](int index) { return snipRecord(index, index); });
+    velmo::OutboxStore store(box);
+    store.pendingSorted();
+    // Each record's index is past every stored one's, so its creation time is never older.
+    timeQueuedUpserts(state, store, [count](int index) {
+        velmo::OutboxRecord snip = snipRecord(count + index, (index * 37) % count);
+        snip.clientCreatedAt =
+            velmo::DateTime::fromMillisecondsSinceEpoch(1767600000000LL + 200000 + index, false);
+        return snip;
+    });
+}
+BENCHMARK(BM_OutboxReplacingUpsertOnUiThread)
     ->Arg(5000)
     ->Iterations(40)
     ->Unit(benchmark::kMicrosecond);

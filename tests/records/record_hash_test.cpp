@@ -53,6 +53,7 @@
 #include "shared/models/review/review_profile.h"
 #include "shared/models/review/review_scope.h"
 #include "shared/models/session.h"
+#include "shared/models/shortcut/desktop_shortcuts.h"
 #include "shared/models/transcript/content_block.h"
 #include "shared/models/transcript/fullscreen_subtitle_position.h"
 #include "shared/models/transcript/listen_media_item.h"
@@ -324,32 +325,16 @@ Vocabulary make(std::type_identity<Vocabulary>, const Build &build)
     return v;
 }
 
+// The kinds of value the hash itself tells apart.
+using record_hash_detail::isDuration;
+using record_hash_detail::isOptional;
+using record_hash_detail::isVariant;
 template<typename T>
-inline constexpr bool isOptional = false;
-template<typename U>
-inline constexpr bool isOptional<std::optional<U>> = true;
+constexpr bool isList = record_hash_detail::isSequence<T>;
 template<typename T>
-inline constexpr bool isList = false;
-template<typename U>
-inline constexpr bool isList<QList<U>> = true;
+constexpr bool isSet = record_hash_detail::isUnorderedSet<T>;
 template<typename T>
-inline constexpr bool isSet = false;
-template<typename U>
-inline constexpr bool isSet<QSet<U>> = true;
-template<typename T>
-inline constexpr bool isMap = false;
-template<typename K, typename V>
-inline constexpr bool isMap<QMap<K, V>> = true;
-template<typename K, typename V>
-inline constexpr bool isMap<QHash<K, V>> = true;
-template<typename T>
-inline constexpr bool isVariant = false;
-template<typename... U>
-inline constexpr bool isVariant<std::variant<U...>> = true;
-template<typename T>
-inline constexpr bool isDuration = false;
-template<typename R, typename P>
-inline constexpr bool isDuration<std::chrono::duration<R, P>> = true;
+constexpr bool isMap = record_hash_detail::isOrderedMap<T> || record_hash_detail::isUnorderedMap<T>;
 
 template<typename Variant, size_t... I>
 Variant variantSample(const Build &build, std::index_sequence<I...>)
@@ -553,6 +538,9 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(ContentTag)                                                                                  \
     X(ContentTagTranslation)                                                                       \
     X(DateTime)                                                                                    \
+    X(DesktopShortcutBinding)                                                                      \
+    X(DesktopShortcutKeyPress)                                                                     \
+    X(DesktopShortcutProblem)                                                                      \
     X(DeviceMetadata)                                                                              \
     X(DiscoverBrowse)                                                                              \
     X(DiscoverBrowseShelf)                                                                         \

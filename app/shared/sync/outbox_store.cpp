@@ -5,6 +5,7 @@
 #include "shared/sync/sync_log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmo {
 
@@ -57,6 +58,20 @@ QString OutboxStore::boxNameFor(const QString &userId)
     return kBoxPrefix + segmentFor(userId);
 }
 
+OutboxStore::OutboxStore(Box &box)
+    : m_box(box)
+{
+    const QStringList keys = m_box.keys();
+    for (const QString &key : keys)
+        addToIndex(key);
+    // Direct: the index changes with the box, before anyone can read either again.
+    QObject::connect(
+        &m_box, &Box::changed, &m_boxListener, [this](const QString &key) { onKeyChanged(key); },
+        Qt::DirectConnection);
+    QObject::connect(
+        &m_box, &Box::cleared, &m_boxListener, [this] { onCleared(); }, Qt::DirectConnection);
+}
+
 QCoro::Task<std::shared_ptr<OutboxStore>> OutboxStore::openForUser(BoxStore &boxes, QString userId)
 {
     Box &box = boxes.openBox(boxNameFor(userId));
@@ -86,11 +101,7 @@ QCoro::Task<void> OutboxStore::upsertByDedupKey(OutboxRecord record)
         co_await write(std::move(record));
         co_return;
     }
-    QList<OutboxRecord> sameKey;
-    forEachReadable([&](const OutboxRecord &stored) {
-        if (stored.dedupKey == record.dedupKey)
-            sameKey.append(stored);
-    });
+    const QList<OutboxRecord> sameKey = recordsOfDedupKey(*record.dedupKey);
     for (const OutboxRecord &stored : sameKey) {
         if (stored.clientCreatedAt.isAfter(record.clientCreatedAt))
             co_return;
@@ -102,6 +113,89 @@ QCoro::Task<void> OutboxStore::upsertByDedupKey(OutboxRecord record)
         if (stored.opId != opId)
             co_await remove(stored.opId);
     }
+}
+
+QList<OutboxRecord> OutboxStore::recordsOfDedupKey(const QString &dedupKey)
+{
+    refreshIndex();
+    // Unreadable values are met and logged as a walk of the whole box would.
+    if (!m_unreadable.isEmpty()) {
+        QStringList unreadable(m_unreadable.cbegin(), m_unreadable.cend());
+        std::sort(unreadable.begin(), unreadable.end());
+        for (const QString &key : std::as_const(unreadable)) {
+            const QVariant stored = m_box.value(key);
+            if (stored.isValid())
+                logUnreadable(key, decodedAt(key, stored));
+        }
+    }
+    QList<OutboxRecord> sameKey;
+    const QStringList keys = m_keysByDedupKey.value(dedupKey);
+    for (const QString &key : keys) {
+        const QVariant stored = m_box.value(key);
+        if (!stored.isValid())
+            continue;
+        const Decoded &decoded = decodedAt(key, stored);
+        if (decoded.record)
+            sameKey.append(*decoded.record);
+    }
+    return sameKey;
+}
+
+void OutboxStore::addToIndex(const QString &key)
+{
+    const QVariant stored = m_box.value(key);
+    if (!stored.isValid())
+        return;
+    const Decoded &decoded = decodedAt(key, stored);
+    if (!decoded.record) {
+        m_unreadable.insert(key);
+        return;
+    }
+    if (!decoded.record->dedupKey)
+        return;
+    const QString &dedupKey = *decoded.record->dedupKey;
+    QStringList &keys = m_keysByDedupKey[dedupKey];
+    keys.insert(std::lower_bound(keys.begin(), keys.end(), key), key);
+    m_dedupKeyOf.insert(key, dedupKey);
+}
+
+void OutboxStore::dropFromIndex(const QString &key)
+{
+    m_unreadable.remove(key);
+    const auto indexed = m_dedupKeyOf.constFind(key);
+    if (indexed == m_dedupKeyOf.cend())
+        return;
+    const auto entry = m_keysByDedupKey.find(*indexed);
+    if (entry != m_keysByDedupKey.end()) {
+        entry->removeOne(key);
+        if (entry->isEmpty())
+            m_keysByDedupKey.erase(entry);
+    }
+    m_dedupKeyOf.erase(indexed);
+}
+
+void OutboxStore::onKeyChanged(const QString &key)
+{
+    dropFromIndex(key);
+    if (m_box.contains(key))
+        m_unindexed.insert(key);
+    else
+        m_unindexed.remove(key);
+}
+
+void OutboxStore::onCleared()
+{
+    m_keysByDedupKey.clear();
+    m_dedupKeyOf.clear();
+    m_unindexed.clear();
+    m_unreadable.clear();
+}
+
+void OutboxStore::refreshIndex()
+{
+    const QSet<QString> changed = std::exchange(m_unindexed, {});
+    for (const QString &key : changed)
+        addToIndex(key);
 }
 
 QList<OutboxRecord> OutboxStore::readAll() const
@@ -119,28 +213,11 @@ void OutboxStore::forEachReadable(const std::function<void(const OutboxRecord &)
         const QVariant stored = m_box.value(key);
         if (!stored.isValid())
             continue;
-        Decoded &decoded = m_decoded[key];
-        const bool isText = stored.metaType() == QMetaType::fromType<QString>();
-        const QString *text = isText ? static_cast<const QString *>(stored.constData()) : nullptr;
-        // The box hands out the text it keeps, so an unchanged value shares its data.
-        const bool unchanged =
-            decoded.filled && text && (decoded.text.isSharedWith(*text) || decoded.text == *text);
-        if (!unchanged) {
-            decoded = Decoded();
-            decoded.filled = isText;
-            if (text)
-                decoded.text = *text;
-            try {
-                decoded.record = decode(stored);
-            } catch (const std::exception &error) {
-                decoded.error = QString::fromUtf8(error.what());
-            }
-        }
+        const Decoded &decoded = decodedAt(key, stored);
         if (decoded.record)
             visit(*decoded.record);
         else
-            qCWarning(lcOutboxStore).noquote() << QStringLiteral("skip corrupt outbox record ") +
-                                                      key + QStringLiteral(": ") + decoded.error;
+            logUnreadable(key, decoded);
     }
     if (m_decoded.size() > keys.size()) {
         m_decoded.removeIf([this](const QHash<QString, Decoded>::iterator &entry) {
@@ -149,14 +226,45 @@ void OutboxStore::forEachReadable(const std::function<void(const OutboxRecord &)
     }
 }
 
+const OutboxStore::Decoded &OutboxStore::decodedAt(const QString &key, const QVariant &stored) const
+{
+    Decoded &decoded = m_decoded[key];
+    const bool isText = stored.metaType() == QMetaType::fromType<QString>();
+    const QString *text = isText ? static_cast<const QString *>(stored.constData()) : nullptr;
+    // The box hands out the text it keeps, so an unchanged value shares its data.
+    const bool unchanged =
+        decoded.filled && text && (decoded.text.isSharedWith(*text) || decoded.text == *text);
+    if (!unchanged) {
+        decoded = Decoded();
+        decoded.filled = isText;
+        if (text)
+            decoded.text = *text;
+        try {
+            decoded.record = decode(stored);
+        } catch (const std::exception &error) {
+            decoded.error = QString::fromUtf8(error.what());
+        }
+    }
+    return decoded;
+}
+
+void OutboxStore::logUnreadable(const QString &key, const Decoded &decoded) const
+{
+    qCWarning(lcOutboxStore).noquote() << QStringLiteral("skip corrupt outbox record ") + key +
+                                              QStringLiteral(": ") + decoded.error;
+}
+
 QList<OutboxRecord> OutboxStore::records(const QSet<OutboxStatus> &statuses,
                                          const std::optional<QString> &kind) const
 {
     QList<OutboxRecord> selected;
-    for (OutboxRecord &record : readAll()) {
+    // Room for every record at once: growing a list this large step by step costs more than the
+    // walk itself.
+    selected.reserve(m_box.size());
+    forEachReadable([&](const OutboxRecord &record) {
         if (statuses.contains(record.status) && (!kind || record.kind == *kind))
-            selected.append(std::move(record));
-    }
+            selected.append(record);
+    });
     // Records created at the same moment keep the box's key order.
     std::stable_sort(selected.begin(), selected.end(),
                      [](const OutboxRecord &a, const OutboxRecord &b) {

@@ -3,7 +3,11 @@
 // The learning outbox of one account: a box of the box store named "learning_outbox_" + the
 // account's segment, mapping each record's opId to its JSON text. The store sends nothing
 // itself; it offers the queries and updates the sender needs. Every query reads the box afresh;
-// a stored value that cannot be read is skipped and logged each time, and stays in the box.
+// a stored value that cannot be read is skipped and logged each time, and stays in the box. An
+// upsert finds the records of its dedupKey through an index (dedupKey to the keys holding records
+// of it), built when the store is made and kept current by the box's change signals, so it follows
+// every change to the box whoever makes it (another store on the same box, the sender's deletions,
+// a clear).
 //
 // Writes complete once committed to the box file, so a record acknowledged as stored survives a
 // crash; deletions take effect at once and are committed with the turn's transaction. Upserts
@@ -17,8 +21,10 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -42,9 +48,10 @@ public:
     // "learning_outbox_" + the segment.
     static QString boxNameFor(const QString &userId);
 
-    explicit OutboxStore(Box &box)
-        : m_box(box)
-    {}
+    // Builds the dedupKey index from what the box holds and follows the box's changes from then on.
+    explicit OutboxStore(Box &box);
+    OutboxStore(const OutboxStore &) = delete;
+    OutboxStore &operator=(const OutboxStore &) = delete;
 
     Box &box() const { return m_box; }
     // Ends when the store or its box goes.
@@ -71,12 +78,8 @@ public:
     QCoro::Task<void> purgeExpired(DateTime now);
 
 private:
-    // Calls `visit` with every readable record in the box's key order.
-    void forEachReadable(const std::function<void(const OutboxRecord &)> &visit) const;
-    QList<OutboxRecord> readAll() const;
-
-    // The records decoded by the last walk, by key, with the text each was decoded from: a value
-    // whose text is unchanged is not decoded again.
+    // The records decoded so far, by key, with the text each was decoded from: a value whose text
+    // is unchanged is not decoded again.
     struct Decoded
     {
         bool filled = false;
@@ -85,9 +88,36 @@ private:
         QString error;
     };
 
+    // Calls `visit` with every readable record in the box's key order.
+    void forEachReadable(const std::function<void(const OutboxRecord &)> &visit) const;
+    QList<OutboxRecord> readAll() const;
+    // The decoding of `stored`, the value under `key`, reused while its text is unchanged.
+    const Decoded &decodedAt(const QString &key, const QVariant &stored) const;
+    void logUnreadable(const QString &key, const Decoded &decoded) const;
+
+    // The dedupKey index. A changed key leaves the index at once and is read again (from the
+    // box as it then is) by the next upsert.
+    void addToIndex(const QString &key);
+    void dropFromIndex(const QString &key);
+    void onKeyChanged(const QString &key);
+    void onCleared();
+    void refreshIndex();
+    // The records of `dedupKey`, in the box's key order.
+    QList<OutboxRecord> recordsOfDedupKey(const QString &dedupKey);
+
     Box &m_box;
     AsyncMutex m_lock;
     mutable QHash<QString, Decoded> m_decoded;
+    // dedupKey -> the keys of the readable records of it, in the box's key order.
+    QHash<QString, QStringList> m_keysByDedupKey;
+    // Key -> its record's dedupKey, for every key in m_keysByDedupKey.
+    QHash<QString, QString> m_dedupKeyOf;
+    // Keys changed since they were last indexed.
+    QSet<QString> m_unindexed;
+    // Indexed keys whose value cannot be read: an upsert logs them as a walk would.
+    QSet<QString> m_unreadable;
+    // Ends the connections to the box's signals with the store.
+    QObject m_boxListener;
     LifetimeGuard m_lifetime{"The outbox store"};
 };
 

@@ -1,5 +1,6 @@
 #include "shared/storage/session_storage.h"
 
+#include "secured_preferences_fixture.h"
 #include "storage_test_util.h"
 #include "support/await_task.h"
 #include "support/fake_clock.h"
@@ -33,31 +34,16 @@ Session sampleSession()
 
 } // namespace
 
-class SessionStorageTest : public ::testing::Test
+class SessionStorageTest : public velmo::testing::SecuredPreferencesTest<SessionStorage>
 {
 protected:
-    QString file() const { return QDir(m_dir.path()).filePath(QStringLiteral("preferences.json")); }
-
-    // A new run: the preferences and the secrets as a fresh start finds them.
-    void restart()
+    std::unique_ptr<SessionStorage> open(PreferencesStore &preferences,
+                                         SecretStore &secrets) override
     {
-        m_storage.reset();
-        m_secrets.reset();
-        m_preferences.reset();
-        m_preferences = PreferencesStore::open(file());
-        m_secrets = std::make_unique<SecretStore>(m_credentials);
-        m_storage = std::make_unique<SessionStorage>(*m_preferences, *m_secrets, m_clock);
-        awaitTask(m_storage->prepare());
+        return std::make_unique<SessionStorage>(preferences, secrets, m_clock);
     }
 
-    void SetUp() override { restart(); }
-
-    QTemporaryDir m_dir;
     FakeClock m_clock; // 2026-01-05T09:00:00Z
-    RecordingCredentialStore m_credentials;
-    std::unique_ptr<PreferencesStore> m_preferences;
-    std::unique_ptr<SecretStore> m_secrets;
-    std::unique_ptr<SessionStorage> m_storage;
 };
 
 TEST(SessionRecord, JsonFormTextFormAndReadingErrors)

@@ -2,6 +2,7 @@
 
 #include "core/async/lifetime_guard.h"
 #include "core/logging/url_redaction.h"
+#include "secured_preferences_fixture.h"
 #include "storage_test_util.h"
 #include "support/await_task.h"
 #include "support/log_capture.h"
@@ -116,29 +117,15 @@ TEST(YoutubeProxySettings, NormalisingSelectingAndEditing)
     EXPECT_TRUE(upserted.enabled);
 }
 
-class YoutubeProxyConfigStorageTest : public ::testing::Test
+class YoutubeProxyConfigStorageTest
+    : public velmo::testing::SecuredPreferencesTest<YoutubeProxyConfigStorage>
 {
 protected:
-    QString file() const { return QDir(m_dir.path()).filePath(QStringLiteral("preferences.json")); }
-
-    void restart()
+    std::unique_ptr<YoutubeProxyConfigStorage> open(PreferencesStore &preferences,
+                                                    SecretStore &secrets) override
     {
-        m_storage.reset();
-        m_secrets.reset();
-        m_preferences.reset();
-        m_preferences = PreferencesStore::open(file());
-        m_secrets = std::make_unique<SecretStore>(m_credentials);
-        m_storage = std::make_unique<YoutubeProxyConfigStorage>(*m_preferences, *m_secrets);
-        awaitTask(m_storage->prepare());
+        return std::make_unique<YoutubeProxyConfigStorage>(preferences, secrets);
     }
-
-    void SetUp() override { restart(); }
-
-    QTemporaryDir m_dir;
-    RecordingCredentialStore m_credentials;
-    std::unique_ptr<PreferencesStore> m_preferences;
-    std::unique_ptr<SecretStore> m_secrets;
-    std::unique_ptr<YoutubeProxyConfigStorage> m_storage;
 };
 
 TEST_F(YoutubeProxyConfigStorageTest, ProfilesRoundTripWithPasswordsOnlyInTheCredentialStore)

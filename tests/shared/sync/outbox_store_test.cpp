@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace velmo {
 namespace {
 
@@ -232,6 +234,151 @@ TEST_F(OutboxStoreTest, QueriesSortByCreationAndFilterByKindAndStatus)
     ASSERT_EQ(deadOnly.size(), 1);
     EXPECT_EQ(deadOnly[0].attempts, 11);
     EXPECT_FALSE(store->box().contains(QStringLiteral("absent")));
+}
+
+OutboxRecord keyedRecord(const QString &opId, const DateTime &createdAt,
+                         const QString &dedupKey = QStringLiteral("sentence-snip:k"))
+{
+    OutboxRecord record = outboxRecord(opId, createdAt, QStringLiteral("sentenceSnip"));
+    record.semantics = OutboxSemantics::lastWriteWins;
+    record.dedupKey = dedupKey;
+    return record;
+}
+
+QString recordText(const OutboxRecord &record)
+{
+    return QString::fromUtf8(json::toText(json::Value(record.toJson())));
+}
+
+TEST_F(OutboxStoreTest, UpsertReplacesEveryRecordOfItsKeyHoweverItWasStored)
+{
+    const OutboxRecord plainOne = keyedRecord(QStringLiteral("plain-1"), kNoon);
+    const OutboxRecord plainTwo =
+        keyedRecord(QStringLiteral("plain-2"), plusMicroseconds(kNoon, 1));
+    awaitTask(store->write(plainOne));
+    awaitTask(store->write(plainTwo));
+    // Stored after this store was made, by another store on the same box and by hand.
+    OutboxStore other(store->box());
+    awaitTask(other.write(keyedRecord(QStringLiteral("other-store"), plusMicroseconds(kNoon, 2))));
+    store->box().put(
+        QStringLiteral("by-hand"),
+        recordText(keyedRecord(QStringLiteral("by-hand"), plusMicroseconds(kNoon, 3))));
+    // An unreadable value that later becomes a record of the key.
+    store->box().put(QStringLiteral("repaired"), QStringLiteral("{not json"));
+    store->box().put(
+        QStringLiteral("repaired"),
+        recordText(keyedRecord(QStringLiteral("repaired"), plusMicroseconds(kNoon, 4))));
+    awaitTask(store->write(
+        keyedRecord(QStringLiteral("other-key"), kNoon, QStringLiteral("sentence-snip:other"))));
+    awaitTask(store->write(outboxRecord(QStringLiteral("no-key"), kNoon)));
+    store->box().put(QStringLiteral("corrupt"), QStringLiteral("{not json"));
+
+    testing::LogCapture log;
+    awaitTask(store->upsertByDedupKey(keyedRecord(QStringLiteral("older"), kNoon)));
+    EXPECT_TRUE(store->box().contains(QStringLiteral("plain-1")));
+    EXPECT_FALSE(store->box().contains(QStringLiteral("older")));
+    // Met by the upsert's lookup as by a walk of the whole box.
+    EXPECT_EQ(log.linesOf(QStringLiteral("OutboxStore")).size(), 1);
+
+    awaitTask(
+        store->upsertByDedupKey(keyedRecord(QStringLiteral("newest"), plusMicroseconds(kNoon, 4))));
+    EXPECT_EQ(opIds(store->records({OutboxStatus::pending, OutboxStatus::dead})),
+              (QStringList{QStringLiteral("no-key"), QStringLiteral("other-key"),
+                           QStringLiteral("newest")}));
+    // The other store's index followed the same changes.
+    awaitTask(other.upsertByDedupKey(
+        keyedRecord(QStringLiteral("late-older"), plusMicroseconds(kNoon, 3))));
+    EXPECT_FALSE(store->box().contains(QStringLiteral("late-older")));
+    EXPECT_EQ(store->box().size(), 4);
+}
+
+// After each change to the stored newer record of the key, an older record of the key is dropped
+// exactly when the newer one is still stored and readable under the key; the upsert meets (and
+// logs) the unreadable values the box then holds, as a walk of the box would.
+TEST_F(OutboxStoreTest, UpsertFollowsChangesToTheRecordsOfItsKey)
+{
+    const qint64 hour = qint64(3600) * 1000000;
+    const DateTime createdAt = plusMicroseconds(kNoon, -100 * hour);
+    const struct
+    {
+        const char *name;
+        std::function<void(OutboxStore &)> change;
+        QStringList expected;
+        qsizetype unreadable = 1;
+    } cases[] = {
+        {"removed by the store",
+         [](OutboxStore &s) { awaitTask(s.remove(QStringLiteral("newer"))); },
+         {QStringLiteral("older")}},
+        {"removed from the box",
+         [](OutboxStore &s) { s.box().remove(QStringLiteral("newer")); },
+         {QStringLiteral("older")}},
+        {"box cleared", [](OutboxStore &s) { s.box().clear(); }, {QStringLiteral("older")}, 0},
+        {"purged",
+         [&](OutboxStore &s) { awaitTask(s.purgeExpired(kNoon)); },
+         {QStringLiteral("older")}},
+        {"made unreadable",
+         [](OutboxStore &s) { s.box().put(QStringLiteral("newer"), QStringLiteral("[]")); },
+         {QStringLiteral("older")},
+         2},
+        {"rewritten under another key",
+         [&](OutboxStore &s) {
+             awaitTask(s.write(keyedRecord(QStringLiteral("newer"), createdAt,
+                                           QStringLiteral("sentence-snip:other"))));
+         },
+         {QStringLiteral("older"), QStringLiteral("newer")}},
+        {"rewritten without a key",
+         [&](OutboxStore &s) {
+             awaitTask(s.write(outboxRecord(QStringLiteral("newer"), createdAt)));
+         },
+         {QStringLiteral("older"), QStringLiteral("newer")}},
+        {"retried",
+         [&](OutboxStore &s) {
+             OutboxRecord retried = keyedRecord(QStringLiteral("newer"), createdAt);
+             retried.attempts = 1;
+             awaitTask(s.write(retried));
+         },
+         {QStringLiteral("newer")}},
+        {"marked dead",
+         [](OutboxStore &s) { awaitTask(s.markDead(QStringLiteral("newer"))); },
+         {QStringLiteral("newer")}},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const std::shared_ptr<OutboxStore> keyed =
+            awaitTask(OutboxStore::openForUser(boxes, QString::fromUtf8(entry.name)));
+        keyed->box().put(QStringLiteral("corrupt"), QStringLiteral("{not json"));
+        awaitTask(keyed->upsertByDedupKey(keyedRecord(QStringLiteral("newer"), createdAt)));
+        entry.change(*keyed);
+        qsizetype unreadable = 0;
+        {
+            testing::LogCapture log;
+            awaitTask(keyed->upsertByDedupKey(
+                keyedRecord(QStringLiteral("older"), plusMicroseconds(createdAt, -1))));
+            unreadable = log.linesOf(QStringLiteral("OutboxStore")).size();
+        }
+        EXPECT_EQ(unreadable, entry.unreadable);
+        EXPECT_EQ(opIds(keyed->records({OutboxStatus::pending, OutboxStatus::dead})),
+                  entry.expected);
+    }
+}
+
+TEST_F(OutboxStoreTest, UpsertFindsTheRecordsStoredBeforeTheBoxWasOpenedAgain)
+{
+    awaitTask(store->upsertByDedupKey(keyedRecord(QStringLiteral("a"), kNoon)));
+    awaitTask(store->upsertByDedupKey(
+        keyedRecord(QStringLiteral("b"), kNoon, QStringLiteral("sentence-snip:other"))));
+    awaitTask(store->write(keyedRecord(QStringLiteral("a-copy"), kNoon)));
+    store.reset();
+    boxes.closeBox(OutboxStore::boxNameFor(QStringLiteral("u1")));
+    store = awaitTask(OutboxStore::openForUser(boxes, QStringLiteral("u1")));
+
+    awaitTask(
+        store->upsertByDedupKey(keyedRecord(QStringLiteral("older"), plusMicroseconds(kNoon, -1))));
+    EXPECT_EQ(store->box().size(), 3);
+    awaitTask(
+        store->upsertByDedupKey(keyedRecord(QStringLiteral("newer"), plusMicroseconds(kNoon, 1))));
+    EXPECT_EQ(opIds(store->records({OutboxStatus::pending})),
+              (QStringList{QStringLiteral("b"), QStringLiteral("newer")}));
 }
 
 } // namespace
