@@ -298,14 +298,14 @@ ChannelFlags make(std::type_identity<ChannelFlags>, const Build &build)
 AppConfigState make(std::type_identity<AppConfigState>, const Build &build)
 {
     AppConfigState s;
-    fillEach(build, s.firstLaunch, s.visibleTips, s.hasSeenTranscriptionGuide, s.privacyConsent,
-             s.languageConfig, s.languageSelectConfig, s.recentTranscriptionLanguages,
-             s.recentLanguagesUserId, s.networkAvailable, s.collectionId, s.collectionName,
-             s.starterEpisodeId, s.starterEpisodeUserId, s.youtubeEnhanced,
-             s.autoScrollToLastPlayed, s.hideYoutubeSync, s.hiddenLinkImportPlatforms,
-             s.hiddenCloudBackupPlatforms, s.enablePosthogLifecycleEvents,
-             s.enablePosthogScreenEvents, s.enablePosthogRageclickEvents,
-             s.disableMediaKitAndroidAudiotrack, s.expressionCatalog);
+    fillEach(
+        build, s.firstLaunch, s.visibleTips, s.hasSeenTranscriptionGuide, s.privacyConsent,
+        s.languageConfig, s.languageSelectConfig, s.recentTranscriptionLanguages,
+        s.recentLanguagesUserId, s.networkAvailable, s.collectionId, s.collectionName,
+        s.starterEpisodeId, s.starterEpisodeUserId, s.youtubeEnhanced, s.autoScrollToLastPlayed,
+        s.desktopShortcutBindings, s.hideYoutubeSync, s.hiddenLinkImportPlatforms,
+        s.hiddenCloudBackupPlatforms, s.enablePosthogLifecycleEvents, s.enablePosthogScreenEvents,
+        s.enablePosthogRageclickEvents, s.disableMediaKitAndroidAudiotrack, s.expressionCatalog);
     return s;
 }
 

@@ -140,6 +140,34 @@ void AppConfigCubit::setYoutubeEnhanced(bool enabled)
     publish(std::move(next));
 }
 
+std::optional<DesktopShortcutProblem>
+AppConfigCubit::validateDesktopShortcut(DesktopShortcutAction action,
+                                        const std::optional<DesktopShortcutBinding> &binding,
+                                        DesktopShortcutPlatform platform) const
+{
+    return DesktopShortcuts::validate(action, binding, state().desktopShortcutBindings, platform);
+}
+
+std::optional<DesktopShortcutProblem>
+AppConfigCubit::setDesktopShortcut(DesktopShortcutAction action,
+                                   const std::optional<DesktopShortcutBinding> &binding,
+                                   DesktopShortcutPlatform platform)
+{
+    if (std::optional<DesktopShortcutProblem> problem =
+            validateDesktopShortcut(action, binding, platform))
+        return problem;
+    AppConfigState next = state();
+    // Changing the map detaches it from the records that share it.
+    DesktopShortcutBindings bindings = next.desktopShortcutBindings;
+    if (binding == DesktopShortcuts::defaultBinding(action))
+        bindings.remove(action);
+    else
+        bindings.insert(action, binding);
+    next.desktopShortcutBindings = std::move(bindings);
+    publish(std::move(next));
+    return std::nullopt;
+}
+
 void AppConfigCubit::didChangeAppLifecycleState(AppLifecycleState lifecycleState)
 {
     AppVisibility::setLifecycleState(lifecycleState);

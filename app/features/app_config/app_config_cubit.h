@@ -90,6 +90,18 @@ public:
     void setAutoScrollToLastPlayed(bool enabled);
     void setYoutubeEnhanced(bool enabled);
 
+    // Desktop shortcuts, under the modifier rules of the platform given (the theme's).
+    std::optional<DesktopShortcutProblem>
+    validateDesktopShortcut(DesktopShortcutAction action,
+                            const std::optional<DesktopShortcutBinding> &binding,
+                            DesktopShortcutPlatform platform) const;
+    // Stores the binding unless it has a problem, which it returns: the action's default binding
+    // removes the action's entry, none unbinds the action.
+    std::optional<DesktopShortcutProblem>
+    setDesktopShortcut(DesktopShortcutAction action,
+                       const std::optional<DesktopShortcutBinding> &binding,
+                       DesktopShortcutPlatform platform);
+
     // Server configuration. The language fetch runs in the background (one at a time); the
     // channel-flags fetch is shared by the callers that arrive while it runs. None of them fails.
     void getLanguageConfigWithRetry();

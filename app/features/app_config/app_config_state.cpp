@@ -27,6 +27,9 @@ AppConfigState AppConfigState::fromJson(const json::Value &value)
     state.starterEpisodeUserId = in.optional<QString>("starterEpisodeUserId");
     state.youtubeEnhanced = in.valueOr<bool>("youtubeEnhanced", false);
     state.autoScrollToLastPlayed = in.valueOr<bool>("autoScrollToLastPlayed", true);
+    // Read tolerantly: a binding that cannot be read loses only its own entry.
+    if (const json::Value *bindings = in.find("desktopShortcutBindings"))
+        state.desktopShortcutBindings = desktopShortcutBindingsFromJson(*bindings);
     state.hideYoutubeSync = in.optional<bool>("hideYoutubeSync");
     state.hiddenLinkImportPlatforms = in.optional<QStringList>("hiddenLinkImportPlatforms");
     state.hiddenCloudBackupPlatforms = in.optional<QStringList>("hiddenCloudBackupPlatforms");
@@ -55,6 +58,7 @@ json::Object AppConfigState::toJson() const
         .set("starterEpisodeUserId", starterEpisodeUserId)
         .set("youtubeEnhanced", youtubeEnhanced)
         .set("autoScrollToLastPlayed", autoScrollToLastPlayed)
+        .set("desktopShortcutBindings", desktopShortcutBindingsToJson(desktopShortcutBindings))
         .set("hideYoutubeSync", hideYoutubeSync)
         .set("hiddenLinkImportPlatforms", hiddenLinkImportPlatforms)
         .set("hiddenCloudBackupPlatforms", hiddenCloudBackupPlatforms)
@@ -84,6 +88,7 @@ QString AppConfigState::toString() const
         .field("starterEpisodeUserId", starterEpisodeUserId)
         .field("youtubeEnhanced", youtubeEnhanced)
         .field("autoScrollToLastPlayed", autoScrollToLastPlayed)
+        .field("desktopShortcutBindings", desktopShortcutBindings)
         .field("hideYoutubeSync", hideYoutubeSync)
         .field("hiddenLinkImportPlatforms", hiddenLinkImportPlatforms)
         .field("hiddenCloudBackupPlatforms", hiddenCloudBackupPlatforms)
@@ -104,10 +109,10 @@ size_t qHash(const AppConfigState &record, size_t seed) noexcept
         record.recentTranscriptionLanguages, record.recentLanguagesUserId, record.networkAvailable,
         record.collectionId, record.collectionName, record.starterEpisodeId,
         record.starterEpisodeUserId, record.youtubeEnhanced, record.autoScrollToLastPlayed,
-        record.hideYoutubeSync, record.hiddenLinkImportPlatforms, record.hiddenCloudBackupPlatforms,
-        record.enablePosthogLifecycleEvents, record.enablePosthogScreenEvents,
-        record.enablePosthogRageclickEvents, record.disableMediaKitAndroidAudiotrack,
-        record.expressionCatalog);
+        record.desktopShortcutBindings, record.hideYoutubeSync, record.hiddenLinkImportPlatforms,
+        record.hiddenCloudBackupPlatforms, record.enablePosthogLifecycleEvents,
+        record.enablePosthogScreenEvents, record.enablePosthogRageclickEvents,
+        record.disableMediaKitAndroidAudiotrack, record.expressionCatalog);
 }
 
 namespace {

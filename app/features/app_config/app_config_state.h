@@ -11,6 +11,7 @@
 #include "shared/models/config/built_in_languages.h"
 #include "shared/models/config/language_config.h"
 #include "shared/models/expression_catalog.h"
+#include "shared/models/shortcut/desktop_shortcuts.h"
 
 #include <QList>
 #include <QString>
@@ -43,6 +44,8 @@ struct AppConfigState
     std::optional<QString> starterEpisodeUserId;
     bool youtubeEnhanced = false;
     bool autoScrollToLastPlayed = true;
+    // The user's changed desktop shortcuts; an entry holding none unbinds its action.
+    DesktopShortcutBindings desktopShortcutBindings;
     // Channel flags; an absent switch counts as off.
     std::optional<bool> hideYoutubeSync;
     std::optional<QStringList> hiddenLinkImportPlatforms;

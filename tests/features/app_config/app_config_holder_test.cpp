@@ -110,6 +110,41 @@ TEST_F(AppConfigHolderTest, TheUserChoicesChangeTheirFieldsOnly)
     EXPECT_EQ(published, 0);
 }
 
+TEST_F(AppConfigHolderTest, DesktopShortcutsAreStoredUnlessTheyHaveAProblem)
+{
+    using Action = DesktopShortcutAction;
+    const auto windows = DesktopShortcutPlatform::windows;
+    const DesktopShortcutBinding keyQ{0x71};
+    const DesktopShortcutBinding left{0x100000302};
+    AppConfigCubit &holder = create();
+
+    EXPECT_EQ(holder.setDesktopShortcut(Action::reviewAgain, keyQ, windows), std::nullopt);
+    EXPECT_EQ(holder.setDesktopShortcut(Action::replaySentence, std::nullopt, windows),
+              std::nullopt);
+    DesktopShortcutBindings expected;
+    expected.insert(Action::reviewAgain, keyQ);
+    expected.insert(Action::replaySentence, std::nullopt);
+    EXPECT_EQ(holder.state().desktopShortcutBindings, expected);
+
+    // A reserved or conflicting binding is refused and changes nothing.
+    const DesktopShortcutBinding altF4{0x100000804, false, true, false, false};
+    const DesktopShortcutProblem reserved{std::nullopt, DesktopShortcutError::reserved};
+    const DesktopShortcutProblem conflict{Action::previousSentence, DesktopShortcutError::conflict};
+    EXPECT_EQ(holder.validateDesktopShortcut(Action::playPause, altF4, windows), reserved);
+    EXPECT_EQ(holder.setDesktopShortcut(Action::playPause, altF4, windows), reserved);
+    EXPECT_EQ(holder.setDesktopShortcut(Action::nextSentence, left, windows), conflict);
+    EXPECT_EQ(holder.state().desktopShortcutBindings, expected);
+
+    // The default binding takes the entry away; the next run reads what is left.
+    EXPECT_EQ(holder.setDesktopShortcut(Action::reviewAgain,
+                                        DesktopShortcuts::defaultBinding(Action::reviewAgain),
+                                        windows),
+              std::nullopt);
+    expected.remove(Action::reviewAgain);
+    EXPECT_EQ(holder.state().desktopShortcutBindings, expected);
+    EXPECT_EQ(create().state().desktopShortcutBindings, expected);
+}
+
 TEST_F(AppConfigHolderTest, TheNetworkFlagIsNeverStored)
 {
     AppConfigCubit &holder = create();

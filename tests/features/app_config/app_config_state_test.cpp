@@ -47,6 +47,9 @@ AppConfigState everyFieldSet()
     state.starterEpisodeUserId = QStringLiteral("u1");
     state.youtubeEnhanced = true;
     state.autoScrollToLastPlayed = false;
+    state.desktopShortcutBindings.insert(DesktopShortcutAction::playPause,
+                                         DesktopShortcutBinding{0x74, true, false, true, false});
+    state.desktopShortcutBindings.insert(DesktopShortcutAction::reviewAgain, std::nullopt);
     state.hideYoutubeSync = true;
     state.hiddenLinkImportPlatforms = QStringList{QStringLiteral("tiktok")};
     state.hiddenCloudBackupPlatforms = QStringList{};
@@ -72,7 +75,7 @@ TEST(AppConfigStateTest, StoredFormRoundTripsWithoutTheNetworkFlag)
                   "firstLaunch visibleTips hasSeenTranscriptionGuide privacyConsent languageConfig "
                   "languageSelectConfig recentTranscriptionLanguages recentLanguagesUserId "
                   "collectionId collectionName starterEpisodeId starterEpisodeUserId "
-                  "youtubeEnhanced autoScrollToLastPlayed hideYoutubeSync "
+                  "youtubeEnhanced autoScrollToLastPlayed desktopShortcutBindings hideYoutubeSync "
                   "hiddenLinkImportPlatforms hiddenCloudBackupPlatforms "
                   "enablePosthogLifecycleEvents enablePosthogScreenEvents "
                   "enablePosthogRageclickEvents disableMediaKitAndroidAudiotrack expressionCatalog")
@@ -122,6 +125,35 @@ TEST(AppConfigStateTest, AMemberOfAnotherKindMakesTheRecordUnreadable)
     }
 }
 
+TEST(AppConfigStateTest, AJunkBindingLosesOnlyItsOwnEntry)
+{
+    // Stored bindings use the logical key ids: 0x74 is T, 0x200000100 Control left.
+    const AppConfigState read = readText(R"({
+        "privacyConsent": true,
+        "desktopShortcutBindings": {
+            "playPause": {"keyId": 116},
+            "nextSentence": {"control": true},
+            "previousSentence": {"keyId": 8589934848},
+            "replaySentence": {"keyId": 1234567890123},
+            "seekForward": 5,
+            "reviewAgain": null,
+            "noSuchAction": {"keyId": 116},
+            "reviewGood": {"keyId": 51.7, "shift": true, "meta": null}
+        }})");
+    EXPECT_TRUE(read.privacyConsent);
+    DesktopShortcutBindings expected;
+    expected.insert(DesktopShortcutAction::playPause, DesktopShortcutBinding{0x74});
+    expected.insert(DesktopShortcutAction::reviewAgain, std::nullopt);
+    expected.insert(DesktopShortcutAction::reviewGood,
+                    DesktopShortcutBinding{0x33, false, false, true, false});
+    EXPECT_EQ(read.desktopShortcutBindings, expected);
+
+    // A whole member that is no object gives no bindings, and the record still reads.
+    EXPECT_TRUE(readText(R"({"desktopShortcutBindings": [1], "firstLaunch": false})")
+                    .desktopShortcutBindings.isEmpty());
+    EXPECT_FALSE(readText(R"({"desktopShortcutBindings": "x", "firstLaunch": false})").firstLaunch);
+}
+
 TEST(AppConfigStateTest, TextFormNamesEveryFieldInOrder)
 {
     const QString text = AppConfigState().toString();
@@ -130,6 +162,8 @@ TEST(AppConfigStateTest, TextFormNamesEveryFieldInOrder)
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(
         ", recentLanguagesUserId: null, networkAvailable: true, collectionId: null")));
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        ", autoScrollToLastPlayed: true, desktopShortcutBindings: {}, hideYoutubeSync: null")));
     EXPECT_TRUE(text.endsWith(
         QStringLiteral(", disableMediaKitAndroidAudiotrack: null, expressionCatalog: null)")));
 }
