@@ -2,6 +2,10 @@
 
 #include "core/logging/log.h"
 #include "core/scope/scope_log.h"
+#include "core/services/network_information_connectivity.h"
+#include "features/app_config/app_config_cubit.h"
+#include "features/app_config/gui_lifecycle_events.h"
+#include "shared/repository/config_repository.h"
 #include "shared/storage/import_source_cache.h"
 #include "shared/storage/session_storage.h"
 #include "shared/storage/youtube_proxy_config_storage.h"
@@ -36,6 +40,8 @@ AppRoot::~AppRoot()
     // before the object they reach goes.
     m_holders.close();
     m_repositories.close();
+    m_connectivity.reset();
+    m_lifecycleEvents.reset();
     m_learningSyncBinding.reset();
     m_learningSync.reset();
     m_apiClientBinding.reset();
@@ -102,6 +108,8 @@ void AppRoot::createApiClient(ApiClientSettings settings)
     settings.clock = &m_clock;
     settings.serverClock = &m_serverClock;
     settings.networkStatus = &m_networkStatus;
+    // No retries while the configuration holder holds the server unreachable.
+    settings.isOffline = [processState = &m_processState] { return processState->appOffline(); };
     m_apiClient = std::make_unique<ApiClient>(std::move(settings));
     m_apiClientBinding = std::make_unique<RootBinding<ApiClient>>(*m_apiClient);
 }
@@ -123,9 +131,30 @@ void AppRoot::openPersistedState()
 
 void AppRoot::createProviders()
 {
+    m_lifecycleEvents = std::make_unique<GuiAppLifecycleEvents>();
+    m_connectivity = std::make_unique<NetworkInformationConnectivity>();
+
     // The repositories (all lazy, each over the API client and its prefix) and then the app-wide
     // holders are listed here in their order; start() builds the eager holders, which pull the
     // repositories they are built from.
+    ApiClient &client = *m_apiClient;
+    m_repositories.lazy<ConfigRepository>(
+        [&client](ProviderLookup) { return std::make_unique<ConfigRepository>(client); });
+
+    m_holders.eager<AppConfigCubit>(
+        [this](ProviderLookup scope) {
+            AppConfigEnvironment environment;
+            environment.client = m_apiClient.get();
+            environment.networkStatus = &m_networkStatus;
+            environment.store = &m_stores->persistedState();
+            environment.clock = &m_clock;
+            environment.processState = &m_processState;
+            environment.lifecycle = m_lifecycleEvents.get();
+            environment.flushLearningSync = [] { LearningSync::flush(); };
+            return std::make_unique<AppConfigCubit>(scope.get<ConfigRepository>(), *m_connectivity,
+                                                    std::move(environment));
+        },
+        [](AppConfigCubit &holder) { holder.close(); });
     m_holders.start();
 }
 
@@ -148,6 +177,20 @@ FileCacheService &AppRoot::fileCaches()
     if (!m_fileCaches)
         throw std::logic_error("the file caches are not built yet");
     return *m_fileCaches;
+}
+
+AppLifecycleEvents &AppRoot::lifecycleEvents()
+{
+    if (!m_lifecycleEvents)
+        throw std::logic_error("the lifecycle events are not made yet");
+    return *m_lifecycleEvents;
+}
+
+ConnectivityMonitor &AppRoot::connectivity()
+{
+    if (!m_connectivity)
+        throw std::logic_error("the connectivity monitor is not made yet");
+    return *m_connectivity;
 }
 
 LearningSyncHub &AppRoot::learningSync()

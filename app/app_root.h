@@ -6,13 +6,16 @@
 //
 // Start-up order (bootstrap runs it; a test builds a small root of its own the same way):
 //  1. the constructor: the environment file's values (read through Constant), the clock, the
-//     session start time, the server clock, the unreachable signal and the persisted-state
-//     diagnostics;
+//     session start time, the server clock, the unreachable signal, the application-wide process
+//     state (the offline flag the client reads, whether the application is in the background)
+//     and the persisted-state diagnostics;
 //  2. start(): the local stores (storage folder, box store, preferences), the stored session and
 //     proxy secrets, the file caches through the user's proxy, the API client on that session, the
 //     learning outbox bound to the stored user (its first flush started, not awaited), the
-//     persisted-state store, then the providers (repositories outside, app-wide holders inside; the
-//     eager holders are built in list order, everything else on its first lookup).
+//     persisted-state store, the lifecycle events and the connectivity monitor, then the providers
+//     (repositories outside, app-wide holders inside; the eager holders are built in list order,
+//     everything else on its first lookup). The application configuration holder is the first
+//     eager holder.
 //
 // The static entries ApiClient::instance(), serverClock(), PersistedStateDiagnostics::instance()
 // and LearningSync reach this root's objects while it lives and throw RootNotReadyError before
@@ -25,6 +28,8 @@
 #include "core/config/environment.h"
 #include "core/scope/provider_scope.h"
 #include "core/scope/root_binding.h"
+#include "core/services/app_process_state.h"
+#include "core/services/connectivity_monitor.h"
 #include "core/time/clock.h"
 #include "core/time/server_clock.h"
 #include "shared/services/file_cache.h"
@@ -65,6 +70,7 @@ public:
     Clock &clock() { return m_clock; }
     ServerClock &serverClock() { return m_serverClock; }
     NetworkStatus &networkStatus() { return m_networkStatus; }
+    AppProcessState &processState() { return m_processState; }
     PersistedStateDiagnostics &persistedStateDiagnostics() { return m_diagnostics; }
     // The objects of start(); each throws std::logic_error before its step ran.
     LocalStores &stores();
@@ -72,6 +78,9 @@ public:
     LearningSyncHub &learningSync();
     // The disk caches of files fetched through the user's proxy (the proxy image cache).
     FileCacheService &fileCaches();
+    // The application's lifecycle changes and the device's connectivity, made with the providers.
+    AppLifecycleEvents &lifecycleEvents();
+    ConnectivityMonitor &connectivity();
     // The repositories and, inside them, the app-wide holders, found by type.
     ProviderScope &repositories() { return m_repositories; }
     ProviderScope &holders() { return m_holders; }
@@ -98,6 +107,7 @@ private:
     ServerClock m_serverClock{m_clock};
     RootBinding<ServerClock> m_serverClockBinding{m_serverClock};
     NetworkStatus m_networkStatus;
+    AppProcessState m_processState;
     PersistedStateDiagnostics m_diagnostics{PersistedStateDiagnostics::developerLogReporter(),
                                             m_clock};
     RootBinding<PersistedStateDiagnostics> m_diagnosticsBinding{m_diagnostics};
@@ -110,6 +120,8 @@ private:
     std::unique_ptr<RootBinding<ApiClient>> m_apiClientBinding;
     std::unique_ptr<LearningSyncHub> m_learningSync;
     std::unique_ptr<RootBinding<LearningSyncHub>> m_learningSyncBinding;
+    std::unique_ptr<AppLifecycleEvents> m_lifecycleEvents;
+    std::unique_ptr<ConnectivityMonitor> m_connectivity;
     ProviderScope m_repositories;
     ProviderScope m_holders{&m_repositories};
 };

@@ -4,8 +4,11 @@
 #include "bootstrap_log.h"
 #include "core/logging/log.h"
 #include "features/app/placeholder_page.h"
+#include "features/app_config/app_config.h"
 
 #include "velmo_engine/app_context.h"
+
+#include <QCoreApplication>
 
 #include <qcoro/qcorotask.h>
 
@@ -36,6 +39,10 @@ QCoro::Task<void> runBootstrap(engine::AppContext &context, Environment environm
     }
     if (!*contextAlive)
         co_return;
+    // Every scroll area of the application scrolls the application's way.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(
+            new ScrollBehaviorInstaller(AppConfig::scrollBehavior(), application));
     context.runApp(new PlaceholderPage);
 }
 

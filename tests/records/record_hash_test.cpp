@@ -10,6 +10,7 @@
 #include "core/time/date_time.h"
 #include "core/utils/record_hash.h"
 #include "core/utils/string_map.h"
+#include "features/app_config/app_config_state.h"
 #include "features/player/play_loop/modes/ab_loop.h"
 #include "features/player/play_loop/modes/full_loop.h"
 #include "features/player/play_loop/modes/single_sentence_loop.h"
@@ -294,6 +295,20 @@ ChannelFlags make(std::type_identity<ChannelFlags>, const Build &build)
     return f;
 }
 
+AppConfigState make(std::type_identity<AppConfigState>, const Build &build)
+{
+    AppConfigState s;
+    fillEach(
+        build, s.firstLaunch, s.visibleTips, s.hasSeenTranscriptionGuide, s.privacyConsent,
+        s.languageConfig, s.languageSelectConfig, s.recentTranscriptionLanguages,
+        s.recentLanguagesUserId, s.networkAvailable, s.collectionId, s.collectionName,
+        s.starterEpisodeId, s.starterEpisodeUserId, s.youtubeEnhanced, s.autoScrollToLastPlayed,
+        s.desktopShortcutBindings, s.hideYoutubeSync, s.hiddenLinkImportPlatforms,
+        s.hiddenCloudBackupPlatforms, s.enablePosthogLifecycleEvents, s.enablePosthogScreenEvents,
+        s.enablePosthogRageclickEvents, s.disableMediaKitAndroidAudiotrack, s.expressionCatalog);
+    return s;
+}
+
 BookVoice make(std::type_identity<BookVoice>, const Build &build)
 {
     BookVoice v;
@@ -480,6 +495,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(Announcement)                                                                                \
     X(AnnouncementCta)                                                                             \
     X(ApiFailure)                                                                                  \
+    X(AppConfigState)                                                                              \
     X(AppLocale)                                                                                   \
     X(AppVersionInfo)                                                                              \
     X(ArrivalCondition)                                                                            \

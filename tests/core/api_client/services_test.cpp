@@ -3,7 +3,9 @@
 #include "api_test_support.h"
 
 #include "core/services/api_health_reachability.h"
+#include "core/services/network_information_connectivity.h"
 #include "core/services/web_browser_service.h"
+#include "support/fake_connectivity_monitor.h"
 
 #include <QStringList>
 
@@ -156,6 +158,51 @@ TEST_F(ReachabilityTest, AnyFailureMeansUnreachable)
     refused.isOffline = [] { return true; };
     ApiClient unreachable(refused);
     EXPECT_FALSE(awaitTask(ApiHealthReachability(unreachable).isReachable()));
+}
+
+TEST(NetworkInformationConnectivityTest, TellsTheConnectionKindsOfTheSystemsNetworkInformation)
+{
+    using Reachability = QNetworkInformation::Reachability;
+    using Medium = QNetworkInformation::TransportMedium;
+    const struct
+    {
+        Reachability reachability;
+        Medium medium;
+        ConnectionKind kind;
+    } cases[] = {
+        {Reachability::Disconnected, Medium::Ethernet, ConnectionKind::none},
+        {Reachability::Online, Medium::Ethernet, ConnectionKind::ethernet},
+        {Reachability::Site, Medium::WiFi, ConnectionKind::wifi},
+        {Reachability::Local, Medium::Cellular, ConnectionKind::mobile},
+        {Reachability::Online, Medium::Bluetooth, ConnectionKind::bluetooth},
+        {Reachability::Unknown, Medium::Unknown, ConnectionKind::other},
+    };
+    for (const auto &entry : cases) {
+        EXPECT_EQ(NetworkInformationConnectivity::kindsOf(entry.reachability, entry.medium),
+                  QList<ConnectionKind>{entry.kind})
+            << int(entry.reachability) << " " << int(entry.medium);
+    }
+    // Whatever the system offers here, the program's monitor answers.
+    NetworkInformationConnectivity monitor;
+    EXPECT_FALSE(awaitTask(monitor.checkConnectivity()).isEmpty());
+}
+
+TEST(ConnectivityMonitorTest, ReportsAChangeOnlyWhenTheKindsDiffer)
+{
+    testing::FakeConnectivityMonitor monitor;
+    QList<QList<ConnectionKind>> reported;
+    QObject::connect(&monitor, &ConnectivityMonitor::connectivityChanged,
+                     [&reported](const QList<ConnectionKind> &kinds) { reported.append(kinds); });
+    monitor.change({ConnectionKind::wifi});
+    monitor.change({ConnectionKind::wifi});
+    monitor.change({ConnectionKind::none});
+    monitor.change({ConnectionKind::wifi, ConnectionKind::vpn});
+    EXPECT_EQ(reported,
+              (QList<QList<ConnectionKind>>{{ConnectionKind::wifi},
+                                            {ConnectionKind::none},
+                                            {ConnectionKind::wifi, ConnectionKind::vpn}}));
+    EXPECT_FALSE(ConnectivityMonitor::isConnected({ConnectionKind::none}));
+    EXPECT_TRUE(ConnectivityMonitor::isConnected({ConnectionKind::vpn}));
 }
 
 } // namespace

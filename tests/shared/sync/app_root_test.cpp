@@ -5,6 +5,7 @@
 #include "app_root.h"
 
 #include "core/config/constant.h"
+#include "features/app_config/app_config_cubit.h"
 #include "shared/storage/import_source_cache.h"
 #include "shared/storage/session_storage.h"
 #include "shared/sync/outbox_store.h"
@@ -124,13 +125,23 @@ TEST_F(AppRootTest, StartUpWiresTheRootsObjectsAndTheStaticEntriesLiveExactlyAsL
     EXPECT_TRUE(root->persistedStateDiagnostics().pendingMetrics().has_value());
     // Start-up's flush sends the record left by the earlier run, with the stored session and the
     // environment's version; the answer's date corrects the root's server clock.
-    ASSERT_TRUE(server.waitForRequests(1));
-    EXPECT_EQ(server.requests()[0].path(), QByteArray("/play-progress"));
-    EXPECT_EQ(server.requests()[0].header("cookie"), QByteArray("session=token-u1"));
-    EXPECT_EQ(server.requests()[0].header("x-app-version"), QByteArray("9.9.9"));
+    ASSERT_TRUE(
+        testing::waitUntil([this] { return !server.requestsTo("/play-progress").isEmpty(); }));
+    const testing::RecordedRequest flush = server.requestsTo("/play-progress").first();
+    EXPECT_EQ(flush.header("cookie"), QByteArray("session=token-u1"));
+    EXPECT_EQ(flush.header("x-app-version"), QByteArray("9.9.9"));
     ASSERT_TRUE(testing::waitUntil(
         [] { return LearningSync::records(QStringLiteral("playProgress")).isEmpty(); }));
     EXPECT_NEAR(double(serverClock().offset().count()), 2 * 3600 * 1000.0, 5000.0);
+
+    // The configuration holder is the first app-wide holder: it keeps its record in the
+    // persisted-state store and fetches the channel flags at once; the client reads its offline
+    // flag from the root's process state.
+    ASSERT_NE(root->holders().find<AppConfigCubit>(), nullptr);
+    EXPECT_TRUE(root->stores().persistedState().read(QStringLiteral("AppConfigCubit")).has_value());
+    EXPECT_TRUE(testing::waitUntil(
+        [this] { return !server.requestsTo("/app-version/channel-flags").isEmpty(); }));
+    EXPECT_FALSE(root->processState().appOffline());
 
     // What the root's objects were given lands on disk when the root goes.
     UserStorage(root->stores().preferences()).saveUserId(QStringLiteral("u2"));

@@ -1,0 +1,20 @@
+#include "core/services/app_process_state.h"
+
+namespace velmo {
+
+AppLifecycleState lifecycleStateFromQt(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationActive:
+        return AppLifecycleState::resumed;
+    case Qt::ApplicationInactive:
+        return AppLifecycleState::inactive;
+    case Qt::ApplicationHidden:
+        return AppLifecycleState::hidden;
+    case Qt::ApplicationSuspended:
+        return AppLifecycleState::paused;
+    }
+    return AppLifecycleState::inactive;
+}
+
+} // namespace velmo
