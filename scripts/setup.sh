@@ -19,6 +19,10 @@ packages=(
     libsecret-1-0 gnome-keyring dbus-daemon dbus-bin
     # JSON and text
     libboost-json1.81-dev libicu-dev
+    # stack lines of the start-up error screen
+    libboost-stacktrace1.81-dev
+    # the media engine
+    libmpv-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # the formatter of scripts/format.sh and scripts/check-format.sh, one version for everyone
