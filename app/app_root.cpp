@@ -1,11 +1,15 @@
 #include "app_root.h"
 
+#include "core/logging/bootstrap_log.h"
 #include "core/logging/log.h"
 #include "core/scope/scope_log.h"
+#include "core/services/clip_audio_platform.h"
 #include "core/services/network_information_connectivity.h"
+#include "core/utils/stack_trace.h"
 #include "features/app_config/app_config_cubit.h"
 #include "features/app_config/gui_lifecycle_events.h"
 #include "shared/repository/config_repository.h"
+#include "shared/storage/app_storage_dir.h"
 #include "shared/storage/import_source_cache.h"
 #include "shared/storage/session_storage.h"
 #include "shared/storage/youtube_proxy_config_storage.h"
@@ -28,10 +32,23 @@ AppRoot::InstalledEnvironment::~InstalledEnvironment()
     EnvironmentStore::clear();
 }
 
-AppRoot::AppRoot(Environment environment)
-    : m_environment(std::move(environment))
+namespace {
+
+std::unique_ptr<TimezoneSource> requireSource(std::unique_ptr<TimezoneSource> source)
 {
-    ImportSourceCache::setSessionStartMs(m_clock.now().toMSecsSinceEpoch());
+    if (!source)
+        throw std::invalid_argument("the application root needs a time-zone source");
+    return source;
+}
+
+} // namespace
+
+AppRoot::AppRoot(Environment environment, std::unique_ptr<TimezoneSource> timezoneSource)
+    : m_environment(std::move(environment))
+    , m_timezoneSource(requireSource(std::move(timezoneSource)))
+{
+    m_sessionStartMs = m_clock.now().toMSecsSinceEpoch();
+    ImportSourceCache::setSessionStartMs(m_sessionStartMs);
 }
 
 AppRoot::~AppRoot()
@@ -44,6 +61,7 @@ AppRoot::~AppRoot()
     m_lifecycleEvents.reset();
     m_learningSyncBinding.reset();
     m_learningSync.reset();
+    m_offlineEnv.reset();
     m_apiClientBinding.reset();
     m_apiClient.reset();
     m_session.reset();
@@ -55,24 +73,31 @@ AppRoot::~AppRoot()
 }
 
 QCoro::Task<void> AppRoot::start(std::shared_ptr<AppRoot> root, StoresOpener openStores,
-                                 ApiClientSettings clientSettings)
+                                 ApiClientSettings clientSettings,
+                                 MediaEngineStarter startMediaEngine)
 {
     // Held here, the root outlives every wait of start-up; when only start-up holds it after a
     // wait, its owner has let go and it goes with this frame.
+    registerWindowsJustAudioErrors();
+    root->startMediaEngine(startMediaEngine);
     root->openStores(openStores);
     co_await root->prepareSecrets();
     if (root.use_count() == 1)
         co_return;
     root->createFileCaches();
     root->createApiClient(std::move(clientSettings));
+    const std::optional<QString> userId = UserStorage(root->stores().preferences()).getUserId();
+    root->bindDiagnostics(userId);
+    root->openOfflineEnv(userId);
     root->createLearningSync();
-    co_await LearningSync::bindUser(UserStorage(root->stores().preferences()).getUserId());
+    co_await LearningSync::bindUser(userId);
     if (root.use_count() == 1)
         co_return;
-    // Left running: the root page does not wait for the first flush.
+    // Left running: the root page waits neither for the first flush nor for the font catalog.
     LearningSync::flush();
+    root->m_fontCatalog.ensureLoaded();
     root->openPersistedState();
-    root->createProviders();
+    root->m_started = true;
 }
 
 void AppRoot::openStores(const StoresOpener &openStores)
@@ -110,6 +135,11 @@ void AppRoot::createApiClient(ApiClientSettings settings)
     settings.networkStatus = &m_networkStatus;
     // No retries while the configuration holder holds the server unreachable.
     settings.isOffline = [processState = &m_processState] { return processState->appOffline(); };
+    // Every request carries the time zone and the platform start-up resolved, and waits for a
+    // time-zone read in flight.
+    settings.timezone = [this] { return m_timezone.appTimezone(); };
+    settings.awaitTimezoneRefresh = [this] { return m_timezone.awaitRefreshInFlight(); };
+    settings.platform = [this] { return m_platform; };
     m_apiClient = std::make_unique<ApiClient>(std::move(settings));
     m_apiClientBinding = std::make_unique<RootBinding<ApiClient>>(*m_apiClient);
 }
@@ -124,13 +154,43 @@ void AppRoot::createLearningSync()
     m_learningSyncBinding = std::make_unique<RootBinding<LearningSyncHub>>(*m_learningSync);
 }
 
+void AppRoot::startMediaEngine(const MediaEngineStarter &startMediaEngine)
+{
+    if (!startMediaEngine)
+        return;
+    try {
+        startMediaEngine();
+    } catch (const std::exception &error) {
+        // Media playback is unavailable this run; everything else starts.
+        qCWarning(lcBootstrap).noquote()
+            << QStringLiteral("media engine failed to start, media playback unavailable: ") +
+                   QString::fromUtf8(error.what())
+            << QStringLiteral("\n") + currentStackTrace().join(QLatin1Char('\n'));
+    }
+}
+
+void AppRoot::bindDiagnostics(const std::optional<QString> &userId)
+{
+    m_transcriptDiagnostics.bindUser(userId);
+    m_playerControlDiagnostics.bindUser(userId);
+}
+
+void AppRoot::openOfflineEnv(const std::optional<QString> &userId)
+{
+    m_offlineEnv.emplace(OfflineEnv::openForUser(m_stores->boxes(), resolveAppFilesDir(), userId));
+}
+
 void AppRoot::openPersistedState()
 {
     m_stores->openPersistedState(m_diagnostics);
 }
 
-void AppRoot::createProviders()
+void AppRoot::startProviders()
 {
+    if (!m_started)
+        throw std::logic_error("the providers start after the root's start-up");
+    if (m_lifecycleEvents)
+        throw std::logic_error("the providers are started already");
     m_lifecycleEvents = std::make_unique<GuiAppLifecycleEvents>();
     m_connectivity = std::make_unique<NetworkInformationConnectivity>();
 
@@ -151,6 +211,8 @@ void AppRoot::createProviders()
             environment.processState = &m_processState;
             environment.lifecycle = m_lifecycleEvents.get();
             environment.flushLearningSync = [] { LearningSync::flush(); };
+            environment.refreshTimezone = [this] { m_timezone.refreshAppTimezone(); };
+            environment.retryTranscriptDiagnostics = [this] { m_transcriptDiagnostics.retry(); };
             return std::make_unique<AppConfigCubit>(scope.get<ConfigRepository>(), *m_connectivity,
                                                     std::move(environment));
         },
@@ -191,6 +253,13 @@ ConnectivityMonitor &AppRoot::connectivity()
     if (!m_connectivity)
         throw std::logic_error("the connectivity monitor is not made yet");
     return *m_connectivity;
+}
+
+const OfflineEnv &AppRoot::offlineEnv() const
+{
+    if (!m_offlineEnv)
+        throw std::logic_error("the offline environment is not open yet");
+    return *m_offlineEnv;
 }
 
 LearningSyncHub &AppRoot::learningSync()
