@@ -7,6 +7,7 @@
 #include "core/services/network_information_connectivity.h"
 #include "core/utils/stack_trace.h"
 #include "features/app_config/app_config_cubit.h"
+#include "features/audio_player/audio_player_cubit.h"
 #include "features/app_config/gui_lifecycle_events.h"
 #include "shared/repository/config_repository.h"
 #include "shared/storage/app_storage_dir.h"
@@ -61,6 +62,7 @@ AppRoot::~AppRoot()
     m_lifecycleEvents.reset();
     m_learningSyncBinding.reset();
     m_learningSync.reset();
+    m_audioHandler.reset();
     m_offlineEnv.reset();
     m_apiClientBinding.reset();
     m_apiClient.reset();
@@ -97,6 +99,7 @@ QCoro::Task<void> AppRoot::start(std::shared_ptr<AppRoot> root, StoresOpener ope
     LearningSync::flush();
     root->m_fontCatalog.ensureLoaded();
     root->openPersistedState();
+    root->createAudioHandler();
     root->m_started = true;
 }
 
@@ -185,6 +188,13 @@ void AppRoot::openPersistedState()
     m_stores->openPersistedState(m_diagnostics);
 }
 
+void AppRoot::createAudioHandler()
+{
+    AudioServiceStart start = initAudioServiceIfConsented();
+    qCInfo(lcBootstrap).noquote() << start.logLine;
+    m_audioHandler = std::move(start.handler);
+}
+
 void AppRoot::startProviders()
 {
     if (!m_started)
@@ -217,6 +227,11 @@ void AppRoot::startProviders()
                                                     std::move(environment));
         },
         [](AppConfigCubit &holder) { holder.close(); });
+    m_holders.lazy<AudioPlayerCubit>(
+        [this](ProviderLookup) {
+            return std::make_unique<AudioPlayerCubit>(*m_audioHandler, m_stores->persistedState());
+        },
+        [](AudioPlayerCubit &holder) { holder.close(); });
     m_holders.start();
 }
 
@@ -260,6 +275,13 @@ const OfflineEnv &AppRoot::offlineEnv() const
     if (!m_offlineEnv)
         throw std::logic_error("the offline environment is not open yet");
     return *m_offlineEnv;
+}
+
+AudioHandler &AppRoot::audioHandler()
+{
+    if (!m_audioHandler)
+        throw std::logic_error("the audio handler is not made yet");
+    return *m_audioHandler;
 }
 
 LearningSyncHub &AppRoot::learningSync()

@@ -35,6 +35,7 @@
 #include "core/scope/root_binding.h"
 #include "core/services/app_process_state.h"
 #include "core/services/app_timezone.h"
+#include "core/services/audio_handler.h"
 #include "core/services/connectivity_monitor.h"
 #include "core/services/font_catalog_service.h"
 #include "core/services/player_control_diagnostics.h"
@@ -113,6 +114,8 @@ public:
     LearningSyncHub &learningSync();
     // The signed-in account's offline environment (the guest's without one).
     const OfflineEnv &offlineEnv() const;
+    // The background audio handler start-up created (the fallback handler on the desktop).
+    AudioHandler &audioHandler();
     // The disk caches of files fetched through the user's proxy (the proxy image cache).
     FileCacheService &fileCaches();
     // The application's lifecycle changes and the device's connectivity, made with the providers.
@@ -139,6 +142,7 @@ private:
     void bindDiagnostics(const std::optional<QString> &userId);
     void openOfflineEnv(const std::optional<QString> &userId);
     void openPersistedState();
+    void createAudioHandler();
 
     // Declared in creation order, so members go in the reverse order.
     InstalledEnvironment m_environment;
@@ -172,6 +176,7 @@ private:
     std::unique_ptr<LearningSyncHub> m_learningSync;
     std::unique_ptr<RootBinding<LearningSyncHub>> m_learningSyncBinding;
     std::optional<OfflineEnv> m_offlineEnv;
+    std::unique_ptr<AudioHandler> m_audioHandler;
     std::unique_ptr<AppLifecycleEvents> m_lifecycleEvents;
     std::unique_ptr<ConnectivityMonitor> m_connectivity;
     ProviderScope m_repositories;
