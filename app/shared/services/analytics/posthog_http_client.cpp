@@ -311,15 +311,9 @@ QCoro::Task<void> PostHogHttpClient::flush()
     if (m_flushTimer)
         m_flushTimer->cancel();
     while (!m_queue.isEmpty()) {
-        const qsizetype count = std::min<qsizetype>(m_queue.size(), m_options.maxBatchSize);
-        json::Array batch;
-        batch.reserve(static_cast<std::size_t>(count));
-        for (qsizetype i = 0; i < count; ++i)
-            batch.emplace_back(m_queue.takeFirst());
-        json::Object body;
-        body["api_key"] = json::fromQString(m_config.apiKey);
-        body["batch"] = std::move(batch);
-        co_await sendBatch(json::toText(body), count);
+        qsizetype count = 0;
+        QByteArray body = takeBatch(count);
+        co_await sendBatch(std::move(body), count);
         if (!alive)
             co_return;
         if (m_closed)
@@ -327,6 +321,19 @@ QCoro::Task<void> PostHogHttpClient::flush()
     }
     m_sending = false;
     m_idle.notifyAll();
+}
+
+QByteArray PostHogHttpClient::takeBatch(qsizetype &count)
+{
+    count = std::min<qsizetype>(m_queue.size(), m_options.maxBatchSize);
+    json::Array batch;
+    batch.reserve(static_cast<std::size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        batch.emplace_back(m_queue.takeFirst());
+    json::Object body;
+    body["api_key"] = json::fromQString(m_config.apiKey);
+    body["batch"] = std::move(batch);
+    return json::toText(body);
 }
 
 QCoro::Task<bool> PostHogHttpClient::sendBatch(QByteArray body, qsizetype eventCount)
@@ -414,14 +421,8 @@ void PostHogHttpClient::close()
         // The last events go as they are, once each, while the worker still runs.
         const QUrl url = endpoint(QStringLiteral("/batch/"));
         while (!m_queue.isEmpty()) {
-            const qsizetype count = std::min<qsizetype>(m_queue.size(), m_options.maxBatchSize);
-            json::Array batch;
-            for (qsizetype i = 0; i < count; ++i)
-                batch.emplace_back(m_queue.takeFirst());
-            json::Object body;
-            body["api_key"] = json::fromQString(m_config.apiKey);
-            body["batch"] = std::move(batch);
-            m_transport->post(url, json::toText(body), m_context.get(), {});
+            qsizetype count = 0;
+            m_transport->post(url, takeBatch(count), m_context.get(), {});
         }
     }
     m_queue.clear();

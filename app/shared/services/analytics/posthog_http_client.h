@@ -125,6 +125,9 @@ private:
     // Applies the filter and queues; starts a batch when the queue is full enough.
     void enqueue(const QString &event, json::Object properties, const QString &distinctId);
     void scheduleFlush();
+    // The request body of the oldest queued events, at most maxBatchSize, taken off the queue;
+    // `count` says how many.
+    QByteArray takeBatch(qsizetype &count);
     QCoro::Task<bool> sendBatch(QByteArray body, qsizetype eventCount);
     // Runs the request on the worker; the answer, or an error when the client closes first.
     QCoro::Task<TransportResult> post(QUrl url, QByteArray body);

@@ -141,6 +141,11 @@ struct RageclickCase
     QStringList sent;
 };
 
+void PrintTo(const RageclickCase &row, std::ostream *out)
+{
+    *out << (row.rageclickSwitch ? "switch on" : "switch off");
+}
+
 class RageclickFilterTest : public AnalyticsCaptureTest,
                             public ::testing::WithParamInterface<RageclickCase>
 {};
@@ -159,7 +164,10 @@ TEST_P(RageclickFilterTest, RageclicksPassOnlyWithTheirSwitch)
 INSTANTIATE_TEST_SUITE_P(
     Switch, RageclickFilterTest,
     ::testing::Values(RageclickCase{false, {QStringLiteral("tap")}},
-                      RageclickCase{true, {QStringLiteral("$rageclick"), QStringLiteral("tap")}}));
+                      RageclickCase{true, {QStringLiteral("$rageclick"), QStringLiteral("tap")}}),
+    [](const ::testing::TestParamInfo<RageclickCase> &info) {
+        return std::string(info.param.rageclickSwitch ? "On" : "Off");
+    });
 
 TEST_F(AnalyticsCaptureTest, DevelopmentBuildSendsNothingAtAll)
 {
