@@ -1,6 +1,7 @@
 #include "app_root.h"
 
 #include "core/logging/bootstrap_log.h"
+#include "core/config/constant.h"
 #include "core/logging/log.h"
 #include "core/scope/scope_log.h"
 #include "core/services/clip_audio_platform.h"
@@ -59,7 +60,6 @@ AppRoot::~AppRoot()
     m_holders.close();
     m_repositories.close();
     m_connectivity.reset();
-    m_lifecycleEvents.reset();
     m_learningSyncBinding.reset();
     m_learningSync.reset();
     m_audioHandler.reset();
@@ -67,6 +67,10 @@ AppRoot::~AppRoot()
     m_apiClientBinding.reset();
     m_apiClient.reset();
     m_session.reset();
+    m_analyticsService.reset();
+    m_posthogService.reset();
+    m_analyticsClient.reset();
+    m_lifecycleEvents.reset();
     m_fileCaches.reset();
     m_proxyClients.reset();
     m_proxyConfig.reset();
@@ -87,6 +91,7 @@ QCoro::Task<void> AppRoot::start(std::shared_ptr<AppRoot> root, StoresOpener ope
     if (root.use_count() == 1)
         co_return;
     root->createFileCaches();
+    root->createAnalytics();
     root->createApiClient(std::move(clientSettings));
     const std::optional<QString> userId = UserStorage(root->stores().preferences()).getUserId();
     root->bindDiagnostics(userId);
@@ -125,6 +130,17 @@ void AppRoot::createFileCaches()
         std::make_unique<YoutubeProxyConfigStorage>(m_stores->preferences(), m_stores->secrets());
     m_proxyClients = std::make_unique<YoutubeProxyHttpClientFactory>(*m_proxyConfig);
     m_fileCaches = std::make_unique<FileCacheService>(*m_proxyClients, m_clock);
+}
+
+void AppRoot::createAnalytics()
+{
+    m_lifecycleEvents = std::make_unique<GuiAppLifecycleEvents>();
+    m_analyticsClient =
+        std::make_unique<PostHogHttpClient>(m_stores->preferences(), *m_lifecycleEvents, m_clock);
+    m_posthogService =
+        std::make_unique<PostHogService>(*m_analyticsClient, m_clock, Constant::isDevelopment());
+    m_analyticsService = std::make_unique<AnalyticsService>(
+        m_analyticsSwitches, *m_analyticsClient, m_diagnostics, AnalyticsSettings::fromConstants());
 }
 
 void AppRoot::createApiClient(ApiClientSettings settings)
@@ -199,9 +215,8 @@ void AppRoot::startProviders()
 {
     if (!m_started)
         throw std::logic_error("the providers start after the root's start-up");
-    if (m_lifecycleEvents)
+    if (m_connectivity)
         throw std::logic_error("the providers are started already");
-    m_lifecycleEvents = std::make_unique<GuiAppLifecycleEvents>();
     m_connectivity = std::make_unique<NetworkInformationConnectivity>();
 
     // The repositories (all lazy, each over the API client and its prefix) and then the app-wide
@@ -268,6 +283,20 @@ ConnectivityMonitor &AppRoot::connectivity()
     if (!m_connectivity)
         throw std::logic_error("the connectivity monitor is not made yet");
     return *m_connectivity;
+}
+
+PostHogService &AppRoot::posthogService()
+{
+    if (!m_posthogService)
+        throw std::logic_error("product analytics is not made yet");
+    return *m_posthogService;
+}
+
+AnalyticsService &AppRoot::analyticsService()
+{
+    if (!m_analyticsService)
+        throw std::logic_error("product analytics is not made yet");
+    return *m_analyticsService;
 }
 
 const OfflineEnv &AppRoot::offlineEnv() const

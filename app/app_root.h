@@ -13,12 +13,12 @@
 //  2. bootstrap's unguarded steps read the time zone and the device platform (setPlatform);
 //  3. start(): the clip audio platform, the media engine check (a failure is only logged), the
 //     local stores (storage folder, box store, preferences), the stored session and proxy
-//     secrets, the file caches through the user's proxy, the API client on that session, the
+//     secrets, the file caches through the user's proxy, the lifecycle events and product
+//     analytics (nothing is sent before consent), the API client on that session, the
 //     diagnostics bound to the stored user, that user's offline environment, the learning outbox
 //     bound to the user (its first flush started, not awaited), the font catalog's load (not
 //     awaited), the persisted-state store and the background audio handler;
-//  4. startProviders(), when the root page is built: the lifecycle events and the connectivity
-//     monitor, then the providers (repositories outside, app-wide holders inside; the eager
+//  4. startProviders(), when the root page is built: the connectivity monitor, then the providers (repositories outside, app-wide holders inside; the eager
 //     holders are built in list order, everything else on its first lookup). The application
 //     configuration holder is the first eager holder.
 //
@@ -33,6 +33,7 @@
 #include "core/config/environment.h"
 #include "core/scope/provider_scope.h"
 #include "core/scope/root_binding.h"
+#include "core/services/analytics_switches.h"
 #include "core/services/app_process_state.h"
 #include "core/services/app_timezone.h"
 #include "core/services/audio_handler.h"
@@ -45,6 +46,9 @@
 #include "core/widgets/window_manager.h"
 #include "features/app/app_bloc_observer.h"
 #include "shared/cubit/cubit.h"
+#include "shared/services/analytics/analytics_service.h"
+#include "shared/services/analytics/posthog_http_client.h"
+#include "shared/services/analytics/posthog_service.h"
 #include "shared/services/file_cache.h"
 #include "shared/services/youtube_proxy_http_client_factory.h"
 #include "shared/storage/local_stores.h"
@@ -108,6 +112,11 @@ public:
     TranscriptDiagnostics &transcriptDiagnostics() { return m_transcriptDiagnostics; }
     PlayerControlDiagnostics &playerControlDiagnostics() { return m_playerControlDiagnostics; }
     FontCatalogService &fontCatalog() { return m_fontCatalog; }
+    // The consent switches of analytics and crash reporting, all off until analytics starts.
+    AnalyticsSwitches &analyticsSwitches() { return m_analyticsSwitches; }
+    // Product analytics, made with the local stores; each throws std::logic_error before.
+    PostHogService &posthogService();
+    AnalyticsService &analyticsService();
     // The objects of start(); each throws std::logic_error before its step ran.
     LocalStores &stores();
     ApiClient &apiClient();
@@ -136,6 +145,7 @@ private:
     void openStores(const StoresOpener &openStores);
     QCoro::Task<void> prepareSecrets();
     void createFileCaches();
+    void createAnalytics();
     void createApiClient(ApiClientSettings settings);
     void createLearningSync();
     void startMediaEngine(const MediaEngineStarter &startMediaEngine);
@@ -166,10 +176,15 @@ private:
     // The built-in catalog until the catalog's own load is built.
     OnceFontCatalogService m_fontCatalog{{}};
     bool m_started = false;
+    AnalyticsSwitches m_analyticsSwitches;
     std::unique_ptr<LocalStores> m_stores;
     std::unique_ptr<YoutubeProxyConfigStorage> m_proxyConfig;
     std::unique_ptr<YoutubeProxyHttpClientFactory> m_proxyClients;
     std::unique_ptr<FileCacheService> m_fileCaches;
+    std::unique_ptr<AppLifecycleEvents> m_lifecycleEvents;
+    std::unique_ptr<PostHogHttpClient> m_analyticsClient;
+    std::unique_ptr<PostHogService> m_posthogService;
+    std::unique_ptr<AnalyticsService> m_analyticsService;
     std::shared_ptr<SessionApiSource> m_session;
     std::unique_ptr<ApiClient> m_apiClient;
     std::unique_ptr<RootBinding<ApiClient>> m_apiClientBinding;
@@ -177,7 +192,6 @@ private:
     std::unique_ptr<RootBinding<LearningSyncHub>> m_learningSyncBinding;
     std::optional<OfflineEnv> m_offlineEnv;
     std::unique_ptr<AudioHandler> m_audioHandler;
-    std::unique_ptr<AppLifecycleEvents> m_lifecycleEvents;
     std::unique_ptr<ConnectivityMonitor> m_connectivity;
     ProviderScope m_repositories;
     ProviderScope m_holders{&m_repositories};

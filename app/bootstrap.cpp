@@ -57,9 +57,9 @@ void resolvePlatform(AppRoot &root)
     }
 }
 
-// The messaging SDK's pre-initialisation runs only when the stored configuration says the user
-// consented; anything missing or failing skips it.
-QCoro::Task<void> initWechatIfConsented(AppRoot &root)
+// Whether the stored configuration record says the user consented to the privacy terms; a
+// missing store or record, or one that cannot be read, is logged as a skip.
+bool storedPrivacyConsent(AppRoot &root)
 {
     try {
         const std::optional<QByteArray> stored =
@@ -67,18 +67,46 @@ QCoro::Task<void> initWechatIfConsented(AppRoot &root)
         const json::Value value = stored ? json::parse(*stored) : json::Value();
         const json::Object *record = value.if_object();
         const json::Value *consent = record ? record->if_contains("privacyConsent") : nullptr;
-        if (!consent || !consent->is_bool() || !consent->get_bool()) {
-            qCInfo(lcBootstrap).noquote()
-                << QStringLiteral("WeChat SDK pre-initialisation skipped: no privacy consent");
-            co_return;
-        }
+        if (consent && consent->is_bool() && consent->get_bool())
+            return true;
+        qCInfo(lcBootstrap).noquote()
+            << QStringLiteral("WeChat SDK pre-initialisation skipped: no privacy consent");
     } catch (const std::exception &error) {
         qCInfo(lcBootstrap).noquote()
             << QStringLiteral("WeChat SDK pre-initialisation skipped: ") + errorText(error);
-        co_return;
     }
-    co_await initWechatForBootstrap();
+    return false;
+}
+
+void logWechatInitialised()
+{
     qCInfo(lcBootstrap).noquote() << QStringLiteral("WeChat SDK pre-initialised");
+}
+
+// The messaging SDK's pre-initialisation runs only when the user consented.
+QCoro::Task<void> initWechatIfConsented(AppRoot &root)
+{
+    if (!storedPrivacyConsent(root))
+        co_return;
+    co_await initWechatForBootstrap();
+    logWechatInitialised();
+}
+
+void logStart()
+{
+    qCInfo(lcBootstrap).noquote() << logEvent(QStringLiteral("bootstrap_start"));
+}
+
+// The guarded steps' failure: the line with the stack, and the error screen in place of the
+// application.
+void showStartFailure(BootstrapHost &host, const std::exception &error, bool engineHolds)
+{
+    const QStringList stack = currentStackTrace();
+    qCCritical(lcBootstrap).noquote()
+        << QStringLiteral("bootstrap fatal init error: ") + errorText(error)
+        << QStringLiteral("\n") + stack.join(QLatin1Char('\n'));
+    if (engineHolds)
+        host.runApp(new BootstrapErrorApp(errorText(error), stack));
 }
 
 } // namespace
@@ -110,7 +138,7 @@ QCoro::Task<void> bootstrap(BootstrapHost &host, Environment environment, RootBu
 {
     auto root = std::make_shared<AppRoot>(std::move(environment), std::move(platform.timezone));
     const qint64 sessionStartMs = root->sessionStartMs();
-    qCInfo(lcBootstrap).noquote() << logEvent(QStringLiteral("bootstrap_start"));
+    logStart();
     // The engine owns the root: its release (the window is gone, the host ends the process next)
     // lets go of it; the stores are written out as the root goes. Start-up holds it only across
     // its waits and stops after one when the engine let go meanwhile.
@@ -149,12 +177,7 @@ QCoro::Task<void> bootstrap(BootstrapHost &host, Environment environment, RootBu
             co_return;
         }
     } catch (const std::exception &error) {
-        const QStringList stack = currentStackTrace();
-        qCCritical(lcBootstrap).noquote()
-            << QStringLiteral("bootstrap fatal init error: ") + errorText(error)
-            << QStringLiteral("\n") + stack.join(QLatin1Char('\n'));
-        if (*engineHolds)
-            host.runApp(new BootstrapErrorApp(errorText(error), stack));
+        showStartFailure(host, error, *engineHolds);
         co_return;
     }
     host.runApp(screen);

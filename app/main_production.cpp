@@ -34,15 +34,20 @@ private:
     engine::AppContext &m_context;
 };
 
+void logStartWithoutScreen(const std::exception &error)
+{
+    // A step before the guarded ones failed (the window): start-up ends without a screen.
+    qCCritical(lcBootstrap).noquote()
+        << QStringLiteral("start-up ended without a screen: ") + QString::fromUtf8(error.what());
+}
+
 QCoro::Task<void> runBootstrap(std::unique_ptr<EngineBootstrapHost> host, Environment environment)
 {
     try {
         co_await bootstrap(*host, std::move(environment), &buildRootScreen,
                            BootstrapPlatform::system());
     } catch (const std::exception &error) {
-        // A step before the guarded ones failed (the window): start-up ends without a screen.
-        qCCritical(lcBootstrap).noquote()
-            << QStringLiteral("start-up ended without a screen: ") + QString::fromUtf8(error.what());
+        logStartWithoutScreen(error);
     }
 }
 
