@@ -81,6 +81,9 @@
 #include "shared/models/word/word_morphology.h"
 #include "shared/models/youtube/yt.h"
 #include "shared/repository/play_stats_repository.h"
+#include "shared/services/crash_reporting/crash_event.h"
+#include "shared/services/crash_reporting/crash_reporting_client.h"
+#include "shared/services/crash_reporting/native_crash_handler.h"
 #include "shared/storage/import_source_cache.h"
 #include "shared/storage/learning_config_storage.h"
 #include "shared/storage/persisted_state_diagnostics.h"
@@ -543,6 +546,19 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(ContentSourceTranslation)                                                                    \
     X(ContentTag)                                                                                  \
     X(ContentTagTranslation)                                                                       \
+    X(CrashBreadcrumb)                                                                             \
+    X(CrashDebugImage)                                                                             \
+    X(CrashEvent)                                                                                  \
+    X(CrashException)                                                                              \
+    X(CrashHostFacts)                                                                              \
+    X(CrashMessage)                                                                                \
+    X(CrashReportingDsn)                                                                           \
+    X(CrashRequest)                                                                                \
+    X(CrashSdk)                                                                                    \
+    X(CrashStackFrame)                                                                             \
+    X(CrashStackTrace)                                                                             \
+    X(CrashThrown)                                                                                 \
+    X(CrashUser)                                                                                   \
     X(DateTime)                                                                                    \
     X(DesktopShortcutBinding)                                                                      \
     X(DesktopShortcutKeyPress)                                                                     \
@@ -578,6 +594,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(ListenListPlaybackProgress)                                                                  \
     X(ListenMediaItem)                                                                             \
     X(MyMediaItem)                                                                                 \
+    X(NativeCrashReport)                                                                           \
     X(OtherPreference)                                                                             \
     X(OutboxRecord)                                                                                \
     X(PauseInfo)                                                                                   \
