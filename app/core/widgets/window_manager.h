@@ -4,6 +4,8 @@
 // no system title bar (the application draws its own window controls). The window keeps the
 // host's title.
 
+#include "core/platform/window_size.h"
+
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
@@ -16,7 +18,7 @@ struct WindowOptions
 {
     QSize size;
     bool centred = true;
-    QSize minimumSize{720, 560};
+    QSize minimumSize = kMinimumWindowSize;
     bool titleBarHidden = true;
 };
 

@@ -17,7 +17,8 @@ namespace velmo {
 
 namespace {
 
-// The outlined error sign: a ring with an exclamation mark, drawn at any pixel ratio.
+// The outlined error sign: a ring with an exclamation mark, drawn at any pixel ratio. Its
+// geometry is the icon font glyph's, on that glyph's 24-unit grid.
 class ErrorOutlineIcon final : public QWidget
 {
 public:
@@ -31,17 +32,27 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        // Laid out on a 24-unit grid, as the icon font's glyph is.
-        const qreal unit = width() / 24.0;
+        static constexpr qreal kGrid = 24;
+        static constexpr qreal kCentre = 12;
+        static constexpr qreal kRingRadius = 9;
+        static constexpr qreal kStroke = 2;
+        static constexpr qreal kMarkLeft = 11;
+        static constexpr qreal kBarTop = 7;
+        static constexpr qreal kBarLength = 6;
+        static constexpr qreal kDotTop = 15;
+
+        const qreal unit = width() / kGrid;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppTheme::kStartupErrorIcon, 2 * unit));
+        painter.setPen(QPen(AppTheme::kStartupErrorIcon, kStroke * unit));
         painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QPointF(12 * unit, 12 * unit), 9 * unit, 9 * unit);
+        painter.drawEllipse(QPointF(kCentre, kCentre) * unit, kRingRadius * unit,
+                            kRingRadius * unit);
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppTheme::kStartupErrorIcon);
-        painter.drawRect(QRectF(11 * unit, 7 * unit, 2 * unit, 6 * unit));
-        painter.drawRect(QRectF(11 * unit, 15 * unit, 2 * unit, 2 * unit));
+        painter.drawRect(
+            QRectF(kMarkLeft * unit, kBarTop * unit, kStroke * unit, kBarLength * unit));
+        painter.drawRect(QRectF(kMarkLeft * unit, kDotTop * unit, kStroke * unit, kStroke * unit));
     }
 };
 
