@@ -1,15 +1,15 @@
 #include "app_root.h"
 
-#include "core/logging/bootstrap_log.h"
 #include "core/config/constant.h"
+#include "core/logging/bootstrap_log.h"
 #include "core/logging/log.h"
 #include "core/scope/scope_log.h"
 #include "core/services/clip_audio_platform.h"
 #include "core/services/network_information_connectivity.h"
 #include "core/utils/stack_trace.h"
 #include "features/app_config/app_config_cubit.h"
-#include "features/audio_player/audio_player_cubit.h"
 #include "features/app_config/gui_lifecycle_events.h"
+#include "features/audio_player/audio_player_cubit.h"
 #include "shared/repository/config_repository.h"
 #include "shared/storage/app_storage_dir.h"
 #include "shared/storage/import_source_cache.h"
@@ -47,8 +47,19 @@ std::unique_ptr<TimezoneSource> requireSource(std::unique_ptr<TimezoneSource> so
 
 AppRoot::AppRoot(Environment environment, std::unique_ptr<TimezoneSource> timezoneSource)
     : m_environment(std::move(environment))
+    , m_crashReporting(applicationCrashReportingOptions(
+                           Constant::sentryDsn(), Constant::version(), Constant::env(),
+                           [switches = &m_analyticsSwitches] { return switches->sentryEnabled(); },
+                           QUrl(Constant::cdnUrl()).host()),
+                       m_clock, CrashReportingClient::systemRandom(), CrashHostFacts::current())
     , m_timezoneSource(requireSource(std::move(timezoneSource)))
 {
+    // The start-up measurements of the persisted state go out as a log record, once consented;
+    // the native crashes of earlier runs follow the switch too.
+    m_diagnostics.setReporter(m_crashReporting.persistedStateReporter());
+    QObject::connect(&m_analyticsSwitches, &AnalyticsSwitches::sentryEnabledChanged,
+                     &m_analyticsSwitches,
+                     [client = &m_crashReporting] { client->reportingEnabled(); });
     m_sessionStartMs = m_clock.now().toMSecsSinceEpoch();
     ImportSourceCache::setSessionStartMs(m_sessionStartMs);
 }
@@ -75,6 +86,7 @@ AppRoot::~AppRoot()
     m_proxyClients.reset();
     m_proxyConfig.reset();
     m_stores.reset();
+    m_nativeCrashHandler.reset();
     qCInfo(lcAppRoot).noquote() << logEvent(QStringLiteral("app_root_closed"));
 }
 
@@ -87,6 +99,7 @@ QCoro::Task<void> AppRoot::start(std::shared_ptr<AppRoot> root, StoresOpener ope
     registerWindowsJustAudioErrors();
     root->startMediaEngine(startMediaEngine);
     root->openStores(openStores);
+    root->armNativeCrashReports();
     co_await root->prepareSecrets();
     if (root.use_count() == 1)
         co_return;
@@ -115,6 +128,14 @@ void AppRoot::openStores(const StoresOpener &openStores)
     m_stores = openStores();
     if (!m_stores)
         throw std::runtime_error("the local stores could not be opened");
+}
+
+void AppRoot::armNativeCrashReports()
+{
+    // What earlier runs left waits for the switch; this run's crashes are written from now on.
+    const QString &folder = m_stores->storageDir();
+    m_crashReporting.holdNativeCrashReports(NativeCrashHandler::takePendingReports(folder));
+    m_nativeCrashHandler = NativeCrashHandler::install(folder, Constant::version());
 }
 
 QCoro::Task<void> AppRoot::prepareSecrets()

@@ -18,7 +18,8 @@
 //     diagnostics bound to the stored user, that user's offline environment, the learning outbox
 //     bound to the user (its first flush started, not awaited), the font catalog's load (not
 //     awaited), the persisted-state store and the background audio handler;
-//  4. startProviders(), when the root page is built: the connectivity monitor, then the providers (repositories outside, app-wide holders inside; the eager
+//  4. startProviders(), when the root page is built: the connectivity monitor, then the providers
+//  (repositories outside, app-wide holders inside; the eager
 //     holders are built in list order, everything else on its first lookup). The application
 //     configuration holder is the first eager holder.
 //
@@ -49,6 +50,8 @@
 #include "shared/services/analytics/analytics_service.h"
 #include "shared/services/analytics/posthog_http_client.h"
 #include "shared/services/analytics/posthog_service.h"
+#include "shared/services/crash_reporting/crash_reporting_client.h"
+#include "shared/services/crash_reporting/native_crash_handler.h"
 #include "shared/services/file_cache.h"
 #include "shared/services/youtube_proxy_http_client_factory.h"
 #include "shared/storage/local_stores.h"
@@ -57,6 +60,7 @@
 #include "shared/storage/youtube_proxy_config_storage.h"
 #include "shared/sync/learning_sync.h"
 #include "shared/sync/session_api_source.h"
+#include "toolkit_error_forwarding.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -114,6 +118,8 @@ public:
     FontCatalogService &fontCatalog() { return m_fontCatalog; }
     // The consent switches of analytics and crash reporting, all off until analytics starts.
     AnalyticsSwitches &analyticsSwitches() { return m_analyticsSwitches; }
+    // Crash and error reports: nothing leaves before the crash-report switch is on.
+    CrashReportingClient &crashReporting() { return m_crashReporting; }
     // Product analytics, made with the local stores; each throws std::logic_error before.
     PostHogService &posthogService();
     AnalyticsService &analyticsService();
@@ -143,6 +149,7 @@ private:
     };
 
     void openStores(const StoresOpener &openStores);
+    void armNativeCrashReports();
     QCoro::Task<void> prepareSecrets();
     void createFileCaches();
     void createAnalytics();
@@ -157,6 +164,12 @@ private:
     // Declared in creation order, so members go in the reverse order.
     InstalledEnvironment m_environment;
     SystemClock m_clock;
+    // Crash reporting first, so that it sees everything after it; it sends only once the switch
+    // is on.
+    AnalyticsSwitches m_analyticsSwitches;
+    CrashReportingClient m_crashReporting;
+    ToolkitErrorForwarding m_toolkitErrors{m_crashReporting};
+    std::unique_ptr<NativeCrashHandler> m_nativeCrashHandler;
     ServerClock m_serverClock{m_clock};
     RootBinding<ServerClock> m_serverClockBinding{m_serverClock};
     NetworkStatus m_networkStatus;
@@ -176,7 +189,6 @@ private:
     // The built-in catalog until the catalog's own load is built.
     OnceFontCatalogService m_fontCatalog{{}};
     bool m_started = false;
-    AnalyticsSwitches m_analyticsSwitches;
     std::unique_ptr<LocalStores> m_stores;
     std::unique_ptr<YoutubeProxyConfigStorage> m_proxyConfig;
     std::unique_ptr<YoutubeProxyHttpClientFactory> m_proxyClients;

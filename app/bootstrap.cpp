@@ -148,14 +148,20 @@ QCoro::Task<void> bootstrap(BootstrapHost &host, Environment environment, RootBu
         owner.reset();
     });
 
-    silenceDebugPrints();
-    installUiErrorLogger();
-    installBundledTrustedRoots(host.assetsDir());
-    std::unique_ptr<WindowManager> windowManager = std::move(platform.windowManager);
-    if (!windowManager)
-        windowManager = std::make_unique<WidgetWindowManager>(host.view());
-    prepareWindow(*windowManager, *platform.screens, host.view());
-    root->keepWindowManager(std::move(windowManager));
+    try {
+        silenceDebugPrints();
+        installUiErrorLogger();
+        installBundledTrustedRoots(host.assetsDir());
+        std::unique_ptr<WindowManager> windowManager = std::move(platform.windowManager);
+        if (!windowManager)
+            windowManager = std::make_unique<WidgetWindowManager>(host.view());
+        prepareWindow(*windowManager, *platform.screens, host.view());
+        root->keepWindowManager(std::move(windowManager));
+    } catch (const std::exception &) {
+        // Start-up ends without a screen; the crash reporter hears of it.
+        root->crashReporting().captureException(std::current_exception());
+        throw;
+    }
     co_await root->timezone().refreshAppTimezone();
     if (!*engineHolds)
         co_return;

@@ -7,11 +7,13 @@
 #include "features/app/bootstrap_error_app.h"
 #include "shared/storage/box_store.h"
 #include "shared/storage/preferences_store.h"
+#include "shared/sync/learning_sync.h"
 #include "shared/sync/outbox_store.h"
 #include "support/await_task.h"
 #include "support/log_capture.h"
 #include "support/loopback_http_server.h"
 #include "support/recording_credential_store.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -128,17 +130,23 @@ TEST_F(BootstrapTest, AStartWithoutASignedInUserOpensTheGuestsBoxesAndShowsTheRo
 {
     testing::LogCapture log;
     QStringList openBoxes;
+    bool outboxBoxOpen = true;
+    std::optional<QString> outboxAccount = QStringLiteral("unset");
     std::optional<QString> offlineSegment;
     qint64 builderSessionStart = 0;
     qint64 rootSessionStart = -1;
     RootBuilder builder = [&](AppRoot &root, AudioHandler &audio, const OfflineEnv &offline,
                               qint64 sessionStartMs) -> QCoro::Task<QWidget *> {
-        for (const QString &name :
-             {QStringLiteral("downloads_guest"), QStringLiteral("offline_transcripts_guest"),
-              QStringLiteral("offline_content_sources_guest"),
-              QStringLiteral("learning_outbox_") + OutboxStore::segmentFor(QString())})
+        const QStringList guestBoxes = {QStringLiteral("downloads_guest"),
+                                        QStringLiteral("offline_transcripts_guest"),
+                                        QStringLiteral("offline_content_sources_guest")};
+        for (const QString &name : guestBoxes)
             if (root.stores().boxes().isBoxOpen(name))
                 openBoxes.append(name);
+        // The outbox was bound to nobody: it keeps records of accounts only.
+        outboxBoxOpen = root.stores().boxes().isBoxOpen(QStringLiteral("learning_outbox_") +
+                                                        OutboxStore::segmentFor(QString()));
+        outboxAccount = LearningSync::boundUserId();
         offlineSegment = offline.segment();
         builderSessionStart = sessionStartMs;
         rootSessionStart = root.sessionStartMs();
@@ -151,7 +159,9 @@ TEST_F(BootstrapTest, AStartWithoutASignedInUserOpensTheGuestsBoxesAndShowsTheRo
     ASSERT_NE(host.root(), nullptr);
     EXPECT_EQ(host.root()->objectName(), QStringLiteral("PlaceholderPage"));
     EXPECT_EQ(host.runs(), 1);
-    EXPECT_EQ(openBoxes.size(), 4) << openBoxes.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(openBoxes.size(), 3) << openBoxes.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(outboxBoxOpen);
+    EXPECT_EQ(outboxAccount, std::nullopt);
     EXPECT_EQ(offlineSegment, QStringLiteral("guest"));
     EXPECT_EQ(builderSessionStart, rootSessionStart);
     // The window: 82 % of 1280 x 680 kept within 720..1040 x 560..680, no title bar.
@@ -159,12 +169,16 @@ TEST_F(BootstrapTest, AStartWithoutASignedInUserOpensTheGuestsBoxesAndShowsTheRo
     EXPECT_TRUE(testing::waitUntil([&] { return host.view()->size() == QSize(1040, 560); }));
     // The media engine's failure is only logged; the trusted roots and the platform are
     // resolved before the guarded steps.
-    EXPECT_TRUE(log.contains(
-        QStringLiteral("media engine failed to start, media playback unavailable: no audio device")));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "media engine failed to start, media playback unavailable: no audio device")));
     EXPECT_TRUE(log.contains(QStringLiteral("Platform resolved: ")));
     EXPECT_TRUE(log.contains(
         QStringLiteral("AudioService unsupported on current platform, using fallback handler")));
     EXPECT_FALSE(log.contains(QStringLiteral("bootstrap fatal init error: ")));
+    // Requests carry the time zone and the platform read before the guarded steps.
+    ASSERT_TRUE(testing::waitUntil([this] { return !server.requests().isEmpty(); }));
+    EXPECT_EQ(server.requests().first().header("x-timezone"), QByteArray("Europe/Berlin"));
+    EXPECT_TRUE(server.requests().first().header("x-platform").has_value());
 }
 
 TEST_F(BootstrapTest, AFailingPersistedStateStoreShowsTheErrorScreen)

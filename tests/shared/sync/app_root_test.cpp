@@ -110,7 +110,7 @@ TEST_F(AppRootTest, StartUpWiresTheRootsObjectsAndTheStaticEntriesLiveExactlyAsL
                              .toLatin1())});
 
     auto root = std::make_shared<AppRoot>(Environment::parse("ENV=test\nVERSION=9.9.9\n"),
-                                           std::make_unique<SystemTimezoneSource>());
+                                          std::make_unique<SystemTimezoneSource>());
     EXPECT_EQ(Constant::version(), QStringLiteral("9.9.9"));
     EXPECT_LE(std::abs(ImportSourceCache::sessionStartMs() - QDateTime::currentMSecsSinceEpoch()),
               60000);
@@ -158,7 +158,7 @@ TEST_F(AppRootTest, StartUpWiresTheRootsObjectsAndTheStaticEntriesLiveExactlyAsL
 TEST_F(AppRootTest, StartUpStopsQuietlyWhenTheRootGoesWhileItWaits)
 {
     auto root = std::make_shared<AppRoot>(Environment::parse("ENV=test\n"),
-                                           std::make_unique<SystemTimezoneSource>());
+                                          std::make_unique<SystemTimezoneSource>());
     QCoro::Task<void> starting = start(root);
     root.reset();
     EXPECT_NO_THROW(awaitTask(std::move(starting)));
