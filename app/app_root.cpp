@@ -1,11 +1,17 @@
 #include "app_root.h"
 
+#include "core/config/constant.h"
+#include "core/logging/bootstrap_log.h"
 #include "core/logging/log.h"
 #include "core/scope/scope_log.h"
+#include "core/services/clip_audio_platform.h"
 #include "core/services/network_information_connectivity.h"
+#include "core/utils/stack_trace.h"
 #include "features/app_config/app_config_cubit.h"
 #include "features/app_config/gui_lifecycle_events.h"
+#include "features/audio_player/audio_player_cubit.h"
 #include "shared/repository/config_repository.h"
+#include "shared/storage/app_storage_dir.h"
 #include "shared/storage/import_source_cache.h"
 #include "shared/storage/session_storage.h"
 #include "shared/storage/youtube_proxy_config_storage.h"
@@ -28,10 +34,34 @@ AppRoot::InstalledEnvironment::~InstalledEnvironment()
     EnvironmentStore::clear();
 }
 
-AppRoot::AppRoot(Environment environment)
-    : m_environment(std::move(environment))
+namespace {
+
+std::unique_ptr<TimezoneSource> requireSource(std::unique_ptr<TimezoneSource> source)
 {
-    ImportSourceCache::setSessionStartMs(m_clock.now().toMSecsSinceEpoch());
+    if (!source)
+        throw std::invalid_argument("the application root needs a time-zone source");
+    return source;
+}
+
+} // namespace
+
+AppRoot::AppRoot(Environment environment, std::unique_ptr<TimezoneSource> timezoneSource)
+    : m_environment(std::move(environment))
+    , m_crashReporting(applicationCrashReportingOptions(
+                           Constant::sentryDsn(), Constant::version(), Constant::env(),
+                           [switches = &m_analyticsSwitches] { return switches->sentryEnabled(); },
+                           QUrl(Constant::cdnUrl()).host()),
+                       m_clock, CrashReportingClient::systemRandom(), CrashHostFacts::current())
+    , m_timezoneSource(requireSource(std::move(timezoneSource)))
+{
+    // The start-up measurements of the persisted state go out as a log record, once consented;
+    // the native crashes of earlier runs follow the switch too.
+    m_diagnostics.setReporter(m_crashReporting.persistedStateReporter());
+    QObject::connect(&m_analyticsSwitches, &AnalyticsSwitches::sentryEnabledChanged,
+                     &m_analyticsSwitches,
+                     [client = &m_crashReporting] { client->reportingEnabled(); });
+    m_sessionStartMs = m_clock.now().toMSecsSinceEpoch();
+    ImportSourceCache::setSessionStartMs(m_sessionStartMs);
 }
 
 AppRoot::~AppRoot()
@@ -41,38 +71,54 @@ AppRoot::~AppRoot()
     m_holders.close();
     m_repositories.close();
     m_connectivity.reset();
-    m_lifecycleEvents.reset();
     m_learningSyncBinding.reset();
     m_learningSync.reset();
+    m_audioHandler.reset();
+    m_offlineEnv.reset();
     m_apiClientBinding.reset();
     m_apiClient.reset();
     m_session.reset();
+    m_analyticsService.reset();
+    m_posthogService.reset();
+    m_analyticsClient.reset();
+    m_lifecycleEvents.reset();
     m_fileCaches.reset();
     m_proxyClients.reset();
     m_proxyConfig.reset();
     m_stores.reset();
+    m_nativeCrashHandler.reset();
     qCInfo(lcAppRoot).noquote() << logEvent(QStringLiteral("app_root_closed"));
 }
 
 QCoro::Task<void> AppRoot::start(std::shared_ptr<AppRoot> root, StoresOpener openStores,
-                                 ApiClientSettings clientSettings)
+                                 ApiClientSettings clientSettings,
+                                 MediaEngineStarter startMediaEngine)
 {
     // Held here, the root outlives every wait of start-up; when only start-up holds it after a
     // wait, its owner has let go and it goes with this frame.
+    registerWindowsJustAudioErrors();
+    root->startMediaEngine(startMediaEngine);
     root->openStores(openStores);
+    root->armNativeCrashReports();
     co_await root->prepareSecrets();
     if (root.use_count() == 1)
         co_return;
     root->createFileCaches();
+    root->createAnalytics();
     root->createApiClient(std::move(clientSettings));
+    const std::optional<QString> userId = UserStorage(root->stores().preferences()).getUserId();
+    root->bindDiagnostics(userId);
+    root->openOfflineEnv(userId);
     root->createLearningSync();
-    co_await LearningSync::bindUser(UserStorage(root->stores().preferences()).getUserId());
+    co_await LearningSync::bindUser(userId);
     if (root.use_count() == 1)
         co_return;
-    // Left running: the root page does not wait for the first flush.
+    // Left running: the root page waits neither for the first flush nor for the font catalog.
     LearningSync::flush();
+    root->m_fontCatalog.ensureLoaded();
     root->openPersistedState();
-    root->createProviders();
+    root->createAudioHandler();
+    root->m_started = true;
 }
 
 void AppRoot::openStores(const StoresOpener &openStores)
@@ -82,6 +128,14 @@ void AppRoot::openStores(const StoresOpener &openStores)
     m_stores = openStores();
     if (!m_stores)
         throw std::runtime_error("the local stores could not be opened");
+}
+
+void AppRoot::armNativeCrashReports()
+{
+    // What earlier runs left waits for the switch; this run's crashes are written from now on.
+    const QString &folder = m_stores->storageDir();
+    m_crashReporting.holdNativeCrashReports(NativeCrashHandler::takePendingReports(folder));
+    m_nativeCrashHandler = NativeCrashHandler::install(folder, Constant::version());
 }
 
 QCoro::Task<void> AppRoot::prepareSecrets()
@@ -99,6 +153,17 @@ void AppRoot::createFileCaches()
     m_fileCaches = std::make_unique<FileCacheService>(*m_proxyClients, m_clock);
 }
 
+void AppRoot::createAnalytics()
+{
+    m_lifecycleEvents = std::make_unique<GuiAppLifecycleEvents>();
+    m_analyticsClient =
+        std::make_unique<PostHogHttpClient>(m_stores->preferences(), *m_lifecycleEvents, m_clock);
+    m_posthogService =
+        std::make_unique<PostHogService>(*m_analyticsClient, m_clock, Constant::isDevelopment());
+    m_analyticsService = std::make_unique<AnalyticsService>(
+        m_analyticsSwitches, *m_analyticsClient, m_diagnostics, AnalyticsSettings::fromConstants());
+}
+
 void AppRoot::createApiClient(ApiClientSettings settings)
 {
     // Requests carry the stored session; every answer's date sets the server clock.
@@ -110,6 +175,11 @@ void AppRoot::createApiClient(ApiClientSettings settings)
     settings.networkStatus = &m_networkStatus;
     // No retries while the configuration holder holds the server unreachable.
     settings.isOffline = [processState = &m_processState] { return processState->appOffline(); };
+    // Every request carries the time zone and the platform start-up resolved, and waits for a
+    // time-zone read in flight.
+    settings.timezone = [this] { return m_timezone.appTimezone(); };
+    settings.awaitTimezoneRefresh = [this] { return m_timezone.awaitRefreshInFlight(); };
+    settings.platform = [this] { return m_platform; };
     m_apiClient = std::make_unique<ApiClient>(std::move(settings));
     m_apiClientBinding = std::make_unique<RootBinding<ApiClient>>(*m_apiClient);
 }
@@ -124,14 +194,50 @@ void AppRoot::createLearningSync()
     m_learningSyncBinding = std::make_unique<RootBinding<LearningSyncHub>>(*m_learningSync);
 }
 
+void AppRoot::startMediaEngine(const MediaEngineStarter &startMediaEngine)
+{
+    if (!startMediaEngine)
+        return;
+    try {
+        startMediaEngine();
+    } catch (const std::exception &error) {
+        // Media playback is unavailable this run; everything else starts.
+        qCWarning(lcBootstrap).noquote()
+            << QStringLiteral("media engine failed to start, media playback unavailable: ") +
+                   QString::fromUtf8(error.what())
+            << QStringLiteral("\n") + currentStackTrace().join(QLatin1Char('\n'));
+    }
+}
+
+void AppRoot::bindDiagnostics(const std::optional<QString> &userId)
+{
+    m_transcriptDiagnostics.bindUser(userId);
+    m_playerControlDiagnostics.bindUser(userId);
+}
+
+void AppRoot::openOfflineEnv(const std::optional<QString> &userId)
+{
+    m_offlineEnv.emplace(OfflineEnv::openForUser(m_stores->boxes(), resolveAppFilesDir(), userId));
+}
+
 void AppRoot::openPersistedState()
 {
     m_stores->openPersistedState(m_diagnostics);
 }
 
-void AppRoot::createProviders()
+void AppRoot::createAudioHandler()
 {
-    m_lifecycleEvents = std::make_unique<GuiAppLifecycleEvents>();
+    AudioServiceStart start = initAudioServiceIfConsented();
+    qCInfo(lcBootstrap).noquote() << start.logLine;
+    m_audioHandler = std::move(start.handler);
+}
+
+void AppRoot::startProviders()
+{
+    if (!m_started)
+        throw std::logic_error("the providers start after the root's start-up");
+    if (m_connectivity)
+        throw std::logic_error("the providers are started already");
     m_connectivity = std::make_unique<NetworkInformationConnectivity>();
 
     // The repositories (all lazy, each over the API client and its prefix) and then the app-wide
@@ -151,10 +257,17 @@ void AppRoot::createProviders()
             environment.processState = &m_processState;
             environment.lifecycle = m_lifecycleEvents.get();
             environment.flushLearningSync = [] { LearningSync::flush(); };
+            environment.refreshTimezone = [this] { m_timezone.refreshAppTimezone(); };
+            environment.retryTranscriptDiagnostics = [this] { m_transcriptDiagnostics.retry(); };
             return std::make_unique<AppConfigCubit>(scope.get<ConfigRepository>(), *m_connectivity,
                                                     std::move(environment));
         },
         [](AppConfigCubit &holder) { holder.close(); });
+    m_holders.lazy<AudioPlayerCubit>(
+        [this](ProviderLookup) {
+            return std::make_unique<AudioPlayerCubit>(*m_audioHandler, m_stores->persistedState());
+        },
+        [](AudioPlayerCubit &holder) { holder.close(); });
     m_holders.start();
 }
 
@@ -191,6 +304,34 @@ ConnectivityMonitor &AppRoot::connectivity()
     if (!m_connectivity)
         throw std::logic_error("the connectivity monitor is not made yet");
     return *m_connectivity;
+}
+
+PostHogService &AppRoot::posthogService()
+{
+    if (!m_posthogService)
+        throw std::logic_error("product analytics is not made yet");
+    return *m_posthogService;
+}
+
+AnalyticsService &AppRoot::analyticsService()
+{
+    if (!m_analyticsService)
+        throw std::logic_error("product analytics is not made yet");
+    return *m_analyticsService;
+}
+
+const OfflineEnv &AppRoot::offlineEnv() const
+{
+    if (!m_offlineEnv)
+        throw std::logic_error("the offline environment is not open yet");
+    return *m_offlineEnv;
+}
+
+AudioHandler &AppRoot::audioHandler()
+{
+    if (!m_audioHandler)
+        throw std::logic_error("the audio handler is not made yet");
+    return *m_audioHandler;
 }
 
 LearningSyncHub &AppRoot::learningSync()

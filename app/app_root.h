@@ -7,15 +7,21 @@
 // Start-up order (bootstrap runs it; a test builds a small root of its own the same way):
 //  1. the constructor: the environment file's values (read through Constant), the clock, the
 //     session start time, the server clock, the unreachable signal, the application-wide process
-//     state (the offline flag the client reads, whether the application is in the background)
-//     and the persisted-state diagnostics;
-//  2. start(): the local stores (storage folder, box store, preferences), the stored session and
-//     proxy secrets, the file caches through the user's proxy, the API client on that session, the
-//     learning outbox bound to the stored user (its first flush started, not awaited), the
-//     persisted-state store, the lifecycle events and the connectivity monitor, then the providers
-//     (repositories outside, app-wide holders inside; the eager holders are built in list order,
-//     everything else on its first lookup). The application configuration holder is the first
-//     eager holder.
+//     state (the offline flag the client reads, whether the application is in the background),
+//     the persisted-state diagnostics, the time zone, the state-holder observer and the
+//     diagnostics of transcripts and player controls;
+//  2. bootstrap's unguarded steps read the time zone and the device platform (setPlatform);
+//  3. start(): the clip audio platform, the media engine check (a failure is only logged), the
+//     local stores (storage folder, box store, preferences), the stored session and proxy
+//     secrets, the file caches through the user's proxy, the lifecycle events and product
+//     analytics (nothing is sent before consent), the API client on that session, the
+//     diagnostics bound to the stored user, that user's offline environment, the learning outbox
+//     bound to the user (its first flush started, not awaited), the font catalog's load (not
+//     awaited), the persisted-state store and the background audio handler;
+//  4. startProviders(), when the root page is built: the connectivity monitor, then the providers
+//  (repositories outside, app-wide holders inside; the eager
+//     holders are built in list order, everything else on its first lookup). The application
+//     configuration holder is the first eager holder.
 //
 // The static entries ApiClient::instance(), serverClock(), PersistedStateDiagnostics::instance()
 // and LearningSync reach this root's objects while it lives and throw RootNotReadyError before
@@ -28,17 +34,33 @@
 #include "core/config/environment.h"
 #include "core/scope/provider_scope.h"
 #include "core/scope/root_binding.h"
+#include "core/services/analytics_switches.h"
 #include "core/services/app_process_state.h"
+#include "core/services/app_timezone.h"
+#include "core/services/audio_handler.h"
 #include "core/services/connectivity_monitor.h"
+#include "core/services/font_catalog_service.h"
+#include "core/services/player_control_diagnostics.h"
+#include "core/services/transcript_diagnostics.h"
 #include "core/time/clock.h"
 #include "core/time/server_clock.h"
+#include "core/widgets/window_manager.h"
+#include "features/app/app_bloc_observer.h"
+#include "shared/cubit/cubit.h"
+#include "shared/services/analytics/analytics_service.h"
+#include "shared/services/analytics/posthog_http_client.h"
+#include "shared/services/analytics/posthog_service.h"
+#include "shared/services/crash_reporting/crash_reporting_client.h"
+#include "shared/services/crash_reporting/native_crash_handler.h"
 #include "shared/services/file_cache.h"
 #include "shared/services/youtube_proxy_http_client_factory.h"
 #include "shared/storage/local_stores.h"
+#include "shared/storage/offline_env.h"
 #include "shared/storage/persisted_state_diagnostics.h"
 #include "shared/storage/youtube_proxy_config_storage.h"
 #include "shared/sync/learning_sync.h"
 #include "shared/sync/session_api_source.h"
+#include "toolkit_error_forwarding.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -52,8 +74,12 @@ class AppRoot
 public:
     // Opens the local stores; the application's own opener is LocalStores::open.
     using StoresOpener = std::function<std::unique_ptr<LocalStores>()>;
+    // Checks that the media engine can start; throws when it cannot.
+    using MediaEngineStarter = std::function<void()>;
 
-    explicit AppRoot(Environment environment);
+    // `timezoneSource` is where the device's time zone is read (SystemTimezoneSource in the
+    // program).
+    AppRoot(Environment environment, std::unique_ptr<TimezoneSource> timezoneSource);
     ~AppRoot();
     AppRoot(const AppRoot &) = delete;
     AppRoot &operator=(const AppRoot &) = delete;
@@ -65,17 +91,46 @@ public:
     // after the step's wait and the root goes then. Throws what a step throws, and the steps
     // after it do not run.
     static QCoro::Task<void> start(std::shared_ptr<AppRoot> root, StoresOpener openStores,
-                                   ApiClientSettings clientSettings);
+                                   ApiClientSettings clientSettings,
+                                   MediaEngineStarter startMediaEngine = {});
+    // Builds the providers and their eager holders: the root page does, once start() ended.
+    // Throws std::logic_error before start() ended and when called twice.
+    void startProviders();
 
     Clock &clock() { return m_clock; }
     ServerClock &serverClock() { return m_serverClock; }
     NetworkStatus &networkStatus() { return m_networkStatus; }
     AppProcessState &processState() { return m_processState; }
     PersistedStateDiagnostics &persistedStateDiagnostics() { return m_diagnostics; }
+    // The wall-clock time the root was made at, in milliseconds since the epoch.
+    qint64 sessionStartMs() const { return m_sessionStartMs; }
+    AppTimezone &timezone() { return m_timezone; }
+    // Keeps the window's manager for the root's life.
+    void keepWindowManager(std::unique_ptr<WindowManager> windowManager)
+    {
+        m_windowManager = std::move(windowManager);
+    }
+    // The device's platform label, none until start-up resolved it.
+    const std::optional<QString> &platform() const { return m_platform; }
+    void setPlatform(std::optional<QString> platform) { m_platform = std::move(platform); }
+    TranscriptDiagnostics &transcriptDiagnostics() { return m_transcriptDiagnostics; }
+    PlayerControlDiagnostics &playerControlDiagnostics() { return m_playerControlDiagnostics; }
+    FontCatalogService &fontCatalog() { return m_fontCatalog; }
+    // The consent switches of analytics and crash reporting, all off until analytics starts.
+    AnalyticsSwitches &analyticsSwitches() { return m_analyticsSwitches; }
+    // Crash and error reports: nothing leaves before the crash-report switch is on.
+    CrashReportingClient &crashReporting() { return m_crashReporting; }
+    // Product analytics, made with the local stores; each throws std::logic_error before.
+    PostHogService &posthogService();
+    AnalyticsService &analyticsService();
     // The objects of start(); each throws std::logic_error before its step ran.
     LocalStores &stores();
     ApiClient &apiClient();
     LearningSyncHub &learningSync();
+    // The signed-in account's offline environment (the guest's without one).
+    const OfflineEnv &offlineEnv() const;
+    // The background audio handler start-up created (the fallback handler on the desktop).
+    AudioHandler &audioHandler();
     // The disk caches of files fetched through the user's proxy (the proxy image cache).
     FileCacheService &fileCaches();
     // The application's lifecycle changes and the device's connectivity, made with the providers.
@@ -94,16 +149,27 @@ private:
     };
 
     void openStores(const StoresOpener &openStores);
+    void armNativeCrashReports();
     QCoro::Task<void> prepareSecrets();
     void createFileCaches();
+    void createAnalytics();
     void createApiClient(ApiClientSettings settings);
     void createLearningSync();
+    void startMediaEngine(const MediaEngineStarter &startMediaEngine);
+    void bindDiagnostics(const std::optional<QString> &userId);
+    void openOfflineEnv(const std::optional<QString> &userId);
     void openPersistedState();
-    void createProviders();
+    void createAudioHandler();
 
     // Declared in creation order, so members go in the reverse order.
     InstalledEnvironment m_environment;
     SystemClock m_clock;
+    // Crash reporting first, so that it sees everything after it; it sends only once the switch
+    // is on.
+    AnalyticsSwitches m_analyticsSwitches;
+    CrashReportingClient m_crashReporting;
+    ToolkitErrorForwarding m_toolkitErrors{m_crashReporting};
+    std::unique_ptr<NativeCrashHandler> m_nativeCrashHandler;
     ServerClock m_serverClock{m_clock};
     RootBinding<ServerClock> m_serverClockBinding{m_serverClock};
     NetworkStatus m_networkStatus;
@@ -111,16 +177,33 @@ private:
     PersistedStateDiagnostics m_diagnostics{PersistedStateDiagnostics::developerLogReporter(),
                                             m_clock};
     RootBinding<PersistedStateDiagnostics> m_diagnosticsBinding{m_diagnostics};
+    qint64 m_sessionStartMs = 0;
+    std::unique_ptr<WindowManager> m_windowManager;
+    std::unique_ptr<TimezoneSource> m_timezoneSource;
+    AppTimezone m_timezone{*m_timezoneSource, m_clock};
+    std::optional<QString> m_platform;
+    AppBlocObserver m_blocObserver;
+    CubitObserverBinding m_blocObserverBinding{m_blocObserver};
+    TranscriptDiagnosticsService m_transcriptDiagnostics;
+    PlayerControlDiagnostics m_playerControlDiagnostics;
+    // The built-in catalog until the catalog's own load is built.
+    OnceFontCatalogService m_fontCatalog{{}};
+    bool m_started = false;
     std::unique_ptr<LocalStores> m_stores;
     std::unique_ptr<YoutubeProxyConfigStorage> m_proxyConfig;
     std::unique_ptr<YoutubeProxyHttpClientFactory> m_proxyClients;
     std::unique_ptr<FileCacheService> m_fileCaches;
+    std::unique_ptr<AppLifecycleEvents> m_lifecycleEvents;
+    std::unique_ptr<PostHogHttpClient> m_analyticsClient;
+    std::unique_ptr<PostHogService> m_posthogService;
+    std::unique_ptr<AnalyticsService> m_analyticsService;
     std::shared_ptr<SessionApiSource> m_session;
     std::unique_ptr<ApiClient> m_apiClient;
     std::unique_ptr<RootBinding<ApiClient>> m_apiClientBinding;
     std::unique_ptr<LearningSyncHub> m_learningSync;
     std::unique_ptr<RootBinding<LearningSyncHub>> m_learningSyncBinding;
-    std::unique_ptr<AppLifecycleEvents> m_lifecycleEvents;
+    std::optional<OfflineEnv> m_offlineEnv;
+    std::unique_ptr<AudioHandler> m_audioHandler;
     std::unique_ptr<ConnectivityMonitor> m_connectivity;
     ProviderScope m_repositories;
     ProviderScope m_holders{&m_repositories};

@@ -1,7 +1,6 @@
 #pragma once
 
-// The logger names this module writes its developer log lines under.
+// The logger names this module writes its developer log lines under. "bootstrap" is the base
+// layer's, so the kits that start-up uses log under the same one.
 
-#include <QLoggingCategory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcBootstrap)
+#include "core/logging/bootstrap_log.h"

@@ -7,9 +7,51 @@
 
 #include "velmo_engine/app_context.h"
 
+#include <memory>
 #include <optional>
 
 namespace velmo {
+
+namespace {
+
+// Start-up's view of the engine's context.
+class EngineBootstrapHost final : public BootstrapHost
+{
+public:
+    explicit EngineBootstrapHost(engine::AppContext &context)
+        : m_context(context)
+    {}
+
+    QString assetsDir() const override { return m_context.assetsDir(); }
+    QWidget *view() const override { return m_context.view(); }
+    void runApp(QWidget *root) override { m_context.runApp(root); }
+    void addShutdownHook(std::function<void()> hook) override
+    {
+        m_context.addShutdownHook(std::move(hook));
+    }
+
+private:
+    engine::AppContext &m_context;
+};
+
+void logStartWithoutScreen(const std::exception &error)
+{
+    // A step before the guarded ones failed (the window): start-up ends without a screen.
+    qCCritical(lcBootstrap).noquote()
+        << QStringLiteral("start-up ended without a screen: ") + QString::fromUtf8(error.what());
+}
+
+QCoro::Task<void> runBootstrap(std::unique_ptr<EngineBootstrapHost> host, Environment environment)
+{
+    try {
+        co_await bootstrap(*host, std::move(environment), &buildRootScreen,
+                           BootstrapPlatform::system());
+    } catch (const std::exception &error) {
+        logStartWithoutScreen(error);
+    }
+}
+
+} // namespace
 
 QString environmentFilePath(const QString &assetsDir)
 {
@@ -26,7 +68,8 @@ bool mainProduction(engine::AppContext &context)
         qCCritical(lcBootstrap).noquote() << "Cannot start Velmorakinto:" << error.what();
         return false;
     }
-    bootstrap(context, std::move(*environment));
+    // The context lives as long as the engine, which outlives start-up.
+    runBootstrap(std::make_unique<EngineBootstrapHost>(context), std::move(*environment));
     return true;
 }
 

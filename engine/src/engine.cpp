@@ -116,6 +116,11 @@ BinaryMessenger *AppContext::messenger() const
     return m_engine.messenger();
 }
 
+QWidget *AppContext::view() const
+{
+    return m_engine.view();
+}
+
 QObject *AppContext::pluginService(const QString &pluginName) const
 {
     const PluginRegistrar *registrar = m_engine.findRegistrar(pluginName);

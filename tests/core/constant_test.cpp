@@ -36,6 +36,7 @@ TEST_F(ConstantTest, MissingKeysGiveTheirDefaults)
     EXPECT_EQ(Constant::platformSupportImageUrl(), QStringLiteral("share/devices.png"));
     EXPECT_EQ(Constant::googleSignInServerClientId(), QString());
     EXPECT_EQ(Constant::googleSignInDesktopClientSecret(), QString());
+    EXPECT_EQ(Constant::sentryDsn(), QString());
 }
 
 TEST_F(ConstantTest, FileValuesAndMalformedLines)
@@ -46,13 +47,16 @@ TEST_F(ConstantTest, FileValuesAndMalformedLines)
             "this line is malformed\n"
             "=no key\n"
             "GOOGLE_SIGN_IN_SERVER_CLIENT_ID=server\n"
-            "GOOGLE_SIGNIN_DESKTOP_CLIENT_ID=desktop\n");
+            "GOOGLE_SIGNIN_DESKTOP_CLIENT_ID=desktop\n"
+            "SENTRY_DSN=https://0123456789abcdef0123456789abcdef@ingest.example/42\n");
     EXPECT_EQ(Constant::env(), QStringLiteral("production"));
     EXPECT_FALSE(Constant::isDevelopment());
     EXPECT_EQ(Constant::version(), QStringLiteral("1.2.6+1"));
     EXPECT_EQ(Constant::googleSignInServerClientId(), QStringLiteral("server"));
     EXPECT_EQ(Constant::googleSignInDesktopClientId(), QStringLiteral("desktop"));
-    EXPECT_EQ(EnvironmentStore::get().size(), 4);
+    EXPECT_EQ(Constant::sentryDsn(),
+              QStringLiteral("https://0123456789abcdef0123456789abcdef@ingest.example/42"));
+    EXPECT_EQ(EnvironmentStore::get().size(), 5);
 }
 
 TEST_F(ConstantTest, MissingOrEmptyEnvironmentFileFailsToLoad)

@@ -35,6 +35,9 @@ TEST(EngineShutdown, ReleasingTheViewControllerRunsTheApplicationsHooks)
         [view] { return view->findChild<QWidget *>(QStringLiteral("probeRoot")) != nullptr; },
         5000));
     EXPECT_FALSE(QFile::exists(record));
+    // The context hands the application the view it shows its root in.
+    const QWidget *probeRoot = view->findChild<QWidget *>(QStringLiteral("probeRoot"));
+    EXPECT_EQ(probeRoot->property("contextView").value<QObject *>(), view);
 
     VelmoViewControllerDestroy(controller);
     QFile file(record);

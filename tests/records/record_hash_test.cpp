@@ -6,11 +6,13 @@
 #include "core/api_client/api_result.h"
 #include "core/api_client/sse_message.h"
 #include "core/json/shared_object.h"
+#include "core/services/audio_handler.h"
 #include "core/services/device_info_service.h"
 #include "core/time/date_time.h"
 #include "core/utils/record_hash.h"
 #include "core/utils/string_map.h"
 #include "features/app_config/app_config_state.h"
+#include "features/audio_player/audio_player_state.h"
 #include "features/player/play_loop/modes/ab_loop.h"
 #include "features/player/play_loop/modes/full_loop.h"
 #include "features/player/play_loop/modes/single_sentence_loop.h"
@@ -25,6 +27,7 @@
 #include "shared/models/announcement/announcement.h"
 #include "shared/models/announcement/app_version_info.h"
 #include "shared/models/announcement/changelog.h"
+#include "shared/models/audio/my_media_item.h"
 #include "shared/models/book.h"
 #include "shared/models/book/book_audio.h"
 #include "shared/models/book/book_overview.h"
@@ -78,6 +81,9 @@
 #include "shared/models/word/word_morphology.h"
 #include "shared/models/youtube/yt.h"
 #include "shared/repository/play_stats_repository.h"
+#include "shared/services/crash_reporting/crash_event.h"
+#include "shared/services/crash_reporting/crash_reporting_client.h"
+#include "shared/services/crash_reporting/native_crash_handler.h"
 #include "shared/storage/import_source_cache.h"
 #include "shared/storage/learning_config_storage.h"
 #include "shared/storage/persisted_state_diagnostics.h"
@@ -500,6 +506,9 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(AppVersionInfo)                                                                              \
     X(ArrivalCondition)                                                                            \
     X(ArrivalNearPosition)                                                                         \
+    X(AudioMediaItem)                                                                              \
+    X(AudioPlaybackState)                                                                          \
+    X(AudioPlayerState)                                                                            \
     X(BaiduNetdiskAccount)                                                                         \
     X(BaiduNetdiskAuthStatus)                                                                      \
     X(BaiduNetdiskFileMeta)                                                                        \
@@ -537,6 +546,19 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(ContentSourceTranslation)                                                                    \
     X(ContentTag)                                                                                  \
     X(ContentTagTranslation)                                                                       \
+    X(CrashBreadcrumb)                                                                             \
+    X(CrashDebugImage)                                                                             \
+    X(CrashEvent)                                                                                  \
+    X(CrashException)                                                                              \
+    X(CrashHostFacts)                                                                              \
+    X(CrashMessage)                                                                                \
+    X(CrashReportingDsn)                                                                           \
+    X(CrashRequest)                                                                                \
+    X(CrashSdk)                                                                                    \
+    X(CrashStackFrame)                                                                             \
+    X(CrashStackTrace)                                                                             \
+    X(CrashThrown)                                                                                 \
+    X(CrashUser)                                                                                   \
     X(DateTime)                                                                                    \
     X(DesktopShortcutBinding)                                                                      \
     X(DesktopShortcutKeyPress)                                                                     \
@@ -571,6 +593,8 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(ListenList)                                                                                  \
     X(ListenListPlaybackProgress)                                                                  \
     X(ListenMediaItem)                                                                             \
+    X(MyMediaItem)                                                                                 \
+    X(NativeCrashReport)                                                                           \
     X(OtherPreference)                                                                             \
     X(OutboxRecord)                                                                                \
     X(PauseInfo)                                                                                   \

@@ -83,6 +83,10 @@ QString Constant::posthogApiKey()
 {
     return read("POSTHOG_API_KEY", setting(VELMO_DEFAULT_POSTHOG_API_KEY));
 }
+QString Constant::sentryDsn()
+{
+    return read("SENTRY_DSN", QString());
+}
 QString Constant::apiUrl()
 {
     return setting(VELMO_API_URL);

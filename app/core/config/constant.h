@@ -29,6 +29,8 @@ public:
     static QString googleSignInDesktopClientSecret();
     static QString posthogHost();
     static QString posthogApiKey();
+    // The crash-reporting project's address (DSN); empty sends no crash report.
+    static QString sentryDsn();
 
     // The application server's base address, fixed at build time.
     static QString apiUrl();

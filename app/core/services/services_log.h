@@ -5,3 +5,5 @@
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcWebBrowserService)
+Q_DECLARE_LOGGING_CATEGORY(lcTimezone)
+Q_DECLARE_LOGGING_CATEGORY(lcFontCatalog)

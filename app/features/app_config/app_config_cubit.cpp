@@ -28,8 +28,7 @@ void callIfSet(const std::function<void()> &function)
 
 AppConfigCubit::AppConfigCubit(ConfigRepository &repository, ConnectivityMonitor &connectivity,
                                AppConfigEnvironment environment, QObject *parent)
-    : HydratedCubit(AppConfigState{}, *checked(environment).store, QStringLiteral("AppConfigCubit"),
-                    parent)
+    : HydratedCubit(AppConfigState{}, *checked(environment).store, storageKey(), parent)
     , m_repository(repository)
     , m_connectivity(connectivity)
     , m_environment(std::move(environment))

@@ -64,6 +64,9 @@ struct AppConfigEnvironment
 class AppConfigCubit : public HydratedCubit<AppConfigState>
 {
 public:
+    // The key of the holder's record in the persisted-state store.
+    static QString storageKey() { return QStringLiteral("AppConfigCubit"); }
+
     static constexpr std::chrono::milliseconds kProbeLimit{4000};
     static constexpr std::chrono::milliseconds kOfflinePollInterval{20000};
     // API unreachable reports this soon after a successful probe are ignored.

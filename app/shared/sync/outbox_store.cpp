@@ -2,6 +2,7 @@
 
 #include "core/async/await_commit.h"
 #include "core/logging/log.h"
+#include "shared/storage/user_box_segment.h"
 #include "shared/sync/sync_log.h"
 
 #include <algorithm>
@@ -40,17 +41,7 @@ bool isExpired(const OutboxRecord &record, const DateTime &now)
 
 QString OutboxStore::segmentFor(const QString &userId)
 {
-    if (userId.isEmpty())
-        return QStringLiteral("guest");
-    QString segment = userId;
-    for (QChar &unit : segment) {
-        const char16_t c = unit.unicode();
-        const bool allowed = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-                             (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
-        if (!allowed)
-            unit = QLatin1Char('_');
-    }
-    return segment;
+    return userBoxSegment(userId);
 }
 
 QString OutboxStore::boxNameFor(const QString &userId)

@@ -26,6 +26,9 @@ public:
     // The host's command-line arguments without the program name.
     QStringList entrypointArguments() const;
     BinaryMessenger *messenger() const;
+    // The engine's view, which shows the root view inside the host's window; null once it is
+    // gone.
+    QWidget *view() const;
 
     // The service object that the named plugin published, or null.
     QObject *pluginService(const QString &pluginName) const;

@@ -109,7 +109,8 @@ TEST_F(AppRootTest, StartUpWiresTheRootsObjectsAndTheStaticEntriesLiveExactlyAsL
                              .toString(serverNow, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
                              .toLatin1())});
 
-    auto root = std::make_shared<AppRoot>(Environment::parse("ENV=test\nVERSION=9.9.9\n"));
+    auto root = std::make_shared<AppRoot>(Environment::parse("ENV=test\nVERSION=9.9.9\n"),
+                                          std::make_unique<SystemTimezoneSource>());
     EXPECT_EQ(Constant::version(), QStringLiteral("9.9.9"));
     EXPECT_LE(std::abs(ImportSourceCache::sessionStartMs() - QDateTime::currentMSecsSinceEpoch()),
               60000);
@@ -134,9 +135,11 @@ TEST_F(AppRootTest, StartUpWiresTheRootsObjectsAndTheStaticEntriesLiveExactlyAsL
         [] { return LearningSync::records(QStringLiteral("playProgress")).isEmpty(); }));
     EXPECT_NEAR(double(serverClock().offset().count()), 2 * 3600 * 1000.0, 5000.0);
 
-    // The configuration holder is the first app-wide holder: it keeps its record in the
-    // persisted-state store and fetches the channel flags at once; the client reads its offline
-    // flag from the root's process state.
+    // The root page starts the providers. The configuration holder is the first app-wide
+    // holder: it keeps its record in the persisted-state store and fetches the channel flags at
+    // once; the client reads its offline flag from the root's process state.
+    EXPECT_EQ(root->holders().find<AppConfigCubit>(), nullptr);
+    root->startProviders();
     ASSERT_NE(root->holders().find<AppConfigCubit>(), nullptr);
     EXPECT_TRUE(root->stores().persistedState().read(QStringLiteral("AppConfigCubit")).has_value());
     EXPECT_TRUE(testing::waitUntil(
@@ -154,7 +157,8 @@ TEST_F(AppRootTest, StartUpWiresTheRootsObjectsAndTheStaticEntriesLiveExactlyAsL
 
 TEST_F(AppRootTest, StartUpStopsQuietlyWhenTheRootGoesWhileItWaits)
 {
-    auto root = std::make_shared<AppRoot>(Environment::parse("ENV=test\n"));
+    auto root = std::make_shared<AppRoot>(Environment::parse("ENV=test\n"),
+                                          std::make_unique<SystemTimezoneSource>());
     QCoro::Task<void> starting = start(root);
     root.reset();
     EXPECT_NO_THROW(awaitTask(std::move(starting)));

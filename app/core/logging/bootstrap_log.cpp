@@ -1,3 +1,3 @@
-#include "bootstrap_log.h"
+#include "core/logging/bootstrap_log.h"
 
 Q_LOGGING_CATEGORY(lcBootstrap, "bootstrap")

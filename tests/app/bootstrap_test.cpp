@@ -1,0 +1,232 @@
+// Start-up from the first step to the shown screen, offscreen: the host is the test's own, the
+// stores live in a temporary folder and the server is the loopback server.
+
+#include "bootstrap.h"
+
+#include "core/logging/bootstrap_log.h"
+#include "features/app/bootstrap_error_app.h"
+#include "shared/storage/box_store.h"
+#include "shared/storage/preferences_store.h"
+#include "shared/sync/learning_sync.h"
+#include "shared/sync/outbox_store.h"
+#include "support/await_task.h"
+#include "support/log_capture.h"
+#include "support/loopback_http_server.h"
+#include "support/recording_credential_store.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QWidget>
+
+namespace velmo {
+namespace {
+
+using testing::awaitTask;
+
+// The engine as start-up sees it: a view window, the root view it was handed, the shutdown
+// hooks it runs when the test releases it.
+class TestHost final : public BootstrapHost
+{
+public:
+    explicit TestHost(QString assetsDir)
+        : m_assetsDir(std::move(assetsDir))
+    {}
+    ~TestHost() override { release(); }
+
+    QString assetsDir() const override { return m_assetsDir; }
+    QWidget *view() const override { return m_view.get(); }
+    void runApp(QWidget *root) override
+    {
+        root->setParent(m_view.get());
+        m_root = root;
+        ++m_runs;
+    }
+    void addShutdownHook(std::function<void()> hook) override
+    {
+        m_hooks.push_back(std::move(hook));
+    }
+
+    QWidget *root() const { return m_root; }
+    int runs() const { return m_runs; }
+    // What the engine's release does: the hooks, in reverse order, then the view.
+    void release()
+    {
+        while (!m_hooks.empty()) {
+            std::function<void()> hook = std::move(m_hooks.back());
+            m_hooks.pop_back();
+            hook();
+        }
+        m_view.reset();
+    }
+
+private:
+    QString m_assetsDir;
+    std::unique_ptr<QWidget> m_view = std::make_unique<QWidget>();
+    QPointer<QWidget> m_root;
+    int m_runs = 0;
+    std::vector<std::function<void()>> m_hooks;
+};
+
+class FixedScreen final : public ScreenInfo
+{
+public:
+    std::optional<DisplayInfo> primaryDisplay() override
+    {
+        return DisplayInfo{QSizeF(1920, 1080), QSizeF(1280, 680)};
+    }
+};
+
+class FixedTimezone final : public TimezoneSource
+{
+public:
+    QCoro::Task<QString> localTimezone() override { co_return QStringLiteral("Europe/Berlin"); }
+};
+
+class BootstrapTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    QString storageDir() const { return folder.filePath(QStringLiteral("storage")); }
+
+    // The program's platform, except for the screen, the time zone, the stores in the temporary
+    // folder (the test's credential store) and the loopback server.
+    BootstrapPlatform platform()
+    {
+        BootstrapPlatform platform = BootstrapPlatform::system();
+        platform.screens = std::make_unique<FixedScreen>();
+        platform.timezone = std::make_unique<FixedTimezone>();
+        platform.openStores = [this] {
+            QDir().mkpath(storageDir());
+            return std::make_unique<LocalStores>(
+                storageDir(), initBoxStoreResilient(storageDir(), std::make_shared<TypeRegistry>()),
+                PreferencesStore::open(folder.filePath(QStringLiteral("support/preferences.json"))),
+                std::make_unique<testing::RecordingCredentialStore>(), nullptr);
+        };
+        platform.clientSettings.baseUrl = server.baseUrl();
+        platform.clientSettings.retryDelays.clear();
+        platform.startMediaEngine = [] { throw std::runtime_error("no audio device"); };
+        return platform;
+    }
+
+    static Environment environment()
+    {
+        return Environment::parse(QByteArrayLiteral("ENV=production\nVERSION=1.2.3\n"));
+    }
+
+    QTemporaryDir folder;
+    testing::LoopbackHttpServer server;
+    // The build's asset folder, with the bundled certificates.
+    TestHost host{qEnvironmentVariable("VELMO_BIN_DIR") + QStringLiteral("/data")};
+};
+
+TEST_F(BootstrapTest, AStartWithoutASignedInUserOpensTheGuestsBoxesAndShowsTheRootView)
+{
+    testing::LogCapture log;
+    QStringList openBoxes;
+    bool outboxBoxOpen = true;
+    std::optional<QString> outboxAccount = QStringLiteral("unset");
+    std::optional<QString> offlineSegment;
+    qint64 builderSessionStart = 0;
+    qint64 rootSessionStart = -1;
+    RootBuilder builder = [&](AppRoot &root, AudioHandler &audio, const OfflineEnv &offline,
+                              qint64 sessionStartMs) -> QCoro::Task<QWidget *> {
+        const QStringList guestBoxes = {QStringLiteral("downloads_guest"),
+                                        QStringLiteral("offline_transcripts_guest"),
+                                        QStringLiteral("offline_content_sources_guest")};
+        for (const QString &name : guestBoxes)
+            if (root.stores().boxes().isBoxOpen(name))
+                openBoxes.append(name);
+        // The outbox was bound to nobody: it keeps records of accounts only.
+        outboxBoxOpen = root.stores().boxes().isBoxOpen(QStringLiteral("learning_outbox_") +
+                                                        OutboxStore::segmentFor(QString()));
+        outboxAccount = LearningSync::boundUserId();
+        offlineSegment = offline.segment();
+        builderSessionStart = sessionStartMs;
+        rootSessionStart = root.sessionStartMs();
+        EXPECT_EQ(audio.playbackState().processingState, AudioProcessingState::ready);
+        co_return co_await buildRootScreen(root, audio, offline, sessionStartMs);
+    };
+
+    awaitTask(bootstrap(host, environment(), builder, platform()));
+
+    ASSERT_NE(host.root(), nullptr);
+    EXPECT_EQ(host.root()->objectName(), QStringLiteral("PlaceholderPage"));
+    EXPECT_EQ(host.runs(), 1);
+    EXPECT_EQ(openBoxes.size(), 3) << openBoxes.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(outboxBoxOpen);
+    EXPECT_EQ(outboxAccount, std::nullopt);
+    EXPECT_EQ(offlineSegment, QStringLiteral("guest"));
+    EXPECT_EQ(builderSessionStart, rootSessionStart);
+    // The window: 82 % of 1280 x 680 kept within 720..1040 x 560..680, no title bar.
+    EXPECT_EQ(host.view()->window()->minimumSize(), QSize(720, 560));
+    EXPECT_TRUE(testing::waitUntil([&] { return host.view()->size() == QSize(1040, 560); }));
+    // The media engine's failure is only logged; the trusted roots and the platform are
+    // resolved before the guarded steps.
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "media engine failed to start, media playback unavailable: no audio device")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Platform resolved: ")));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("AudioService unsupported on current platform, using fallback handler")));
+    EXPECT_FALSE(log.contains(QStringLiteral("bootstrap fatal init error: ")));
+    // Requests carry the time zone and the platform read before the guarded steps.
+    ASSERT_TRUE(testing::waitUntil([this] { return !server.requests().isEmpty(); }));
+    EXPECT_EQ(server.requests().first().header("x-timezone"), QByteArray("Europe/Berlin"));
+    EXPECT_TRUE(server.requests().first().header("x-platform").has_value());
+}
+
+TEST_F(BootstrapTest, AFailingPersistedStateStoreShowsTheErrorScreen)
+{
+    // A file in the persisted-state box's place that holds no box.
+    QDir().mkpath(storageDir());
+    QFile junk(QDir(storageDir()).filePath(QStringLiteral("persisted_state.box")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a box");
+    junk.close();
+    testing::LogCapture log;
+
+    awaitTask(bootstrap(host, environment(), &buildRootScreen, platform()));
+
+    auto *screen = qobject_cast<BootstrapErrorApp *>(host.root());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(host.runs(), 1);
+    EXPECT_TRUE(screen->details().contains(QStringLiteral("persisted_state")))
+        << screen->details().toStdString();
+    // The details: the error, a blank line, at most 12 stack lines.
+    const QStringList parts = screen->details().split(QStringLiteral("\n\n"));
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_LE(parts[1].split(QLatin1Char('\n')).size(), BootstrapErrorApp::kMaxStackLines);
+    bool logged = false;
+    for (const QString &line : log.linesOf(QStringLiteral("bootstrap")))
+        logged = logged || line.startsWith(QStringLiteral("bootstrap fatal init error: "));
+    EXPECT_TRUE(logged);
+    for (const QString &text :
+         {QStringLiteral("启动失败"), QStringLiteral("应用初始化时遇到问题，暂时无法进入。")}) {
+        bool shown = false;
+        for (const QLabel *label : screen->findChildren<QLabel *>())
+            shown = shown || label->text() == text;
+        EXPECT_TRUE(shown) << text.toStdString();
+    }
+}
+
+TEST_F(BootstrapTest, TheEnginesReleaseDuringStartUpStopsItWithoutAScreen)
+{
+    BootstrapPlatform slow = platform();
+    // The engine lets go while the stores open.
+    AppRoot::StoresOpener open = std::move(slow.openStores);
+    slow.openStores = [this, open] {
+        host.release();
+        return open();
+    };
+    awaitTask(bootstrap(host, environment(), &buildRootScreen, std::move(slow)));
+    EXPECT_EQ(host.runs(), 0);
+}
+
+} // namespace
+} // namespace velmo
