@@ -61,83 +61,85 @@ void RouteTable::index(const std::vector<RouteNode> &nodes, const RouteNode *par
 std::optional<RouteMatchChain> RouteTable::match(const RouteLocation &location,
                                                  const QVariant &extra) const
 {
-    RouteMatchChain chain;
     const QStringList segments = location.pathSegments();
     if (!location.path().startsWith(QLatin1Char('/')) || segments.isEmpty())
         return std::nullopt;
-    if (!matchNodes(m_routes, segments, 0, Prefix{}, m_rootNavigator, location, extra, chain))
+    std::vector<Hit> hits;
+    if (!search(m_routes, segments, 0, m_rootNavigator, hits))
         return std::nullopt;
+    // The states of the winning steps only: the matched location and the parameters so far.
+    RouteMatchChain chain;
+    chain.reserve(hits.size());
+    QString matched;
+    QMap<QString, QString> parameters;
+    for (const Hit &hit : hits) {
+        RouteMatchStep step;
+        step.node = hit.node;
+        step.branch = hit.branch;
+        step.navigator = *hit.navigator;
+        if (hit.node->kind == RouteNodeKind::page) {
+            const Compiled &compiled = *m_compiled.constFind(hit.node);
+            for (qsizetype i = 0; i < hit.count; ++i) {
+                const QString &segment = segments[hit.at + i];
+                const QString &pattern = compiled.segments[i];
+                if (pattern.startsWith(QLatin1Char(':')))
+                    parameters.insert(pattern.mid(1), decodeRouteComponent(segment));
+                matched += QLatin1Char('/') + segment;
+            }
+            step.state.fullPath = compiled.fullPath;
+            step.state.name = hit.node->name;
+        }
+        step.state.location = location;
+        step.state.matchedLocation = matched;
+        step.state.pathParameters = parameters;
+        step.state.extra = extra;
+        chain.push_back(std::move(step));
+    }
     return chain;
 }
 
-bool RouteTable::matchNodes(const std::vector<RouteNode> &nodes, const QStringList &segments,
-                            qsizetype at, const Prefix &prefix, const QString &navigator,
-                            const RouteLocation &location, const QVariant &extra,
-                            RouteMatchChain &chain) const
+bool RouteTable::search(const std::vector<RouteNode> &nodes, const QStringList &segments,
+                        qsizetype at, const QString &navigator, std::vector<Hit> &hits) const
 {
     for (const RouteNode &node : nodes) {
-        if (node.kind == RouteNodeKind::shell || node.kind == RouteNodeKind::statefulShell) {
-            RouteMatchStep step;
-            step.node = &node;
-            step.navigator = navigator;
-            step.state.location = location;
-            step.state.matchedLocation = prefix.matched;
-            step.state.pathParameters = prefix.parameters;
-            step.state.extra = extra;
-            if (node.kind == RouteNodeKind::shell) {
-                chain.push_back(step);
-                if (matchNodes(node.children, segments, at, prefix, node.navigator, location, extra,
-                               chain))
-                    return true;
-                chain.pop_back();
-                continue;
-            }
+        switch (node.kind) {
+        case RouteNodeKind::shell:
+            hits.push_back(Hit{&node, -1, &navigator, at, 0});
+            if (search(node.children, segments, at, node.navigator, hits))
+                return true;
+            hits.pop_back();
+            break;
+        case RouteNodeKind::statefulShell:
             for (std::size_t branch = 0; branch < node.children.size(); ++branch) {
                 const RouteNode &branchNode = node.children[branch];
-                step.branch = static_cast<int>(branch);
-                chain.push_back(step);
-                if (matchNodes(branchNode.children, segments, at, prefix, branchNode.navigator,
-                               location, extra, chain))
+                hits.push_back(Hit{&node, static_cast<int>(branch), &navigator, at, 0});
+                if (search(branchNode.children, segments, at, branchNode.navigator, hits))
                     return true;
-                chain.pop_back();
+                hits.pop_back();
             }
-            continue;
+            break;
+        case RouteNodeKind::branch:
+            break;
+        case RouteNodeKind::page: {
+            const Compiled &compiled = *m_compiled.constFind(&node);
+            const qsizetype count = compiled.segments.size();
+            if (at + count > segments.size())
+                break;
+            bool matches = true;
+            for (qsizetype i = 0; i < count && matches; ++i) {
+                const QString &pattern = compiled.segments[i];
+                matches = pattern.startsWith(QLatin1Char(':')) || pattern == segments[at + i];
+            }
+            if (!matches)
+                break;
+            hits.push_back(Hit{&node, -1, &navigator, at, count});
+            if (at + count == segments.size() ||
+                search(node.children, segments, at + count, navigator, hits))
+                return true;
+            hits.pop_back();
+            break;
         }
-        if (node.kind != RouteNodeKind::page)
-            continue;
-        const Compiled &compiled = *m_compiled.constFind(&node);
-        const qsizetype count = compiled.segments.size();
-        if (at + count > segments.size())
-            continue;
-        Prefix next = prefix;
-        bool matches = true;
-        for (qsizetype i = 0; i < count && matches; ++i) {
-            const QString &pattern = compiled.segments[i];
-            const QString &segment = segments[at + i];
-            if (pattern.startsWith(QLatin1Char(':')))
-                next.parameters.insert(pattern.mid(1), decodeRouteComponent(segment));
-            else
-                matches = pattern == segment;
-            next.matched += QLatin1Char('/') + segment;
         }
-        if (!matches)
-            continue;
-        RouteMatchStep step;
-        step.node = &node;
-        step.navigator = navigator;
-        step.state.location = location;
-        step.state.matchedLocation = next.matched;
-        step.state.fullPath = compiled.fullPath;
-        step.state.name = node.name;
-        step.state.pathParameters = next.parameters;
-        step.state.extra = extra;
-        chain.push_back(std::move(step));
-        if (at + count == segments.size())
-            return true;
-        if (matchNodes(node.children, segments, at + count, next, navigator, location, extra,
-                       chain))
-            return true;
-        chain.pop_back();
     }
     return false;
 }

@@ -79,17 +79,21 @@ private:
         QStringList segments;
         const RouteNode *parentPage = nullptr;
     };
-    struct Prefix
+    // One step of the search: a node, the branch taken, the navigator it stands in and, for a
+    // page, the segments it used.
+    struct Hit
     {
-        QString matched;
-        QMap<QString, QString> parameters;
+        const RouteNode *node;
+        int branch;
+        const QString *navigator;
+        qsizetype at;
+        qsizetype count;
     };
 
     void index(const std::vector<RouteNode> &nodes, const RouteNode *parentPage,
                const QString &navigator);
-    bool matchNodes(const std::vector<RouteNode> &nodes, const QStringList &segments, qsizetype at,
-                    const Prefix &prefix, const QString &navigator, const RouteLocation &location,
-                    const QVariant &extra, RouteMatchChain &chain) const;
+    bool search(const std::vector<RouteNode> &nodes, const QStringList &segments, qsizetype at,
+                const QString &navigator, std::vector<Hit> &hits) const;
 
     QString m_rootNavigator;
     std::vector<RouteNode> m_routes;
