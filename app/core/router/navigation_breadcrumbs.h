@@ -23,7 +23,6 @@ struct NavigationBreadcrumb
 
     // Breadcrumbs of this kind have the type and category "navigation".
     static QString type() { return QStringLiteral("navigation"); }
-    bool operator==(const NavigationBreadcrumb &) const = default;
 };
 
 class NavigationBreadcrumbObserver : public NavigationObserver

@@ -42,7 +42,6 @@ struct NavigationEntry
     QString location;
 
     bool isPageRoute() const { return kind != Kind::popup; }
-    bool operator==(const NavigationEntry &) const = default;
 };
 
 class NavigationObserver

@@ -98,8 +98,6 @@ struct PageRequest
 {
     PageKey page = PageKey::routerError;
     QVariantMap arguments;
-
-    bool operator==(const PageRequest &) const = default;
 };
 
 // What a redirect, a guard or a page builder sees of one navigation.

@@ -37,8 +37,6 @@ public:
     // The path, then "?" and the query when there is one.
     QString toString() const;
 
-    bool operator==(const RouteLocation &) const = default;
-
 private:
     QString m_path = QStringLiteral("/");
     QString m_queryText;

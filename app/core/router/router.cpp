@@ -339,7 +339,7 @@ void Router::planGo(Plan &plan, Navigator &navigator, const RouteMatchChain &cha
             step = chain.size();
             break;
         }
-        if (entry.state.location != wanted.state.location ||
+        if (entry.state.location.toString() != wanted.state.location.toString() ||
             entry.state.extra != wanted.state.extra)
             plan.updates.emplace_back(&entry, wanted);
         ++step;
