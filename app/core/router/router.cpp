@@ -87,24 +87,26 @@ QCoro::Task<bool> Router::replace(QString location, QVariant extra)
 QCoro::Task<bool> Router::goNamed(QString name, QMap<QString, QString> pathParameters,
                                   QMap<QString, QString> query, QVariant extra)
 {
-    const std::optional<QString> location = namedLocation(name, pathParameters, query);
-    if (!location) {
-        logNavigationError(name, QStringLiteral("no route of this name, or a parameter missing"));
-        co_return false;
-    }
-    Request request{Op::go, *location, std::move(extra)};
-    co_return co_await navigate(std::move(request));
+    return navigateNamed(Op::go, std::move(name), std::move(pathParameters), std::move(query),
+                         std::move(extra));
 }
 
 QCoro::Task<bool> Router::pushNamed(QString name, QMap<QString, QString> pathParameters,
                                     QMap<QString, QString> query, QVariant extra)
+{
+    return navigateNamed(Op::push, std::move(name), std::move(pathParameters), std::move(query),
+                         std::move(extra));
+}
+
+QCoro::Task<bool> Router::navigateNamed(Op op, QString name, QMap<QString, QString> pathParameters,
+                                        QMap<QString, QString> query, QVariant extra)
 {
     const std::optional<QString> location = namedLocation(name, pathParameters, query);
     if (!location) {
         logNavigationError(name, QStringLiteral("no route of this name, or a parameter missing"));
         co_return false;
     }
-    Request request{Op::push, *location, std::move(extra)};
+    Request request{op, *location, std::move(extra)};
     co_return co_await navigate(std::move(request));
 }
 

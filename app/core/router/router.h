@@ -189,6 +189,8 @@ private:
     };
 
     QCoro::Task<bool> navigate(Request request);
+    QCoro::Task<bool> navigateNamed(Op op, QString name, QMap<QString, QString> pathParameters,
+                                    QMap<QString, QString> query, QVariant extra);
     Resolved resolve(const QString &location, const QVariant &extra) const;
     Plan makePlan(const Request &request, const Resolved *resolved, quint64 &popTarget);
     void planGo(Plan &plan, Navigator &navigator, const RouteMatchChain &chain, std::size_t from);

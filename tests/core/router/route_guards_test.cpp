@@ -52,6 +52,14 @@ struct Stores
     }
 };
 
+// A router whose top-level redirect is the guards'.
+std::unique_ptr<velmo::Router> guardedRouter(const RouteGuards &guards)
+{
+    velmo::RouterOptions options;
+    options.redirect = guards.redirect();
+    return appRouter(std::move(options));
+}
+
 struct GuardCase
 {
     const char *situation;
@@ -129,9 +137,7 @@ TEST_P(GlobalRedirect, SendsEachLocationWhereItsRulesSay)
     GuardCase row = GetParam();
     for (const QString &location : row.locations) {
         RouteGuards guards(row.stores.inputs());
-        velmo::RouterOptions options;
-        options.redirect = guards.redirect();
-        auto router = appRouter(std::move(options));
+        auto router = guardedRouter(guards);
         velmo::testing::LogCapture log;
         settled(router->go(location));
         const QString shown = QString::fromUtf8(row.shown) == QStringLiteral("=")
@@ -148,9 +154,7 @@ TEST(RouteGuards, ExemptLocationsReadNoStore)
 {
     Stores nothingOpen = unavailable(true, true);
     RouteGuards guards(nothingOpen.inputs());
-    velmo::RouterOptions options;
-    options.redirect = guards.redirect();
-    auto router = appRouter(std::move(options));
+    auto router = guardedRouter(guards);
     for (const char *location : {"/auth/signin?from=%2Fapp", "/onboarding", "/auth"}) {
         settled(router->go(QString::fromLatin1(location)));
         EXPECT_EQ(router->currentLocation(), QString::fromLatin1(location));
@@ -168,9 +172,7 @@ TEST(RouteGuards, EveryNavigationReadsTheStoresAnew)
 {
     Stores state = stores(false, false);
     RouteGuards guards(state.inputs());
-    velmo::RouterOptions options;
-    options.redirect = guards.redirect();
-    auto router = appRouter(std::move(options));
+    auto router = guardedRouter(guards);
     settled(router->go(QStringLiteral("/app")));
     EXPECT_EQ(router->currentLocation(), QStringLiteral("/onboarding"));
     state.onboardingCompleted = true;
