@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace velmo {
 
@@ -363,7 +364,8 @@ void LoadingToast::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(Metrics::kOverlayForeground);
     for (int i = 0; i < Metrics::kLoadingDotCount; ++i) {
-        const qreal angle = 2 * M_PI * (phase - qreal(i) / (2 * Metrics::kLoadingDotCount));
+        const qreal angle =
+            2 * std::numbers::pi * (phase - qreal(i) / (2 * Metrics::kLoadingDotCount));
         const qreal rise = (std::sin(angle) + 1) / 2 * (size - dot) / 2;
         const QPointF centre(indicator.left() + dot / 2 + i * 2 * dot,
                              indicator.center().y() + (size - dot) / 4 - rise);
