@@ -1,0 +1,15 @@
+#pragma once
+
+// Durations as the clock texts the screens show.
+
+#include <QString>
+
+#include <chrono>
+
+namespace velmo {
+
+// "MM:SS" below one hour, "HH:MM:SS" from one hour on, each part at least two digits and cut
+// toward zero (hours are not limited to 99); a negative duration gives "00:00".
+QString toHHMMSS(std::chrono::microseconds duration);
+
+} // namespace velmo
