@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace velmo {
 namespace {
@@ -89,6 +90,25 @@ QDateTime localOf(const DateTime &time)
     return time.toQDateTime().toLocalTime();
 }
 
+qint64 minutesBetween(const DateTime &earlier, const DateTime &later)
+{
+    return (later.microsecondsSinceEpoch() - earlier.microsecondsSinceEpoch()) / 60'000'000;
+}
+
+// "now" under a minute (and for a later time), whole minutes under an hour, whole hours under a
+// day; none from a day on.
+std::optional<QString> formatAgoWithinADay(qint64 minutes, const QString &localeName,
+                                           UDateRelativeDateTimeFormatterStyle style)
+{
+    if (minutes < 1)
+        return formatAgo(Unit::now, 0, localeName, style);
+    if (minutes < 60)
+        return formatAgo(Unit::minutes, minutes, localeName, style);
+    if (minutes < 24 * 60)
+        return formatAgo(Unit::hours, minutes / 60, localeName, style);
+    return std::nullopt;
+}
+
 } // namespace
 
 QString AppDate::dateLocale(const QString &localeName)
@@ -111,30 +131,19 @@ QString AppDate::relativeDate(const DateTime &date, const QString &localeName, c
         const bool sameYear = local.date().year() == localNow.date().year();
         return formatSkeleton(local, localeName, sameYear ? "MMMMd" : "yMMMM");
     }
-    const qint64 minutes =
-        (now.microsecondsSinceEpoch() - date.microsecondsSinceEpoch()) / 60'000'000;
-    const auto style = UDAT_STYLE_LONG;
-    if (minutes < 1)
-        return formatAgo(Unit::now, 0, localeName, style);
-    if (minutes < 60)
-        return formatAgo(Unit::minutes, minutes, localeName, style);
-    if (minutes < 24 * 60)
-        return formatAgo(Unit::hours, minutes / 60, localeName, style);
-    return formatAgo(Unit::days, minutes / (24 * 60), localeName, style);
+    const qint64 minutes = minutesBetween(date, now);
+    if (std::optional<QString> recent = formatAgoWithinADay(minutes, localeName, UDAT_STYLE_LONG))
+        return *recent;
+    return formatAgo(Unit::days, minutes / (24 * 60), localeName, UDAT_STYLE_LONG);
 }
 
 QString AppDate::shortRelativeDate(const DateTime &time, const QString &localeName,
                                    const DateTime &now)
 {
-    const qint64 minutes =
-        (now.microsecondsSinceEpoch() - time.microsecondsSinceEpoch()) / 60'000'000;
     const auto style = UDAT_STYLE_SHORT;
-    if (minutes < 1)
-        return formatAgo(Unit::now, 0, localeName, style);
-    if (minutes < 60)
-        return formatAgo(Unit::minutes, minutes, localeName, style);
-    if (minutes < 24 * 60)
-        return formatAgo(Unit::hours, minutes / 60, localeName, style);
+    const qint64 minutes = minutesBetween(time, now);
+    if (std::optional<QString> recent = formatAgoWithinADay(minutes, localeName, style))
+        return *recent;
     const qint64 days = minutes / (24 * 60);
     if (days < 30)
         return formatAgo(Unit::days, days, localeName, style);
