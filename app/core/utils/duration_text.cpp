@@ -23,4 +23,11 @@ QString toHHMMSS(std::chrono::microseconds duration)
     return twoDigits(hours) + QLatin1Char(':') + minutesAndSeconds;
 }
 
+qint64 minutesRoundedUp(qint64 seconds)
+{
+    if (seconds <= 0)
+        return 0;
+    return (seconds + 59) / 60;
+}
+
 } // namespace velmo

@@ -12,4 +12,7 @@ namespace velmo {
 // toward zero (hours are not limited to 99); a negative duration gives "00:00".
 QString toHHMMSS(std::chrono::microseconds duration);
 
+// Whole minutes of a number of seconds, rounded up: 1 s is 1 minute, 60 s is 1, 61 s is 2.
+qint64 minutesRoundedUp(qint64 seconds);
+
 } // namespace velmo

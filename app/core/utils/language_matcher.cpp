@@ -200,4 +200,10 @@ LanguageMatcher::normalizeMetadataLanguage(const std::optional<QStringList> &tok
     return std::nullopt;
 }
 
+QString normalizeFontLanguageCode(const QString &code)
+{
+    const QString normalized = code.trimmed().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+    return normalized.section(QLatin1Char('-'), 0, 0);
+}
+
 } // namespace velmo

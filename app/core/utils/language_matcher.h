@@ -49,4 +49,8 @@ public:
     normalizeMetadataLanguage(const std::optional<QStringList> &tokens);
 };
 
+// A language code as the fonts are chosen by: trimmed, lower-cased, "_" read as "-", and only the
+// part before the first "-" ("zh_Hant_TW" gives "zh").
+QString normalizeFontLanguageCode(const QString &code);
+
 } // namespace velmo

@@ -1,5 +1,7 @@
 #include "core/utils/link_import_type.h"
 
+#include "core/config/constant.h"
+#include "core/utils/record_hash.h"
 #include "core/utils/url_text.h"
 
 #include <array>
@@ -30,6 +32,8 @@ constexpr std::array<std::pair<LinkImportType, const char *>, 17> kNames{{
 
 } // namespace
 
+VELMO_RECORD_HASH(LinkImportTarget)
+
 QString linkImportTypeName(LinkImportType type)
 {
     for (const auto &[value, name] : kNames) {
@@ -55,7 +59,8 @@ LinkImportType linkImportTypeOfPlatform(const QString &platform)
 
 QString youtubeWatchUrl(const QString &videoId)
 {
-    return QStringLiteral("https://www.youtube.com/watch?v=") + videoId;
+    return QStringLiteral("https://") + Constant::youtubeWebHost() + QStringLiteral("/watch?v=") +
+           videoId;
 }
 
 LinkImportTarget linkImportTargetFromFacts(const QString &url, const LinkPlatformFacts &facts,

@@ -44,6 +44,8 @@ struct LinkImportTarget
     bool operator==(const LinkImportTarget &) const = default;
 };
 
+size_t qHash(const LinkImportTarget &record, size_t seed = 0) noexcept;
+
 // What the server says about a link.
 struct LinkPlatformFacts
 {
@@ -54,7 +56,7 @@ struct LinkPlatformFacts
     std::optional<QString> youtubeVideoId;
 };
 
-// The canonical watch address of a YouTube video id.
+// The canonical watch address of a YouTube video id, on Constant::youtubeWebHost().
 QString youtubeWatchUrl(const QString &videoId);
 
 // The target of a link from the server's facts: a server-managed link is serverMedia when its

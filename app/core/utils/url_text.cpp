@@ -1,6 +1,7 @@
 #include "core/utils/url_text.h"
 
 #include "core/config/constant.h"
+#include "core/utils/record_hash.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -81,6 +82,8 @@ bool isYoutubeHost(const QString &host)
 }
 
 } // namespace
+
+VELMO_RECORD_HASH(LinkShape)
 
 std::optional<QString> extractUrlFromPaste(const QString &text)
 {

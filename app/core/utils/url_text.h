@@ -36,6 +36,8 @@ struct LinkShape
     bool operator==(const LinkShape &) const = default;
 };
 
+size_t qHash(const LinkShape &record, size_t seed = 0) noexcept;
+
 // The shape of an http or https address with a host, with nothing of the user's values in it;
 // none for anything else.
 std::optional<LinkShape> linkShapeForAnalytics(const QString &link);

@@ -1,6 +1,11 @@
 #include "core/utils/word_text.h"
 
+#include "core/utils/record_hash.h"
+
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 namespace velmo {
 namespace {
@@ -17,6 +22,8 @@ QString labelOrItself(const QString &item, const std::function<QString(PosTag)> 
 }
 
 } // namespace
+
+VELMO_RECORD_HASH(TextSegment)
 
 QString normalizeWordBookMatchToken(const QString &text)
 {
@@ -54,6 +61,71 @@ QList<TextSegment> splitTextByMatches(const QString &query, const QString &text)
     if (from < text.size())
         segments.append(TextSegment{text.mid(from), false});
     return segments;
+}
+
+QList<TextSegment> splitTextByQueries(const QString &text, const QStringList &queries)
+{
+    QStringList needles;
+    for (const QString &query : queries) {
+        const QString needle = query.trimmed();
+        if (!needle.isEmpty() && !needles.contains(needle, Qt::CaseInsensitive))
+            needles.append(needle);
+    }
+    std::stable_sort(needles.begin(), needles.end(),
+                     [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    const auto isWordCharacter = [](QChar character) {
+        switch (character.script()) {
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Thai:
+        case QChar::Script_Lao:
+        case QChar::Script_Khmer:
+        case QChar::Script_Myanmar:
+            return false;
+        default:
+            return character.isLetterOrNumber();
+        }
+    };
+    const auto matchesAt = [&](const QString &needle, qsizetype at) {
+        if (QStringView(text).mid(at, needle.size()).compare(needle, Qt::CaseInsensitive) != 0)
+            return false;
+        if (isWordCharacter(needle.front()) && at > 0 && isWordCharacter(text.at(at - 1)))
+            return false;
+        const qsizetype end = at + needle.size();
+        return !(isWordCharacter(needle.back()) && end < text.size() &&
+                 isWordCharacter(text.at(end)));
+    };
+    QList<TextSegment> segments;
+    qsizetype plainFrom = 0;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const auto found =
+            std::find_if(needles.cbegin(), needles.cend(), [&](const QString &needle) {
+                return at + needle.size() <= text.size() && matchesAt(needle, at);
+            });
+        if (found == needles.cend()) {
+            ++at;
+            continue;
+        }
+        if (at > plainFrom)
+            segments.append(TextSegment{text.mid(plainFrom, at - plainFrom), false});
+        segments.append(TextSegment{text.mid(at, found->size()), true});
+        at += found->size();
+        plainFrom = at;
+    }
+    if (plainFrom < text.size())
+        segments.append(TextSegment{text.mid(plainFrom), false});
+    return segments;
+}
+
+PosTagBandMetrics posTagBandMetrics(double fontSize)
+{
+    double size = std::isfinite(fontSize) ? fontSize : 14.0;
+    if (size < 0)
+        size = 0;
+    return PosTagBandMetrics{std::clamp(size * 0.06, 1.5, 3.0),
+                             std::clamp(size * 0.4375, 4.0, 8.0)};
 }
 
 std::optional<PosTag> posTagOf(const QString &tag)

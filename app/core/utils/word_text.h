@@ -29,10 +29,30 @@ struct TextSegment
     bool operator==(const TextSegment &) const = default;
 };
 
+size_t qHash(const TextSegment &record, size_t seed = 0) noexcept;
+
 // The text cut into consecutive segments that together are the text, the matches being the
 // case-insensitive occurrences of the trimmed query, earliest first and not overlapping. An
 // empty query or no occurrence gives one segment that is no match (none for an empty text).
 QList<TextSegment> splitTextByMatches(const QString &query, const QString &text);
+
+// The text cut into segments as the query highlight shows it: every case-insensitive occurrence
+// of any of the queries (each trimmed; empty ones ignored) is a match, earliest first, the longest
+// query first where two start together, never overlapping. A query that begins with a letter or
+// digit matches only where no letter or digit stands before it, one that ends with one only where
+// none follows, so "art" is found in "art." but not in "start" or "artist". Letters of scripts
+// written without spaces between words (Han, kana, Thai, Lao, Khmer, Myanmar) do not count.
+QList<TextSegment> splitTextByQueries(const QString &text, const QStringList &queries);
+
+// The part-of-speech band under a word: its gap above the word's bottom edge (0.06 of the size,
+// within 1.5 to 3) and its height (0.4375 of the size, within 4 to 8). A size that is infinite or
+// not a number counts as 14, a negative one as 0.
+struct PosTagBandMetrics
+{
+    double gap = 0;
+    double height = 0;
+};
+PosTagBandMetrics posTagBandMetrics(double fontSize);
 
 enum class PosTag { noun, verb, adjective, adverb, other, particle, phrase };
 

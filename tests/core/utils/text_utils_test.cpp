@@ -2,6 +2,7 @@
 // texts of durations, the natural name order and random ids.
 
 #include "core/utils/duration_text.h"
+#include "core/utils/hex_colour.h"
 #include "core/utils/natural_compare.h"
 #include "core/utils/uid.h"
 #include "core/utils/word_text.h"
@@ -66,6 +67,72 @@ TEST(WordTextTest, SplitsTextIntoMatchAndNonMatchSegments)
     EXPECT_EQ(splitTextByMatches(QStringLiteral("q"), QStringLiteral("none")),
               (QList<S>{{QStringLiteral("none"), false}}));
     EXPECT_TRUE(splitTextByMatches(QStringLiteral("q"), QString()).isEmpty());
+}
+
+TEST(WordTextTest, QueriesMatchWholeWordsAtTheirLetterEnds)
+{
+    using S = TextSegment;
+    const auto split = [](const char *text, QStringList queries) {
+        return splitTextByQueries(QString::fromUtf8(text), queries);
+    };
+    EXPECT_EQ(split("Art: start, artist, ART.", {QStringLiteral("art")}),
+              (QList<S>{{QStringLiteral("Art"), true},
+                        {QStringLiteral(": start, artist, "), false},
+                        {QStringLiteral("ART"), true},
+                        {QStringLiteral("."), false}}));
+    // A query that begins or ends with no letter matches inside words on that side.
+    EXPECT_EQ(split("re-do redo", {QStringLiteral("-do")}),
+              (QList<S>{{QStringLiteral("re"), false},
+                        {QStringLiteral("-do"), true},
+                        {QStringLiteral(" redo"), false}}));
+    // The longest query wins where two start together; alternates are matched too.
+    EXPECT_EQ(split("New York is new",
+                    {QStringLiteral("new"), QStringLiteral(" new york "), QStringLiteral("is")}),
+              (QList<S>{{QStringLiteral("New York"), true},
+                        {QStringLiteral(" "), false},
+                        {QStringLiteral("is"), true},
+                        {QStringLiteral(" "), false},
+                        {QStringLiteral("new"), true}}));
+    // Scripts written without spaces have no word ends to respect.
+    EXPECT_EQ(split("我看书看书了", {QStringLiteral("看书")}),
+              (QList<S>{{QStringLiteral("我"), false},
+                        {QStringLiteral("看书"), true},
+                        {QStringLiteral("看书"), true},
+                        {QStringLiteral("了"), false}}));
+    EXPECT_EQ(split("ภาษาไทย", {QStringLiteral("ไทย")}),
+              (QList<S>{{QStringLiteral("ภาษา"), false}, {QStringLiteral("ไทย"), true}}));
+    EXPECT_EQ(split("text", {QString(), QStringLiteral("  ")}),
+              (QList<S>{{QStringLiteral("text"), false}}));
+    EXPECT_TRUE(split("", {QStringLiteral("a")}).isEmpty());
+}
+
+TEST(WordTextTest, PartOfSpeechBandMetricsFollowTheFontSize)
+{
+    const std::tuple<double, double, double> cases[] = {
+        {16, 1.5, 7},
+        {40, 2.4, 8},
+        {100, 3, 8},
+        {8, 1.5, 4},
+        {0, 1.5, 4},
+        {-5, 1.5, 4},
+        {std::nan(""), 1.5, 6.125},
+        {INFINITY, 1.5, 6.125},
+    };
+    for (const auto &[size, gap, height] : cases) {
+        const PosTagBandMetrics metrics = posTagBandMetrics(size);
+        EXPECT_DOUBLE_EQ(metrics.gap, gap) << size;
+        EXPECT_DOUBLE_EQ(metrics.height, height) << size;
+    }
+}
+
+TEST(HexColourTest, SixOrEightHexadecimalDigits)
+{
+    EXPECT_EQ(argbFromHex(QStringLiteral("#1a2B3c")), 0xFF1A2B3Cu);
+    EXPECT_EQ(argbFromHex(QStringLiteral("#801A2B3C")), 0x801A2B3Cu);
+    EXPECT_EQ(argbFromHex(QStringLiteral("#00000000")), 0u);
+    for (const char *bad :
+         {"", "#", "1a2b3c", "#1a2b3", "#1a2b3c4", "#1a2b3c4d5", "#1a2b3g", " #1a2b3c"})
+        EXPECT_THROW(argbFromHex(QString::fromLatin1(bad)), std::invalid_argument) << bad;
 }
 
 QString posLabel(PosTag tag)
@@ -159,6 +226,14 @@ TEST(DurationTextTest, ClockTextOfADuration)
     };
     for (const auto &[duration, expected] : cases)
         EXPECT_EQ(toHHMMSS(duration), text(expected)) << duration.count();
+}
+
+TEST(DurationTextTest, MinutesRoundUp)
+{
+    const std::pair<qint64, qint64> cases[] = {{-5, 0}, {0, 0},  {1, 1},    {59, 1},
+                                               {60, 1}, {61, 2}, {3600, 60}};
+    for (const auto &[seconds, minutes] : cases)
+        EXPECT_EQ(minutesRoundedUp(seconds), minutes) << seconds;
 }
 
 TEST(NaturalCompareTest, OrdersNamesByTextAndNumberRuns)
