@@ -7,9 +7,12 @@
 #include "core/services/clip_audio_platform.h"
 #include "core/services/network_information_connectivity.h"
 #include "core/utils/stack_trace.h"
+#include "features/app/locale_cubit.h"
+#include "features/app/theme_mode_cubit.h"
 #include "features/app_config/app_config_cubit.h"
 #include "features/app_config/gui_lifecycle_events.h"
 #include "features/audio_player/audio_player_cubit.h"
+#include "l10n/app_localizations_lookup.h"
 #include "shared/repository/config_repository.h"
 #include "shared/storage/app_storage_dir.h"
 #include "shared/storage/import_source_cache.h"
@@ -263,6 +266,15 @@ void AppRoot::startProviders()
                                                     std::move(environment));
         },
         [](AppConfigCubit &holder) { holder.close(); });
+    PreferencesStore &preferences = m_stores->preferences();
+    m_holders.eager<LocaleCubit>(
+        [&preferences](ProviderLookup) {
+            return std::make_unique<LocaleCubit>(preferences, &systemPreferredLocales);
+        },
+        [](LocaleCubit &holder) { holder.close(); });
+    m_holders.eager<ThemeModeCubit>(
+        [&preferences](ProviderLookup) { return std::make_unique<ThemeModeCubit>(preferences); },
+        [](ThemeModeCubit &holder) { holder.close(); });
     m_holders.lazy<AudioPlayerCubit>(
         [this](ProviderLookup) {
             return std::make_unique<AudioPlayerCubit>(*m_audioHandler, m_stores->persistedState());

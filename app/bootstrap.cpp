@@ -11,9 +11,13 @@
 #include "core/services/wechat_bootstrap.h"
 #include "core/utils/stack_trace.h"
 #include "core/widgets/qt_screen_info.h"
+#include "core/widgets/theme/system_appearance.h"
+#include "features/app/app_appearance.h"
 #include "features/app/bootstrap_error_app.h"
+#include "features/app/locale_cubit.h"
 #include "features/app/media_engine.h"
 #include "features/app/placeholder_page.h"
+#include "features/app/theme_mode_cubit.h"
 #include "features/app_config/app_config.h"
 #include "features/app_config/app_config_cubit.h"
 #include "shared/storage/local_stores.h"
@@ -130,7 +134,12 @@ QCoro::Task<QWidget *> buildRootScreen(AppRoot &root, AudioHandler &, const Offl
         auto *installer = new ScrollBehaviorInstaller(AppConfig::scrollBehavior(), application);
         application->installEventFilter(installer);
     }
-    co_return new PlaceholderPage;
+    auto *page = new PlaceholderPage;
+    // The page follows the user's interface language and light or dark choice.
+    ProviderScope &holders = root.holders();
+    bindApplicationTheme(holders.get<ThemeModeCubit>(), *new SystemAppearance(page), *page);
+    bindLocalizations(holders.get<LocaleCubit>(), *page);
+    co_return page;
 }
 
 QCoro::Task<void> bootstrap(BootstrapHost &host, Environment environment, RootBuilder builder,

@@ -1,10 +1,16 @@
 #pragma once
 
+// The theme of the screens (core/widgets/theme: colour schemes, text styles, the application
+// style) and the named colours and metrics of the start-up screens, which show before the theme
+// is applied and keep their own look.
+
+#include "core/widgets/theme/theme.h"
+
 #include <QColor>
 
 namespace velmo {
 
-// Named colours and metrics of the application's screens.
+// Named colours and metrics of the start-up screens.
 struct AppTheme
 {
     static inline const QColor kBackground{0xF7, 0xF8, 0xFA};

@@ -1,5 +1,7 @@
 #include "l10n/app_localizations_lookup.h"
 
+#include <QLocale>
+
 namespace velmo {
 
 namespace {
@@ -60,6 +62,21 @@ std::shared_ptr<const AppLocalizations> lookupAppLocalizations(const AppLocale &
     if (language == u"zh")
         return std::make_shared<AppLocalizationsZh>();
     throw UnsupportedLocaleError(locale);
+}
+
+QList<AppLocale> systemPreferredLocales()
+{
+    QList<AppLocale> locales;
+    for (const QString &name : QLocale::system().uiLanguages())
+        locales.append(AppLocale::parse(name));
+    return locales;
+}
+
+AppLocale effectiveAppLocale(const std::optional<AppLocale> &chosen,
+                             const QList<AppLocale> &systemPreferred)
+{
+    return AppLocale::resolve(chosen ? QList<AppLocale>{*chosen} : systemPreferred,
+                              AppLocalizations::supportedLocales());
 }
 
 bool AppLocalizationsDelegate::isSupported(const AppLocale &locale) const

@@ -5,7 +5,10 @@
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_catalogs.h"
 
+#include <QList>
+
 #include <memory>
+#include <optional>
 
 namespace velmo {
 
@@ -15,6 +18,14 @@ namespace velmo {
 // simplified-Chinese catalog, and zh_Hant_CN the mainland one. Any other language throws
 // UnsupportedLocaleError naming the locale.
 std::shared_ptr<const AppLocalizations> lookupAppLocalizations(const AppLocale &locale);
+
+// The system's preferred interface locales, most preferred first.
+QList<AppLocale> systemPreferredLocales();
+
+// The locale whose catalog the interface uses: the chosen locale alone when there is one, else
+// the system's preferred locales, resolved against the supported locales (AppLocale::resolve).
+AppLocale effectiveAppLocale(const std::optional<AppLocale> &chosen,
+                             const QList<AppLocale> &systemPreferred);
 
 // What the interface asks for the catalog of a locale.
 class AppLocalizationsDelegate

@@ -14,6 +14,7 @@
 #include "support/loopback_http_server.h"
 #include "support/recording_credential_store.h"
 #include "support/wait_until.h"
+#include "toolkit_error_forwarding.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,32 @@ TEST_F(BootstrapTest, TheEnginesReleaseDuringStartUpStopsItWithoutAScreen)
     };
     awaitTask(bootstrap(host, environment(), &buildRootScreen, std::move(slow)));
     EXPECT_EQ(host.runs(), 0);
+}
+
+} // namespace
+} // namespace velmo
+
+namespace velmo {
+namespace {
+
+TEST(ToolkitErrorForwarding, OnlyTheToolkitsOwnErrorsGoToTheCrashReporter)
+{
+    struct Row
+    {
+        QtMsgType type;
+        const char *category;
+        bool forwarded;
+    };
+    const Row rows[] = {
+        {QtCriticalMsg, "qt.network.ssl", true}, {QtFatalMsg, "qt.core", true},
+        {QtCriticalMsg, "default", true},        {QtCriticalMsg, nullptr, true},
+        {QtWarningMsg, "qt.network.ssl", false}, {QtInfoMsg, "default", false},
+        {QtCriticalMsg, "bootstrap", false},     {QtCriticalMsg, "AppRoot", false},
+        {QtCriticalMsg, "qtimezone", false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(ToolkitErrorForwarding::isToolkitError(row.type, row.category), row.forwarded)
+            << (row.category ? row.category : "(none)") << " " << int(row.type);
 }
 
 } // namespace

@@ -9,8 +9,11 @@
 #include "core/services/audio_handler.h"
 #include "core/services/device_info_service.h"
 #include "core/time/date_time.h"
+#include "core/utils/link_import_type.h"
 #include "core/utils/record_hash.h"
 #include "core/utils/string_map.h"
+#include "core/utils/url_text.h"
+#include "core/utils/word_text.h"
 #include "features/app_config/app_config_state.h"
 #include "features/audio_player/audio_player_state.h"
 #include "features/player/play_loop/modes/ab_loop.h"
@@ -45,6 +48,7 @@
 #include "shared/models/content_source.h"
 #include "shared/models/discovery/discover.h"
 #include "shared/models/expression_catalog.h"
+#include "shared/models/font/font_catalog.h"
 #include "shared/models/kind_union.h"
 #include "shared/models/library/library_entry.h"
 #include "shared/models/library/listen_list.h"
@@ -573,6 +577,10 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(ExpressionHighlight)                                                                         \
     X(ExpressionHighlightMap)                                                                      \
     X(ExpressionTypeStyle)                                                                         \
+    X(FontCatalog)                                                                                 \
+    X(FontDefinition)                                                                              \
+    X(FontWeightFile)                                                                              \
+    X(FontWeightUrl)                                                                               \
     X(FullLoopState)                                                                               \
     X(FullLoopTransition)                                                                          \
     X(FullscreenSubtitlePosition)                                                                  \
@@ -590,6 +598,8 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(LibraryEntryFolderBacking)                                                                   \
     X(LibraryEntryTranscriptBacking)                                                               \
     X(LinkImportResponse)                                                                          \
+    X(LinkImportTarget)                                                                            \
+    X(LinkShape)                                                                                   \
     X(ListenList)                                                                                  \
     X(ListenListPlaybackProgress)                                                                  \
     X(ListenMediaItem)                                                                             \
@@ -712,6 +722,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(StructuredLogRecord)                                                                         \
     X(StsToken)                                                                                    \
     X(SubtitleMask)                                                                                \
+    X(TextSegment)                                                                                 \
     X(ToneStats)                                                                                   \
     X(Transcript)                                                                                  \
     X(TranscriptBook)                                                                              \

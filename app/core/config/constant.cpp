@@ -100,6 +100,11 @@ QString Constant::bilibiliWebHost()
     return setting(VELMO_BILIBILI_WEB_HOST);
 }
 
+QString Constant::fontCdnBaseUrl()
+{
+    return setting(VELMO_FONT_CDN_BASE_URL);
+}
+
 QString Constant::changelogUrlForLanguageCode(const QString &languageCode)
 {
     QUrl url(officialWebsiteUrl());

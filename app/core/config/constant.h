@@ -37,6 +37,9 @@ public:
     // Web hosts of the platforms' own pages of a video, fixed at build time.
     static QString youtubeWebHost();
     static QString bilibiliWebHost();
+    // The folder address of the downloadable subtitle fonts, fixed at build time: the base of
+    // the built-in font catalog and of a catalog that names none.
+    static QString fontCdnBaseUrl();
 
     // The official website with the path "/changelog" for "zh" and "/en/changelog" otherwise.
     static QString changelogUrlForLanguageCode(const QString &languageCode);
