@@ -129,12 +129,12 @@ BootstrapPlatform BootstrapPlatform::system()
 QCoro::Task<QWidget *> buildRootScreen(AppRoot &root, AudioHandler &, const OfflineEnv &, qint64)
 {
     root.startProviders();
-    // Every scroll area of the application scrolls the application's way.
-    if (QCoreApplication *application = QCoreApplication::instance()) {
-        auto *installer = new ScrollBehaviorInstaller(AppConfig::scrollBehavior(), application);
-        application->installEventFilter(installer);
-    }
     auto *page = new PlaceholderPage;
+    // Every scroll area of the application scrolls the application's way while the page shows;
+    // the installer goes with the page, and so does its filter.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(
+            new ScrollBehaviorInstaller(AppConfig::scrollBehavior(), page));
     // The page follows the user's interface language and light or dark choice.
     ProviderScope &holders = root.holders();
     bindApplicationTheme(holders.get<ThemeModeCubit>(), *new SystemAppearance(page), *page);
