@@ -3,9 +3,11 @@
 
 The template catalog (English) declares every message: its text and, for a formatted message,
 the kinds of its positional arguments ("@key": {"placeholders": {"1": {"type": ...}}}). Every
-other catalog names its locale and either the catalog it falls back to ("@@fallback") or the
-catalog class it extends ("@@extends", which is also its fallback), and holds texts for any
-subset of the template's keys.
+other catalog names its locale and the catalog it falls back to ("@@fallback"), the catalog class
+it extends ("@@extends", which is also its fallback unless "@@fallback" names another one), or
+both, and holds texts for any subset of the template's keys. A catalog that names both falls back
+along a chain that passes through the catalog it extends (zh_Hant_HK extends zh and falls back to
+zh_Hant_TW, which extends zh), so every text its base class answers stays reachable.
 
 Message syntax: literal text with positional arguments "{1}", "{2}", plural forms
 "{1, plural, =0{..} =1{..} =2{..} few{..} many{..} other{..}}" ("zero", "one" and "two" name the
@@ -452,8 +454,6 @@ def main():
                 raise CatalogError(f"{path}: '@@locale' is missing or malformed")
             extends = data.get("@@extends")
             fallback = data.get("@@fallback", extends)
-            if extends and fallback != extends:
-                raise CatalogError(f"{path}: a catalog that extends '{extends}' falls back to it")
             if not fallback:
                 raise CatalogError(f"{path}: '@@fallback' or '@@extends' is missing")
             catalogs.append({"locale": locale, "fallback": fallback, "extends": extends,
@@ -474,6 +474,19 @@ def main():
                 current = by_locale[current["fallback"]]
             if current is not catalogs[0]:
                 raise CatalogError(f"the fallback of '{catalog['locale']}' does not end at '{template_locale}'")
+        # A catalog falls back through the catalog it extends, so it answers at least what its base
+        # class answers.
+        for catalog in catalogs:
+            if not catalog["extends"]:
+                continue
+            if catalog["extends"] not in by_locale:
+                raise CatalogError(f"'{catalog['locale']}' extends the unknown catalog '{catalog['extends']}'")
+            current = catalog
+            while current["fallback"] and current["locale"] != catalog["extends"]:
+                current = by_locale[current["fallback"]]
+            if current["locale"] != catalog["extends"]:
+                raise CatalogError(f"the fallback of '{catalog['locale']}' does not pass through "
+                                   f"'{catalog['extends']}', the catalog it extends")
     except CatalogError as error:
         print(f"gen_l10n: error: {error}", file=sys.stderr)
         return 1
