@@ -189,7 +189,8 @@ std::set<std::string> englishKeys(const std::string &locale)
 TEST_P(ThaiVietnameseCatalogs, LeaveExactlyTheNamesOfServicesAndFormatsToEnglish)
 {
     const std::string locale = GetParam().locale;
-    QFile file(QStringLiteral(VELMO_L10N_ARB_DIR "/app_%1.arb").arg(QString::fromStdString(locale)));
+    QFile file(
+        QStringLiteral(VELMO_L10N_ARB_DIR "/app_%1.arb").arg(QString::fromStdString(locale)));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const json::Object catalogFile = json::parse(file.readAll()).as_object();
 
@@ -216,7 +217,8 @@ TEST_P(ThaiVietnameseCatalogs, LeaveExactlyTheNamesOfServicesAndFormatsToEnglish
 
 bool isThaiLetter(char16_t c)
 {
-    return (c >= 0x0E01 && c <= 0x0E30) || c == 0x0E32 || c == 0x0E33 || (c >= 0x0E40 && c <= 0x0E46);
+    return (c >= 0x0E01 && c <= 0x0E30) || c == 0x0E32 || c == 0x0E33 ||
+           (c >= 0x0E40 && c <= 0x0E46);
 }
 
 bool isThaiMark(char16_t c)
@@ -287,7 +289,10 @@ TEST(ThaiVietnameseCatalogs, EdgeCases)
         {&kThai, "delete", {}, u"ลบ"},
         {&kThai, "textImportSelectionLimit", {200}, u"สามารถเลือกได้สูงสุด 200 หน้าต่อครั้ง"},
         {&kThai, "textImportSelectionLimit", {5}, u"สามารถเลือกได้สูงสุด 200 หน้าต่อครั้ง"},
-        {&kThai, "scoreJaVowelHint", {QStringLiteral("あ")}, u"「ああ」 — ขยายสระที่ตรงกันและอยู่ติดกันให้เป็นสระยาวหนึ่งตัว อย่าเว้นวรรคระหว่างมัน"},
+        {&kThai,
+         "scoreJaVowelHint",
+         {QStringLiteral("あ")},
+         u"「ああ」 — ขยายสระที่ตรงกันและอยู่ติดกันให้เป็นสระยาวหนึ่งตัว อย่าเว้นวรรคระหว่างมัน"},
         {&kThai, "wordBookExportCount", {12345}, u"ส่งออก 12345 รายการ"},
         {&kThai, "speakerLabel", {-3}, u"ผู้พูด -3"},
         {&kThai, "aiHelpChunksError", {QStringLiteral(" a\nb ")}, u"คำอธิบายล้มเหลว:  a\nb "},
@@ -298,7 +303,10 @@ TEST(ThaiVietnameseCatalogs, EdgeCases)
         {&kVietnamese, "deleteSpeakerReassignPrompt", {3}, u"Chuyển 3 câu của người này sang:"},
         {&kVietnamese, "textImportDialogueStatus", {1}, u"Hội thoại · 1 người nói"},
         {&kVietnamese, "textImportDialogueStatus", {21}, u"Hội thoại · 21 người nói"},
-        {&kVietnamese, "configuredLanguageName", {QStringLiteral("vi"), QStringLiteral("x")}, u"Tiếng Việt"},
+        {&kVietnamese,
+         "configuredLanguageName",
+         {QStringLiteral("vi"), QStringLiteral("x")},
+         u"Tiếng Việt"},
         {&kVietnamese, "configuredLanguageName", {QStringLiteral("en"), QStringLiteral("X")}, u"X"},
         {&kVietnamese, "automaticBackupStatus", {QStringLiteral("paused")}, u"Sao lưu"},
         {&kVietnamese,
@@ -309,14 +317,23 @@ TEST(ThaiVietnameseCatalogs, EdgeCases)
          "playerCloudSyncMediaStatus",
          {QStringLiteral("SyncState.uploading"), QStringLiteral("Video")},
          u"Video: đang tải lên đám mây…"},
-        {&kVietnamese, "scoreCharIntegrityMissing", {10, 3}, u"3 trong tổng số 10 ký tự chưa được đọc"},
-        {&kVietnamese, "wordCardOperationFailed", {QStringLiteral("detail")}, u"Thao tác thất bại: "},
+        {&kVietnamese,
+         "scoreCharIntegrityMissing",
+         {10, 3},
+         u"3 trong tổng số 10 ký tự chưa được đọc"},
+        {&kVietnamese,
+         "wordCardOperationFailed",
+         {QStringLiteral("detail")},
+         u"Thao tác thất bại: "},
         {&kVietnamese, "delete", {}, u"Xóa"},
         {&kVietnamese, "wordBookFilterClear", {}, u"Xóa"},
         {&kVietnamese, "previous", {}, u"Quay lại"},
         {&kVietnamese, "textImportSelectionLimit", {200}, u"Chọn tối đa 200 trang cùng lúc."},
         {&kVietnamese, "textImportSelectionLimit", {7}, u"Chọn tối đa 200 trang cùng lúc."},
-        {&kVietnamese, "scoreJaVowelHint", {QStringLiteral("う")}, u"「うう」— kéo dài các nguyên âm liền kề khớp thành một nguyên âm dài, không tách chúng ra"},
+        {&kVietnamese,
+         "scoreJaVowelHint",
+         {QStringLiteral("う")},
+         u"「うう」— kéo dài các nguyên âm liền kề khớp thành một nguyên âm dài, không tách chúng ra"},
         {&kVietnamese, "wordBookExportCount", {12345}, u"Xuất 12345 mục"},
         {&kVietnamese, "textImportSelectedItems", {1500, 2000}, u"1500 trên 2000 đã chọn"},
     };
