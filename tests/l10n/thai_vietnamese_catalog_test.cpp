@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace velmo;
@@ -79,6 +80,13 @@ std::vector<MessageValue> sampleArguments(int id)
             arguments.emplace_back(QStringLiteral("x"));
     }
     return arguments;
+}
+
+json::Object catalogFileOf(const QString &locale)
+{
+    QFile file(QStringLiteral(VELMO_L10N_ARB_DIR "/app_%1.arb").arg(locale));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return json::parse(file.readAll()).as_object();
 }
 
 class ThaiVietnameseCatalogs : public testing::TestWithParam<CatalogUnderTest>
@@ -189,10 +197,7 @@ std::set<std::string> englishKeys(const std::string &locale)
 TEST_P(ThaiVietnameseCatalogs, LeaveExactlyTheNamesOfServicesAndFormatsToEnglish)
 {
     const std::string locale = GetParam().locale;
-    QFile file(
-        QStringLiteral(VELMO_L10N_ARB_DIR "/app_%1.arb").arg(QString::fromStdString(locale)));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const json::Object catalogFile = json::parse(file.readAll()).as_object();
+    const json::Object catalogFile = catalogFileOf(QString::fromStdString(locale));
 
     std::set<std::string> leftToEnglish;
     for (int id = 0; id < AppLocalizations::messageCount(); ++id) {
@@ -226,19 +231,37 @@ bool isThaiMark(char16_t c)
     return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E);
 }
 
+// Every text a catalog shows: each message built with sample arguments, and each entry of its
+// catalog file as written, so that every plural and select form is seen too.
+std::vector<std::pair<std::string, QString>> everyText(const AppLocalizations &catalog)
+{
+    std::vector<std::pair<std::string, QString>> texts;
+    for (int id = 0; id < AppLocalizations::messageCount(); ++id) {
+        texts.emplace_back(AppLocalizations::messageKey(id).data(),
+                           catalog.message(id, sampleArguments(id)));
+    }
+    for (const auto &entry : catalogFileOf(catalog.localeName())) {
+        if (!entry.key().starts_with("@")) {
+            const boost::json::string &text = entry.value().as_string();
+            texts.emplace_back(std::string(entry.key()),
+                               QString::fromUtf8(text.data(), qsizetype(text.size())));
+        }
+    }
+    return texts;
+}
+
 TEST(ThaiCatalog, EveryVowelSignAndToneMarkSitsOnALetterAndNoThaiDigitIsUsed)
 {
     const AppLocalizationsTh catalog;
-    for (int id = 0; id < AppLocalizations::messageCount(); ++id) {
-        const QString text = catalog.message(id, sampleArguments(id));
+    const auto texts = everyText(catalog);
+    ASSERT_GT(texts.size(), 3000u);
+    for (const auto &[key, text] : texts) {
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t c = text.at(i).unicode();
-            EXPECT_FALSE(c >= 0x0E50 && c <= 0x0E59)
-                << AppLocalizations::messageKey(id).data() << " at " << i;
+            EXPECT_FALSE(c >= 0x0E50 && c <= 0x0E59) << key << " at " << i;
             if (isThaiMark(c)) {
                 const char16_t before = i > 0 ? text.at(i - 1).unicode() : u' ';
-                EXPECT_TRUE(isThaiLetter(before) || isThaiMark(before))
-                    << AppLocalizations::messageKey(id).data() << " at " << i;
+                EXPECT_TRUE(isThaiLetter(before) || isThaiMark(before)) << key << " at " << i;
             }
         }
     }
@@ -247,11 +270,10 @@ TEST(ThaiCatalog, EveryVowelSignAndToneMarkSitsOnALetterAndNoThaiDigitIsUsed)
 TEST(VietnameseCatalog, EveryTextIsComposed)
 {
     const AppLocalizationsVi catalog;
-    for (int id = 0; id < AppLocalizations::messageCount(); ++id) {
-        const QString text = catalog.message(id, sampleArguments(id));
-        EXPECT_EQ(text, text.normalized(QString::NormalizationForm_C))
-            << AppLocalizations::messageKey(id).data();
-    }
+    const auto texts = everyText(catalog);
+    ASSERT_GT(texts.size(), 3000u);
+    for (const auto &[key, text] : texts)
+        EXPECT_EQ(text, text.normalized(QString::NormalizationForm_C)) << key;
 }
 
 struct EdgeCase
