@@ -9,6 +9,9 @@ namespace velmo {
 
 // The share of its colour that disabled content keeps.
 inline constexpr qreal kDisabledContentOpacity = 0.38;
+// The shares of the foreground laid over a control while hovered or pressed.
+inline constexpr qreal kHoverLayerOpacity = 0.08;
+inline constexpr qreal kPressedLayerOpacity = 0.10;
 
 // `color` with its alpha multiplied by `opacity`.
 inline QColor colorWithOpacity(QColor color, qreal opacity)

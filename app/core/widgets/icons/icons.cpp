@@ -88,6 +88,7 @@ const QList<Icons::Entry> &Icons::all()
         {"infoCircle", infoCircle},
         {"sparkles", sparkles},
         {"chevronLeft", chevronLeft},
+        {"chevronRight", chevronRight},
         {"search", search},
         {"close", close},
         {"fileSearch", fileSearch},

@@ -89,6 +89,7 @@ struct Icons
     static constexpr IconGlyph infoCircle = IconGlyph::outline(0xEAC5);  // speed-limit banner
     static constexpr IconGlyph sparkles = IconGlyph::outline(0xF6D7);    // "Translating...", "New"
     static constexpr IconGlyph chevronLeft = IconGlyph::outline(0xEA60); // back
+    static constexpr IconGlyph chevronRight = IconGlyph::outline(0xEA61); // settings rows
     static constexpr IconGlyph search = IconGlyph::outline(0xEB1C);
     static constexpr IconGlyph close = IconGlyph::outline(0xEB55);      // clear a search
     static constexpr IconGlyph fileSearch = IconGlyph::outline(0xED5D); // no results
