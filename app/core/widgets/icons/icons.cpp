@@ -213,6 +213,12 @@ void AppIcon::setColor(std::optional<QColor> color)
     update();
 }
 
+void AppIcon::setColorOf(std::function<QColor(const Theme &)> colorOf)
+{
+    m_colorOf = std::move(colorOf);
+    update();
+}
+
 void AppIcon::setIconSize(int size)
 {
     m_size = size;
@@ -228,7 +234,7 @@ QSize AppIcon::sizeHint() const
 void AppIcon::paintEvent(QPaintEvent *)
 {
     const Theme &theme = Theme::of(this);
-    QColor color = m_color.value_or(theme.textColor());
+    QColor color = m_colorOf ? m_colorOf(theme) : m_color.value_or(theme.textColor());
     if (!isEnabled())
         color = colorWithOpacity(color, kDisabledContentOpacity);
     QPainter painter(this);

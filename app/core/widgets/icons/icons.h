@@ -13,12 +13,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
 class QRectF;
 
 namespace velmo {
+
+struct Theme;
 
 enum class IconFont { tabler, tablerFilled };
 
@@ -146,6 +149,8 @@ public:
 
     void setGlyph(IconGlyph glyph);
     void setColor(std::optional<QColor> color);
+    // The colour as a role of the theme in force at paint time (over a fixed colour).
+    void setColorOf(std::function<QColor(const Theme &)> colorOf);
     void setIconSize(int size);
     const IconGlyph &glyph() const { return m_glyph; }
     int iconSize() const { return m_size; }
@@ -159,6 +164,7 @@ private:
     IconGlyph m_glyph;
     int m_size;
     std::optional<QColor> m_color;
+    std::function<QColor(const Theme &)> m_colorOf;
 };
 
 } // namespace velmo
