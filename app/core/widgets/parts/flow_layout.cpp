@@ -97,8 +97,13 @@ int FlowLayout::place(const QRect &rect, bool apply) const
     for (QLayoutItem *item : m_items) {
         if (item->isEmpty())
             continue;
-        const QSize hint =
-            item->sizeHint().boundedTo(QSize(std::max(1, area.width()), QWIDGETSIZE_MAX));
+        QSize hint = item->sizeHint().boundedTo(QSize(std::max(1, area.width()), QWIDGETSIZE_MAX));
+        // A part that wraps its content is as high as it needs at its width (asked of the
+        // widget itself: the layout item keeps answers that later changes leave stale).
+        if (QWidget *widget = item->widget(); widget && widget->hasHeightForWidth())
+            hint.setHeight(std::max(hint.height(), widget->heightForWidth(hint.width())));
+        else if (item->hasHeightForWidth())
+            hint.setHeight(std::max(hint.height(), item->heightForWidth(hint.width())));
         if (!rowEmpty && x + hint.width() > area.x() + area.width()) {
             x = area.x();
             y += rowHeight + m_runSpacing;

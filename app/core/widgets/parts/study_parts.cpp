@@ -219,6 +219,8 @@ void ContentSourceHeader::updateDescription()
     m_toggle->setText(m_expanded ? m_config.collapseLabel
                                  : QStringLiteral("\u2026 ") + m_config.expandLabel);
     m_toggle->updateGeometry();
+    // The header's height for its width changed with the description's lines.
+    updateGeometry();
 }
 
 void ContentSourceHeader::resizeEvent(QResizeEvent *event)

@@ -102,17 +102,17 @@ struct ContentSourceHeaderMetrics
 
 struct ContentSourceHeaderConfig
 {
-    QString title;
+    QString title = {};
     // The cover shows only for an address that is not empty; the caller builds it.
-    QString coverUrl;
+    QString coverUrl = {};
     QWidget *cover = nullptr;
-    QString description;
+    QString description = {};
     // A part beside the title (a flag).
     QWidget *flag = nullptr;
-    QList<QWidget *> facts;
-    QList<QWidget *> actions;
-    QString expandLabel;
-    QString collapseLabel;
+    QList<QWidget *> facts = {};
+    QList<QWidget *> actions = {};
+    QString expandLabel = {};
+    QString collapseLabel = {};
 };
 
 // A content source's header: the cover beside the title (20 px bold, at most three lines) with

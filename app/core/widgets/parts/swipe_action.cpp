@@ -1,9 +1,9 @@
 #include "core/widgets/parts/swipe_action.h"
 
-#include "core/widgets/button.h"
 #include "core/widgets/parts/text_parts.h"
 #include "core/widgets/theme/theme.h"
 
+#include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -14,13 +14,14 @@ namespace velmo {
 namespace {
 
 // One action's face: the icon over the label, on the action's colour.
-class SwipeActionFace : public QWidget
+class SwipeActionFace : public QAbstractButton
 {
 public:
     SwipeActionFace(const SwipeAction &action, QWidget *parent)
-        : QWidget(parent)
+        : QAbstractButton(parent)
         , m_destructive(action.destructive)
     {
+        setCursor(Qt::PointingHandCursor);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(action.padding);
         column->setSpacing(SwipeActionMetrics::kIconGap);
@@ -69,9 +70,8 @@ SwipeActionRow::SwipeActionRow(QWidget *child, QList<SwipeAction> actions, QWidg
     connect(m_slide, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { setOffset(value.toReal()); });
     for (const SwipeAction &action : std::as_const(m_actions)) {
-        auto *face = new SwipeActionFace(action, nullptr);
-        auto *button = new Button(
-            face, [this, action] { run(action); }, ButtonSize::large, ButtonVariant::plain, this);
+        auto *button = new SwipeActionFace(action, this);
+        connect(button, &QAbstractButton::clicked, this, [this, action] { run(action); });
         button->setObjectName(action.key);
         button->setToolTip(action.label);
         button->setAccessibleName(action.semanticLabel.isEmpty() ? action.label
