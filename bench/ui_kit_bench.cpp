@@ -1,9 +1,11 @@
 // Painting a list of the kit's rows offscreen: 200 rows, each an icon, a title over a subtitle
-// and a tag chip, built from the kit's parts in one column, drawn whole into an image as one
-// frame (the target is under 8 ms a frame). A second case repaints after a theme change, which
-// every part picks up at paint time.
+// and a tag chip, drawn whole into one image as one frame (the target is under 8 ms a frame).
+// Long lists paint their rows with the kit's row delegate (BM_PaintKitRowsDelegate, the target's
+// case); for comparison the same rows as a column of kit widgets, also after a theme change,
+// which every part picks up at paint time.
 
 #include "core/widgets/icons/icons.h"
+#include "core/widgets/parts/kit_row_delegate.h"
 #include "core/widgets/parts/text_parts.h"
 #include "core/widgets/theme/app_style.h"
 #include "core/widgets/theme/theme.h"
@@ -14,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QVBoxLayout>
 
 namespace velmo {
@@ -60,6 +64,90 @@ struct RowList
         root.grab();
     }
 };
+
+void BM_PaintKitRowsDelegate(benchmark::State &state)
+{
+    QStandardItemModel model;
+    for (int i = 0; i < kRows; ++i) {
+        auto *item = new QStandardItem;
+        item->setData(QVariant::fromValue(
+                          KitRow{i % 2 ? Icons::folder : Icons::bookmarkFilled,
+                                 QStringLiteral("Episode %1 of the season").arg(i),
+                                 QStringLiteral("Listened %1 minutes, 3 days ago").arg(i % 60),
+                                 i % 3 ? QStringLiteral("New") : QStringLiteral("Done")}),
+                      KitRowDelegate::kRowRole);
+        model.appendRow(item);
+    }
+    QWidget view;
+    applyTheme(view, Theme::light());
+    KitRowDelegate delegate;
+    QImage frame(kWidth, kRows * KitRowMetrics::kHeight, QImage::Format_ARGB32_Premultiplied);
+    const QColor background = Theme::of(&view).pageBackground();
+    const auto paintFrame = [&] {
+        frame.fill(background);
+        QPainter painter(&frame);
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.widget = &view;
+        for (int i = 0; i < kRows; ++i) {
+            option.rect = QRect(0, i * KitRowMetrics::kHeight, kWidth, KitRowMetrics::kHeight);
+            delegate.paint(&painter, option, model.index(i, 0));
+        }
+    };
+    // The first frame loads the fonts and fills the glyph caches.
+    paintFrame();
+    for (auto _ : state) {
+        paintFrame();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_PaintKitRowsDelegate)->Unit(benchmark::kMillisecond);
+
+// The same 200 rows painted a window's height at a time (one 720-high viewport after the
+// other), as a scrolling view paints them.
+void BM_PaintKitRowsDelegateByViewport(benchmark::State &state)
+{
+    constexpr int kViewportHeight = 720;
+    const int perViewport = kViewportHeight / KitRowMetrics::kHeight;
+    QStandardItemModel model;
+    for (int i = 0; i < kRows; ++i) {
+        auto *item = new QStandardItem;
+        item->setData(QVariant::fromValue(
+                          KitRow{i % 2 ? Icons::folder : Icons::bookmarkFilled,
+                                 QStringLiteral("Episode %1 of the season").arg(i),
+                                 QStringLiteral("Listened %1 minutes, 3 days ago").arg(i % 60),
+                                 i % 3 ? QStringLiteral("New") : QStringLiteral("Done")}),
+                      KitRowDelegate::kRowRole);
+        model.appendRow(item);
+    }
+    QWidget view;
+    applyTheme(view, Theme::light());
+    KitRowDelegate delegate;
+    QImage viewport(kWidth, kViewportHeight, QImage::Format_ARGB32_Premultiplied);
+    const QColor background = Theme::of(&view).pageBackground();
+    const auto paintRows = [&] {
+        for (int first = 0; first < kRows; first += perViewport) {
+            viewport.fill(background);
+            QPainter painter(&viewport);
+            QStyleOptionViewItem option;
+            option.initFrom(&view);
+            option.widget = &view;
+            for (int i = first; i < std::min(kRows, first + perViewport); ++i) {
+                option.rect =
+                    QRect(0, (i - first) * KitRowMetrics::kHeight, kWidth, KitRowMetrics::kHeight);
+                delegate.paint(&painter, option, model.index(i, 0));
+            }
+        }
+    };
+    paintRows();
+    for (auto _ : state) {
+        paintRows();
+        benchmark::DoNotOptimize(viewport.constBits());
+    }
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_PaintKitRowsDelegateByViewport)->Unit(benchmark::kMillisecond);
 
 void BM_PaintKitRows(benchmark::State &state)
 {

@@ -10,6 +10,7 @@
 #include "core/widgets/parts/flow_layout.h"
 #include "core/widgets/parts/ga_selection.h"
 #include "core/widgets/parts/item_widget.h"
+#include "core/widgets/parts/kit_row_delegate.h"
 #include "core/widgets/parts/refresh_on_visible.h"
 #include "core/widgets/parts/study_parts.h"
 #include "core/widgets/parts/surface_card.h"
@@ -18,7 +19,9 @@
 #include "core/widgets/theme/theme.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace velmo {
@@ -164,6 +167,21 @@ void KitGallery::addKitSections()
          .collapseLabel = sample("Less")});
     header->setFixedWidth(400);
     addSection(sample("Content"), {header});
+
+    auto *rows = new QListView;
+    auto *model = new QStandardItemModel(rows);
+    for (int i = 0; i < 3; ++i) {
+        auto *item = new QStandardItem;
+        item->setData(QVariant::fromValue(KitRow{Icons::bookmarkFilled, sample("Episode title"),
+                                                 sample("Listened 12 minutes"), sample("New")}),
+                      KitRowDelegate::kRowRole);
+        model->appendRow(item);
+    }
+    rows->setModel(model);
+    rows->setItemDelegate(new KitRowDelegate(rows));
+    rows->setFrameShape(QFrame::NoFrame);
+    rows->setFixedSize(400, 3 * KitRowMetrics::kHeight);
+    addSection(sample("List rows"), {rows});
 
     // The dialogs, sheets and the selection toolbar join here.
 }

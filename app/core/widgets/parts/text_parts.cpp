@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -192,10 +193,12 @@ QFont KitText::textFont() const
 
 QSize KitText::sizeHint() const
 {
-    const QFontMetrics metrics(textFont());
-    const int width = metrics.horizontalAdvance(m_text);
+    // Whole pixels that hold the text's fractional width, so that it is not elided at its own
+    // size.
+    const QFontMetricsF metrics(textFont());
+    const int width = qCeil(metrics.horizontalAdvance(m_text));
     if (!m_wrap)
-        return {width, metrics.height()};
+        return {width, qCeil(metrics.height())};
     return {width, heightForWidth(width)};
 }
 
