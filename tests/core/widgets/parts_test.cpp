@@ -1,6 +1,7 @@
 // The kit's screen parts, driven as a person would: clicks, drags, visibility changes on the
 // fake clock, and the texts and chips they show.
 
+#include "core/widgets/button.h"
 #include "core/widgets/parts/app_country_flag.h"
 #include "core/widgets/parts/app_dropdown_menu.h"
 #include "core/widgets/parts/app_image.h"
@@ -9,6 +10,7 @@
 #include "core/widgets/parts/item_widget.h"
 #include "core/widgets/parts/refresh_on_visible.h"
 #include "core/widgets/parts/study_parts.h"
+#include "core/widgets/parts/swipe_action.h"
 #include "core/widgets/parts/text_parts.h"
 
 #include "support/fake_clock.h"
@@ -371,6 +373,51 @@ TEST(AppCountryFlag, LanguageCodesMapToTheirCountries)
     }
     EXPECT_EQ(flagResourcePath(QStringLiteral("cn")), QStringLiteral(":/velmo/flags/cn.svg"));
     EXPECT_EQ(flagResourcePath(QString()), QStringLiteral(":/velmo/flags/xx.svg"));
+}
+
+TEST(SwipeActionRow, ARightClickShowsTheActionsAndATapClosesThemBeforeTheAction)
+{
+    bool openWhenRun = true;
+    SwipeActionRow *seen = nullptr;
+    SwipeActionRow row(new QLabel(QStringLiteral("row")), {{.label = QStringLiteral("Delete"),
+                                                            .action =
+                                                                [&](SwipeActionRow *at) {
+                                                                    seen = at;
+                                                                    openWhenRun = at->isOpen();
+                                                                },
+                                                            .destructive = true,
+                                                            .key = QStringLiteral("delete")}});
+    row.resize(300, 48);
+    QTest::mouseClick(&row, Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(row.isOpen());
+    QWidget *button = row.actionButton(QStringLiteral("delete"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Delete"));
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_EQ(seen, &row);
+    EXPECT_FALSE(openWhenRun);
+}
+
+TEST(ContentSourceHeader, ALongDescriptionCollapsesToThreeLinesAndExpands)
+{
+    ContentSourceHeader header({.title = QStringLiteral("Title"),
+                                .description = QStringLiteral("  word ").repeated(200),
+                                .expandLabel = QStringLiteral("More"),
+                                .collapseLabel = QStringLiteral("Less")});
+    header.resize(300, 400);
+    ASSERT_NE(header.toggleButton(), nullptr);
+    EXPECT_TRUE(header.descriptionOverflows());
+    EXPECT_EQ(header.toggleButton()->text(), QStringLiteral("\u2026 More"));
+    const int collapsed = header.descriptionText()->heightForWidth(300);
+    header.toggleButton()->click();
+    EXPECT_TRUE(header.isExpanded());
+    EXPECT_EQ(header.toggleButton()->text(), QStringLiteral("Less"));
+    EXPECT_GT(header.descriptionText()->heightForWidth(300), collapsed);
+    // Without a cover address there is no cover; a blank description shows none.
+    EXPECT_EQ(header.cover(), nullptr);
+    ContentSourceHeader blank(
+        {.title = QStringLiteral("Title"), .description = QStringLiteral(" ")});
+    EXPECT_EQ(blank.descriptionText(), nullptr);
 }
 
 // An image source over files made by the test; it records the addresses asked for.
