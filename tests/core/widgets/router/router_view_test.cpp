@@ -257,6 +257,17 @@ TEST_F(RouterViewTest, APageThatNavigatesWhileItIsMadeLeavesTheViewsOnTheNewLoca
     EXPECT_EQ(view->rootNavigator().count(), 1);
 }
 
+TEST_F(RouterViewTest, PagesGoAtOnceWhenTheRouterGoesBeforeTheView)
+{
+    show(QStringLiteral("/word-book"));
+    QPointer<QWidget> page = current();
+    ASSERT_FALSE(page.isNull());
+    router.reset();
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(view->currentPage(), nullptr);
+    EXPECT_EQ(view->rootNavigator().count(), 0);
+}
+
 TEST_F(RouterViewTest, PlayerPagesReadTheHoldersThatLiveWithThePlayerShell)
 {
     registerHolder<1>(pages);
