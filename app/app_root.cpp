@@ -12,7 +12,12 @@
 #include "features/app_config/app_config_cubit.h"
 #include "features/app_config/gui_lifecycle_events.h"
 #include "features/audio_player/audio_player_cubit.h"
+#include "features/router/stored_route_guard_inputs.h"
 #include "l10n/app_localizations_lookup.h"
+#include "shared/models/content/podcast_search_result.h"
+#include "shared/models/link_import/link_import_response.h"
+#include "shared/models/transcript/subtitle.h"
+#include "shared/models/user/user_word.h"
 #include "shared/repository/config_repository.h"
 #include "shared/storage/app_storage_dir.h"
 #include "shared/storage/import_source_cache.h"
@@ -46,6 +51,50 @@ std::unique_ptr<TimezoneSource> requireSource(std::unique_ptr<TimezoneSource> so
     return source;
 }
 
+void logScreenViewFailure(const QString &error)
+{
+    qCWarning(lcAppRoot).noquote()
+        << logEvent(QStringLiteral("screen_view_failed"), {{QStringLiteral("error"), error}});
+}
+
+// A screen view is queued by the analytics client; nobody waits for it, and a failure is only
+// logged.
+QCoro::Task<void> captureScreenView(PostHogService &service, QString event, json::Object properties)
+{
+    try {
+        co_await service.capture(std::move(event), std::move(properties));
+    } catch (const std::exception &error) {
+        logScreenViewFailure(QString::fromUtf8(error.what()));
+    }
+}
+
+// A navigation as the crash reporter's breadcrumb: type and category "navigation", the state and
+// the page names left and reached as its data.
+CrashBreadcrumb navigationCrashBreadcrumb(const NavigationBreadcrumb &navigation)
+{
+    CrashBreadcrumb breadcrumb;
+    breadcrumb.type = NavigationBreadcrumb::type();
+    breadcrumb.category = NavigationBreadcrumb::type();
+    breadcrumb.level = CrashLevel::info;
+    breadcrumb.data["state"] = json::toValue(navigation.state);
+    if (navigation.from)
+        breadcrumb.data["from"] = json::toValue(*navigation.from);
+    if (navigation.to)
+        breadcrumb.data["to"] = json::toValue(*navigation.to);
+    return breadcrumb;
+}
+
+// The records that pages receive as extras and that exist already, bound to their kinds.
+RouteExtraTypes appRouteExtraTypes()
+{
+    RouteExtraTypes types;
+    types.bind<UserWord>(RouteExtraKind::userWord);
+    types.bind<Sentence>(RouteExtraKind::sentence);
+    types.bind<PodcastResult>(RouteExtraKind::podcastResult);
+    types.bind<LinkImportResponse>(RouteExtraKind::linkImportResponse);
+    return types;
+}
+
 } // namespace
 
 AppRoot::AppRoot(Environment environment, std::unique_ptr<TimezoneSource> timezoneSource)
@@ -71,6 +120,7 @@ AppRoot::~AppRoot()
 {
     // The members would go in this order too; spelled out, each step's facades are unbound
     // before the object they reach goes.
+    m_router.reset();
     m_holders.close();
     m_repositories.close();
     m_connectivity.reset();
@@ -121,6 +171,7 @@ QCoro::Task<void> AppRoot::start(std::shared_ptr<AppRoot> root, StoresOpener ope
     root->m_fontCatalog.ensureLoaded();
     root->openPersistedState();
     root->createAudioHandler();
+    root->createRouter();
     root->m_started = true;
 }
 
@@ -233,6 +284,37 @@ void AppRoot::createAudioHandler()
     AudioServiceStart start = initAudioServiceIfConsented();
     qCInfo(lcBootstrap).noquote() << start.logLine;
     m_audioHandler = std::move(start.handler);
+}
+
+void AppRoot::createRouter()
+{
+    AppRouterServices services;
+    services.guards = storedRouteGuardInputs(
+        RouteGuardStores{[this]() -> PreferencesStore & { return m_stores->preferences(); },
+                         [this]() -> PersistedStateStore & { return m_stores->persistedState(); },
+                         &m_stores->secrets(), &m_clock});
+    services.extraTypes = appRouteExtraTypes();
+    services.holders = &m_holders;
+    services.scopes = m_pages.scopeFactories();
+    services.switches = &m_analyticsSwitches;
+    services.process = &m_processState;
+    services.captureScreenView =
+        [service = m_posthogService.get()](const QString &event, const json::Object &properties) {
+            captureScreenView(*service, event, properties);
+        };
+    services.breadcrumbs = [client = &m_crashReporting](const NavigationBreadcrumb &navigation) {
+        client->addBreadcrumb(navigationCrashBreadcrumb(navigation));
+    };
+    m_router = std::make_unique<AppRouter>(std::move(services));
+    // No guard or page waits at the splash screen: it is shown before this returns.
+    m_router->router().start();
+}
+
+AppRouter &AppRoot::router()
+{
+    if (!m_router)
+        throw std::logic_error("the router is not made yet");
+    return *m_router;
 }
 
 void AppRoot::startProviders()

@@ -18,6 +18,8 @@
 //     diagnostics bound to the stored user, that user's offline environment, the learning outbox
 //     bound to the user (its first flush started, not awaited), the font catalog's load (not
 //     awaited), the persisted-state store and the background audio handler;
+//     and the application's router (its guards over the stores, its observers reporting to the
+//     crash reporter's breadcrumbs and to product analytics), shown at "/splash";
 //  4. startProviders(), when the root page is built: the connectivity monitor, then the providers
 //  (repositories outside, app-wide holders inside; the eager
 //     holders are built in list order, everything else on its first lookup). The application
@@ -32,6 +34,7 @@
 #include "core/api_client/api_client.h"
 #include "core/api_client/network_status.h"
 #include "core/config/environment.h"
+#include "core/router/app_router.h"
 #include "core/scope/provider_scope.h"
 #include "core/scope/root_binding.h"
 #include "core/services/analytics_switches.h"
@@ -44,6 +47,7 @@
 #include "core/services/transcript_diagnostics.h"
 #include "core/time/clock.h"
 #include "core/time/server_clock.h"
+#include "core/widgets/router/page_registry.h"
 #include "core/widgets/window_manager.h"
 #include "features/app/app_bloc_observer.h"
 #include "shared/cubit/cubit.h"
@@ -136,6 +140,11 @@ public:
     // The application's lifecycle changes and the device's connectivity, made with the providers.
     AppLifecycleEvents &lifecycleEvents();
     ConnectivityMonitor &connectivity();
+    // The pages and route-scoped holders the features register; the router's view builds its
+    // pages from it (RouterView over router().router() and pages()).
+    PageRegistry &pages() { return m_pages; }
+    // The application's router, made by start(); throws std::logic_error before.
+    AppRouter &router();
     // The repositories and, inside them, the app-wide holders, found by type.
     ProviderScope &repositories() { return m_repositories; }
     ProviderScope &holders() { return m_holders; }
@@ -160,6 +169,7 @@ private:
     void openOfflineEnv(const std::optional<QString> &userId);
     void openPersistedState();
     void createAudioHandler();
+    void createRouter();
 
     // Declared in creation order, so members go in the reverse order.
     InstalledEnvironment m_environment;
@@ -207,6 +217,9 @@ private:
     std::unique_ptr<ConnectivityMonitor> m_connectivity;
     ProviderScope m_repositories;
     ProviderScope m_holders{&m_repositories};
+    PageRegistry m_pages;
+    // Its entries' holders look up the app-wide ones, so it goes first.
+    std::unique_ptr<AppRouter> m_router;
 };
 
 } // namespace velmo

@@ -229,6 +229,35 @@ TEST_F(BootstrapTest, TheEnginesReleaseDuringStartUpStopsItWithoutAScreen)
     EXPECT_EQ(host.runs(), 0);
 }
 
+TEST_F(BootstrapTest, TheRootsRouterStartsAtTheSplashScreenAndItsGuardsReadTheStoredState)
+{
+    auto root = std::make_shared<AppRoot>(environment(), std::make_unique<FixedTimezone>());
+    ApiClientSettings settings;
+    settings.baseUrl = server.baseUrl();
+    settings.retryDelays.clear();
+    awaitTask(AppRoot::start(root, platform().openStores, settings));
+    Router &router = root->router().router();
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/splash"));
+
+    // Nothing stored: on-boarding comes first.
+    EXPECT_TRUE(awaitTask(router.go(QStringLiteral("/app"))));
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/onboarding"));
+    // Before consent no breadcrumb joins the crash reporter's trail.
+    EXPECT_TRUE(root->crashReporting().breadcrumbs().isEmpty());
+
+    // On-boarding done, no session: the sign-in page, recorded as a breadcrumb once consented.
+    root->stores().persistedState().write(QStringLiteral("OnBoardingCubit"),
+                                          QByteArrayLiteral(R"({"completed":true})"));
+    root->analyticsSwitches().enableSentry();
+    EXPECT_TRUE(awaitTask(router.go(QStringLiteral("/settings-about"))));
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/auth"));
+    ASSERT_FALSE(root->crashReporting().breadcrumbs().isEmpty());
+    const CrashBreadcrumb &last = root->crashReporting().breadcrumbs().back();
+    EXPECT_EQ(last.category, QStringLiteral("navigation"));
+    EXPECT_EQ(last.data.at("state"), json::toValue(QStringLiteral("didPush")));
+    EXPECT_EQ(last.data.at("to"), json::toValue(QStringLiteral("auth")));
+}
+
 } // namespace
 } // namespace velmo
 

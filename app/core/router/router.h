@@ -159,6 +159,16 @@ public:
     std::optional<NavigationEntry> entry(quint64 id) const;
     // The scope of an entry; null when it has none.
     ProviderScope *scope(quint64 entryId) const;
+    // The scope a page of the entry reads its holders from: the entry's own, else that of the
+    // nearest entry around it that has one, else the root scope; null when there is none.
+    ProviderScope *scopeAround(quint64 entryId) const;
+
+    // What a user interface shows inside a shell entry: its navigators (one for a shell, one per
+    // branch of a stateful shell, in branch order; none for other entries), the stack of each
+    // (a branch not visited yet holds none) and the branch shown (0 for a shell).
+    int navigatorCount(quint64 shellEntryId) const;
+    QList<NavigationEntry> shellStack(quint64 shellEntryId, int navigator = 0) const;
+    int shellBranch(quint64 shellEntryId) const;
 
 Q_SIGNALS:
     // A navigation was applied, or a popup shown or closed.

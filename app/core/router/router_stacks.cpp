@@ -366,6 +366,47 @@ ProviderScope *Router::scope(quint64 entryId) const
     return found ? found->scope.get() : nullptr;
 }
 
+ProviderScope *Router::scopeAround(quint64 entryId) const
+{
+    std::function<std::optional<ProviderScope *>(const Navigator &, ProviderScope *)> search =
+        [&](const Navigator &navigator, ProviderScope *outer) -> std::optional<ProviderScope *> {
+        for (const auto &entry : navigator.entries) {
+            ProviderScope *inner = entry->scope ? entry->scope.get() : outer;
+            if (entry->id == entryId)
+                return inner;
+            for (const auto &child : entry->navigators) {
+                if (const std::optional<ProviderScope *> found = search(*child, inner))
+                    return found;
+            }
+        }
+        return std::nullopt;
+    };
+    return search(*m_root, m_options.rootScope).value_or(nullptr);
+}
+
+int Router::navigatorCount(quint64 shellEntryId) const
+{
+    const Entry *shell = findEntry(shellEntryId);
+    return shell ? static_cast<int>(shell->navigators.size()) : 0;
+}
+
+QList<NavigationEntry> Router::shellStack(quint64 shellEntryId, int navigator) const
+{
+    QList<NavigationEntry> entries;
+    const Entry *shell = findEntry(shellEntryId);
+    if (!shell || navigator < 0 || static_cast<std::size_t>(navigator) >= shell->navigators.size())
+        return entries;
+    for (const auto &entry : shell->navigators[static_cast<std::size_t>(navigator)]->entries)
+        entries.append(snapshot(*entry));
+    return entries;
+}
+
+int Router::shellBranch(quint64 shellEntryId) const
+{
+    const Entry *shell = findEntry(shellEntryId);
+    return shell ? shell->currentBranch : 0;
+}
+
 Router::Entry *Router::findEntry(quint64 id, Navigator **holder) const
 {
     std::function<Entry *(Navigator &)> search = [&](Navigator &navigator) -> Entry * {

@@ -17,6 +17,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -181,6 +182,12 @@ CrashReportingOptions applicationCrashReportingOptions(QString dsn, QString rele
     options.beforeSendLog = [reportingSwitch](StructuredLogRecord record) {
         return sanitizePersistedStateLog(std::move(record), reportingSwitch && reportingSwitch());
     };
+    options.beforeBreadcrumb =
+        [reportingSwitch](CrashBreadcrumb breadcrumb) -> std::optional<CrashBreadcrumb> {
+        if (!reportingSwitch || !reportingSwitch())
+            return std::nullopt;
+        return breadcrumb;
+    };
     return options;
 }
 
@@ -233,6 +240,12 @@ CrashEvent CrashReportingClient::completed(CrashEvent event) const
         event.dist = m_options.dist;
     if (!event.sdk)
         event.sdk = CrashSdk{QLatin1String(kSdkName), m_options.release};
+    if (!m_breadcrumbs.isEmpty()) {
+        event.breadcrumbs = m_breadcrumbs + event.breadcrumbs;
+        const qsizetype excess = event.breadcrumbs.size() - std::max(0, m_options.maxBreadcrumbs);
+        if (excess > 0)
+            event.breadcrumbs.remove(0, excess);
+    }
     addContext(event, "os",
                contextObject({{"name", m_host.osName},
                               {"version", m_host.osVersion},
@@ -252,6 +265,22 @@ CrashEvent CrashReportingClient::completed(CrashEvent event) const
         event.user = user;
     }
     return event;
+}
+
+void CrashReportingClient::addBreadcrumb(CrashBreadcrumb breadcrumb)
+{
+    if (!breadcrumb.timestamp)
+        breadcrumb.timestamp = DateTime::fromQDateTime(m_clock.now().toUTC());
+    if (m_options.beforeBreadcrumb) {
+        std::optional<CrashBreadcrumb> kept = m_options.beforeBreadcrumb(std::move(breadcrumb));
+        if (!kept)
+            return;
+        breadcrumb = std::move(*kept);
+    }
+    m_breadcrumbs.append(std::move(breadcrumb));
+    const qsizetype excess = m_breadcrumbs.size() - std::max(0, m_options.maxBreadcrumbs);
+    if (excess > 0)
+        m_breadcrumbs.remove(0, excess);
 }
 
 QByteArray CrashReportingClient::envelope(const QString &eventId, const QByteArray &itemHeader,

@@ -88,6 +88,7 @@ struct CrashReportingOptions
 {
     using BeforeSend = std::function<std::optional<CrashEvent>(CrashEvent)>;
     using LogFilter = std::function<std::optional<StructuredLogRecord>(StructuredLogRecord)>;
+    using BreadcrumbFilter = std::function<std::optional<CrashBreadcrumb>(CrashBreadcrumb)>;
 
     // Empty or malformed: nothing is sent.
     QString dsn;
@@ -102,11 +103,16 @@ struct CrashReportingOptions
     BeforeSend beforeSend;
     // Decides on every structured log record; none drops it. Without one every record passes.
     LogFilter beforeSendLog;
+    // Decides on every breadcrumb before it joins the trail; none drops it. Without one every
+    // breadcrumb joins.
+    BreadcrumbFilter beforeBreadcrumb;
+    // The trail keeps the latest this many breadcrumbs.
+    int maxBreadcrumbs = 100;
 };
 
-// The options the application starts with: the before-send filter and the persisted-state log
-// filter, both reading `reportingSwitch` at every call; send default personal data on; traces
-// sampled at 0.05.
+// The options the application starts with: the before-send filter, the persisted-state log
+// filter and the breadcrumb filter (nothing joins the trail while the switch is off), all reading
+// `reportingSwitch` at every call; send default personal data on; traces sampled at 0.05.
 CrashReportingOptions applicationCrashReportingOptions(QString dsn, QString release,
                                                        QString environment,
                                                        std::function<bool()> reportingSwitch,
@@ -154,6 +160,12 @@ public:
     // Passes the record through beforeSendLog and sends what is left as a log item.
     QCoro::Task<CrashSendOutcome> captureLog(StructuredLogRecord record);
 
+    // Adds a breadcrumb to the trail that every later event carries before its own (oldest
+    // first), once beforeBreadcrumb let it through; it is stamped with the clock's time when it
+    // has none. The oldest give way beyond maxBreadcrumbs.
+    void addBreadcrumb(CrashBreadcrumb breadcrumb);
+    const QList<CrashBreadcrumb> &breadcrumbs() const { return m_breadcrumbs; }
+
     // Whether a performance trace is to be sent: a draw below tracesSampleRate.
     bool shouldSampleTrace() const;
 
@@ -186,6 +198,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     QList<QPointer<QNetworkReply>> m_inFlight;
     QList<NativeCrashReport> m_heldReports;
+    QList<CrashBreadcrumb> m_breadcrumbs;
     LifetimeGuard m_lifetime{"The crash-reporting client"};
 };
 

@@ -158,6 +158,44 @@ TEST_F(CrashReportingClientTest, NothingReachesTheIngestBeforeConsentThenErrorsA
     EXPECT_FALSE(QString::fromUtf8(received.body).contains(QLatin1String("session=s")));
 }
 
+TEST_F(CrashReportingClientTest, EventsCarryTheLatestBreadcrumbsRecordedAfterConsentScrubbed)
+{
+    CrashReportingOptions options = applicationCrashReportingOptions(
+        dsn(), QStringLiteral("1.2.6+1"), QStringLiteral("production"), [this] { return consent; },
+        QStringLiteral("cdn.example.org"));
+    options.maxBreadcrumbs = 2;
+    CrashReportingClient client(std::move(options), clock, [this] { return draw; }, hostFacts());
+    auto crumb = [](const char *to) {
+        CrashBreadcrumb breadcrumb;
+        breadcrumb.category = QStringLiteral("navigation");
+        breadcrumb.data = json::Object{{"to", to}, {"token", "t"}};
+        return breadcrumb;
+    };
+    client.addBreadcrumb(crumb("before consent"));
+    EXPECT_TRUE(client.breadcrumbs().isEmpty());
+
+    consent = true;
+    for (const char *to : {"splash", "auth", "app"})
+        client.addBreadcrumb(crumb(to));
+    CrashEvent event;
+    CrashMessage message;
+    message.formatted = QStringLiteral("with a trail");
+    event.message = message;
+    event.breadcrumbs.append(crumb("own"));
+    ASSERT_EQ(awaitTask(client.captureEvent(event)), CrashSendOutcome::sent);
+
+    const QList<CrashEvent> events = velmo::testing::receivedEvents(server);
+    ASSERT_EQ(events.size(), 1);
+    QStringList trail;
+    for (const CrashBreadcrumb &breadcrumb : events.first().breadcrumbs) {
+        trail.append(QString::fromUtf8(breadcrumb.data.at("to").as_string()));
+        EXPECT_EQ(breadcrumb.data.at("token"), "<redacted>");
+    }
+    // The trail, then the event's own, the latest two of them.
+    EXPECT_EQ(trail, (QStringList{QStringLiteral("app"), QStringLiteral("own")}));
+    EXPECT_EQ(events.first().breadcrumbs.front().timestamp, DateTime::fromQDateTime(clock.now()));
+}
+
 TEST_F(CrashReportingClientTest, FilteredErrorsStayDroppedAfterConsentAndRefusalsFail)
 {
     consent = true;
