@@ -27,7 +27,8 @@ void DialogButton::setForeground(std::optional<QColor> color)
 
 QSize DialogButton::sizeHint() const
 {
-    const int textWidth = fontMetrics().horizontalAdvance(text());
+    const int iconRoom = icon().isNull() ? 0 : iconSize().width() + Bm::kIconSpacing;
+    const int textWidth = fontMetrics().horizontalAdvance(text()) + iconRoom;
     return QSize(textWidth + 2 * Bm::kHorizontalPadding, Bm::kHeight);
 }
 
@@ -66,12 +67,26 @@ void DialogButton::paintEvent(QPaintEvent *)
         foreground = theme.textButtonForeground();
         break;
     }
-    painter.setPen(m_foreground.value_or(foreground));
+    const QColor color = m_foreground.value_or(foreground);
+    painter.setPen(color);
     painter.setFont(font());
-    painter.drawText(rect().adjusted(Bm::kHorizontalPadding, 0, -Bm::kHorizontalPadding, 0),
-                     Qt::AlignCenter | Qt::TextSingleLine,
-                     fontMetrics().elidedText(text(), Qt::ElideRight,
-                                              width() - 2 * Bm::kHorizontalPadding));
+    // The icon (tinted like the label) and the label, centred together.
+    const bool hasIcon = !icon().isNull();
+    const int iconRoom = hasIcon ? iconSize().width() + Bm::kIconSpacing : 0;
+    const QString label = fontMetrics().elidedText(
+        text(), Qt::ElideRight, width() - 2 * Bm::kHorizontalPadding - iconRoom);
+    const int contentWidth = iconRoom + fontMetrics().horizontalAdvance(label);
+    const int left = (width() - contentWidth) / 2;
+    if (hasIcon) {
+        QPixmap glyph = icon().pixmap(iconSize(), devicePixelRatioF());
+        QPainter tint(&glyph);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(glyph.rect(), color);
+        tint.end();
+        painter.drawPixmap(QPoint(left, (height() - iconSize().height()) / 2), glyph);
+    }
+    painter.drawText(QRect(left + iconRoom, 0, width() - left - iconRoom, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
 }
 
 DialogCard::DialogCard(QWidget *parent)

@@ -23,6 +23,7 @@ struct DialogButtonMetrics
     static constexpr qreal kTextSize = 14;
     static constexpr qreal kDisabledOpacity = 0.38;
     static constexpr qreal kPressedOpacity = 0.8;
+    static constexpr int kIconSpacing = 8;
 };
 
 class DialogButton : public QAbstractButton
