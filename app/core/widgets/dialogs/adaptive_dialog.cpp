@@ -23,7 +23,9 @@ using Dm = AdaptiveDialogMetrics;
 
 int preferredHeightOf(const QWidget &widget, int width)
 {
-    return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+    const int preferred =
+        widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+    return std::max({preferred, widget.minimumSizeHint().height(), widget.minimumHeight()});
 }
 
 // The surface of a dialog or sheet: its background, the sheet's drag handle, the header and
@@ -106,10 +108,9 @@ public:
             const int room = std::max(0, available.width() - 2 * Dm::kDialogInsetHorizontal);
             const int width = std::min(m_options.maxWidth.value_or(Dm::kDefaultMaxWidth), room);
             const int maxHeight = std::max(0, availableHeight - 2 * Dm::kDialogInsetVertical);
-            const int height =
-                m_options.heightFactor && !m_options.fitContent
-                    ? int(std::lround(*m_options.heightFactor * availableHeight))
-                    : preferredHeight(width);
+            const int height = m_options.heightFactor && !m_options.fitContent
+                                   ? int(std::lround(*m_options.heightFactor * availableHeight))
+                                   : preferredHeight(width);
             const QSize size(width, std::min(height, maxHeight));
             return QRect(QPoint(available.x() + (available.width() - size.width()) / 2,
                                 available.y() + (availableHeight - size.height()) / 2),
@@ -143,8 +144,8 @@ protected:
             QColor handle = theme.colors.onSurfaceVariant;
             handle.setAlphaF(float(Dm::kHandleOpacity));
             painter.setBrush(handle);
-            const QRectF bar((width() - Dm::kHandleWidth) / 2.0, Dm::kHandleMargin, Dm::kHandleWidth,
-                             Dm::kHandleHeight);
+            const QRectF bar((width() - Dm::kHandleWidth) / 2.0, Dm::kHandleMargin,
+                             Dm::kHandleWidth, Dm::kHandleHeight);
             painter.drawRoundedRect(bar, Dm::kHandleHeight / 2.0, Dm::kHandleHeight / 2.0);
         }
     }
@@ -152,8 +153,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override
     {
         event->accept();
-        if (hasHandle() && event->button() == Qt::LeftButton
-            && event->position().y() < layout()->contentsMargins().top() + headerHeight()) {
+        if (hasHandle() && event->button() == Qt::LeftButton &&
+            event->position().y() < layout()->contentsMargins().top() + headerHeight()) {
             m_dragStart = event->globalPosition().y();
             m_dragging = true;
         }
@@ -225,8 +226,8 @@ PopupRoute *AdaptiveDialog::open(QWidget *content, const QWidget *context,
             completion(std::nullopt);
         return nullptr;
     }
-    auto *frame = new AdaptiveDialogFrame(content, resolveShowType(context, options.showType),
-                                          options);
+    auto *frame =
+        new AdaptiveDialogFrame(content, resolveShowType(context, options.showType), options);
     QPointer<AdaptiveDialogFrame> placed(frame);
     PopupOptions popup;
     popup.name = options.routeName;

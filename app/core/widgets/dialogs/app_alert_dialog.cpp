@@ -47,9 +47,9 @@ PopupRoute *openAlert(const QWidget *context, AppAlertDialogOptions options,
     buttons->setSpacing(Am::kButtonGap);
     DialogButton *cancel = nullptr;
     if (options.showCancel) {
-        cancel = new DialogButton(
-            DialogButton::Variant::outlined,
-            options.cancelText.value_or(AppLocalizations::of(context).cancel()));
+        cancel =
+            new DialogButton(DialogButton::Variant::outlined,
+                             options.cancelText.value_or(AppLocalizations::of(context).cancel()));
         cancel->setObjectName(QStringLiteral("AppAlertDialogCancel"));
         buttons->addWidget(cancel, 1);
     }

@@ -73,8 +73,8 @@ void DialogButton::paintEvent(QPaintEvent *)
     // The icon (tinted like the label) and the label, centred together.
     const bool hasIcon = !icon().isNull();
     const int iconRoom = hasIcon ? iconSize().width() + Bm::kIconSpacing : 0;
-    const QString label = fontMetrics().elidedText(
-        text(), Qt::ElideRight, width() - 2 * Bm::kHorizontalPadding - iconRoom);
+    const QString label = fontMetrics().elidedText(text(), Qt::ElideRight,
+                                                   width() - 2 * Bm::kHorizontalPadding - iconRoom);
     const int contentWidth = iconRoom + fontMetrics().horizontalAdvance(label);
     const int left = (width() - contentWidth) / 2;
     if (hasIcon) {

@@ -29,13 +29,13 @@ const QStringList &languagePickerGroupCodes(LanguagePickerGroup group)
         QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("de"), QStringLiteral("ru"),
         QStringLiteral("pt"), QStringLiteral("it")};
     static const QStringList asian = {
-        QStringLiteral("yue"), QStringLiteral("th"), QStringLiteral("vi"), QStringLiteral("id"),
+        QStringLiteral("yue"), QStringLiteral("th"),  QStringLiteral("vi"), QStringLiteral("id"),
         QStringLiteral("ms"),  QStringLiteral("fil"), QStringLiteral("tl"), QStringLiteral("hi"),
-        QStringLiteral("bn"),  QStringLiteral("ta"), QStringLiteral("te"), QStringLiteral("mr"),
-        QStringLiteral("gu"),  QStringLiteral("kn"), QStringLiteral("ml"), QStringLiteral("pa"),
-        QStringLiteral("ur"),  QStringLiteral("ne"), QStringLiteral("si"), QStringLiteral("km"),
-        QStringLiteral("lo"),  QStringLiteral("my"), QStringLiteral("mn"), QStringLiteral("kk"),
-        QStringLiteral("uz"),  QStringLiteral("ky"), QStringLiteral("tg"), QStringLiteral("jv"),
+        QStringLiteral("bn"),  QStringLiteral("ta"),  QStringLiteral("te"), QStringLiteral("mr"),
+        QStringLiteral("gu"),  QStringLiteral("kn"),  QStringLiteral("ml"), QStringLiteral("pa"),
+        QStringLiteral("ur"),  QStringLiteral("ne"),  QStringLiteral("si"), QStringLiteral("km"),
+        QStringLiteral("lo"),  QStringLiteral("my"),  QStringLiteral("mn"), QStringLiteral("kk"),
+        QStringLiteral("uz"),  QStringLiteral("ky"),  QStringLiteral("tg"), QStringLiteral("jv"),
         QStringLiteral("su")};
     static const QStringList european = {
         QStringLiteral("nl"), QStringLiteral("pl"), QStringLiteral("uk"), QStringLiteral("sv"),
@@ -48,9 +48,9 @@ const QStringList &languagePickerGroupCodes(LanguagePickerGroup group)
         QStringLiteral("gl"), QStringLiteral("ga"), QStringLiteral("cy"), QStringLiteral("mt"),
         QStringLiteral("lb")};
     static const QStringList middleEastern = {
-        QStringLiteral("ar"), QStringLiteral("he"), QStringLiteral("fa"), QStringLiteral("tr"),
-        QStringLiteral("ku"), QStringLiteral("az"), QStringLiteral("hy"), QStringLiteral("ka"),
-        QStringLiteral("ps")};
+        QStringLiteral("ar"), QStringLiteral("he"), QStringLiteral("fa"),
+        QStringLiteral("tr"), QStringLiteral("ku"), QStringLiteral("az"),
+        QStringLiteral("hy"), QStringLiteral("ka"), QStringLiteral("ps")};
     static const QStringList african = {
         QStringLiteral("sw"), QStringLiteral("am"), QStringLiteral("ha"), QStringLiteral("yo"),
         QStringLiteral("ig"), QStringLiteral("zu"), QStringLiteral("xh"), QStringLiteral("af"),
@@ -87,7 +87,8 @@ languagePickerSections(const QList<LanguageConfig> &languages, const QStringList
         LanguagePickerSection results{LanguagePickerGroup::searchResults, {}};
         for (const LanguageConfig &language : languages) {
             const QString name = nameOf ? nameOf(language) : language.languageEn;
-            for (const QString &text : {name, language.code, language.language, language.languageEn}) {
+            for (const QString &text :
+                 {name, language.code, language.language, language.languageEn}) {
                 if (text.contains(needle, Qt::CaseInsensitive)) {
                     results.languages.append(language);
                     break;
@@ -202,8 +203,9 @@ public:
         }
         const bool selected = index.data(kSelectedRole).toBool();
         const QColor color = selected ? theme.colors.primary : theme.textColor();
-        painter->setFont(TextStyle{Lm::kRowTextSize, selected ? QFont::DemiBold : QFont::Normal}
-                             .font(theme.font()));
+        painter->setFont(
+            TextStyle{Lm::kRowTextSize, selected ? QFont::DemiBold : QFont::Normal}.font(
+                theme.font()));
         painter->setPen(color);
         painter->drawText(box.adjusted(0, 0, -(Lm::kCheckSize + Lm::kRowPadding), 0),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
@@ -215,8 +217,8 @@ public:
             mark.moveTo(check.left() + check.width() * 0.15, check.top() + check.height() * 0.55);
             mark.lineTo(check.left() + check.width() * 0.4, check.top() + check.height() * 0.8);
             mark.lineTo(check.left() + check.width() * 0.85, check.top() + check.height() * 0.25);
-            painter->setPen(QPen(color, Lm::kCheckStroke, Qt::SolidLine, Qt::RoundCap,
-                                 Qt::RoundJoin));
+            painter->setPen(
+                QPen(color, Lm::kCheckStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter->setBrush(Qt::NoBrush);
             painter->drawPath(mark);
         }
@@ -259,12 +261,10 @@ public:
         layout->addWidget(m_empty, 1);
 
         connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
-        connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-            choose(item);
-        });
-        connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
-            choose(item);
-        });
+        connect(m_list, &QListWidget::itemClicked, this,
+                [this](QListWidgetItem *item) { choose(item); });
+        connect(m_list, &QListWidget::itemActivated, this,
+                [this](QListWidgetItem *item) { choose(item); });
         rebuild();
     }
 
@@ -337,7 +337,8 @@ PopupRoute *openPicker(const QWidget *context, QList<LanguageConfig> languages,
                        PopupCompletion completion)
 {
     AdaptiveDialogOptions dialog;
-    dialog.title = options.title.value_or(AppLocalizations::of(context).generateContentChooseLanguage());
+    dialog.title =
+        options.title.value_or(AppLocalizations::of(context).generateContentChooseLanguage());
     dialog.maxWidth = Lm::kMaxWidth;
     dialog.selfManagedScroll = true;
     auto *content = new LanguagePickerContent(context, std::move(languages),

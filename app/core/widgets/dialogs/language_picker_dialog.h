@@ -34,8 +34,16 @@ struct LanguagePickerMetrics
     static constexpr int kSearchSpacing = 12;
 };
 
-enum class LanguagePickerGroup { learning, common, asian, european, middleEastern, african, other,
-                                 searchResults };
+enum class LanguagePickerGroup {
+    learning,
+    common,
+    asian,
+    european,
+    middleEastern,
+    african,
+    other,
+    searchResults
+};
 
 struct LanguagePickerSection
 {

@@ -59,7 +59,8 @@ public:
         m_field->setInputMethodHints(Qt::ImhDigitsOnly);
         layout->addWidget(m_field);
 
-        m_error = makeDialogLabel(l10n.somethingWentWrong(), Nm::kErrorSize, QFont::Normal, context);
+        m_error =
+            makeDialogLabel(l10n.somethingWentWrong(), Nm::kErrorSize, QFont::Normal, context);
         m_error->setObjectName(QStringLiteral("NumberInputError"));
         QPalette palette = m_error->palette();
         palette.setColor(QPalette::WindowText, Theme::of(context).colors.error);
@@ -157,8 +158,8 @@ PopupRoute *openNumberInput(const QWidget *context, std::optional<qint64> initia
     dialog.showType = options.showType;
     dialog.barrierDismissible = !submits;
     QPointer<QLineEdit> field = content->field();
-    PopupRoute *route = AdaptiveDialog::open(content, context, std::move(dialog),
-                                             std::move(completion));
+    PopupRoute *route =
+        AdaptiveDialog::open(content, context, std::move(dialog), std::move(completion));
     if (route && field) {
         field->setFocus(Qt::PopupFocusReason);
         field->selectAll();

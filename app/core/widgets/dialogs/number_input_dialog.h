@@ -37,8 +37,7 @@ struct NumberInputOptions
 
 // The number a confirm with `text` gives: none for an empty or unreadable text, else the number
 // kept at least `min` and, when given, at most `max`.
-std::optional<qint64> numberInputValue(const QString &text, std::optional<qint64> max,
-                                       qint64 min);
+std::optional<qint64> numberInputValue(const QString &text, std::optional<qint64> max, qint64 min);
 
 PopupRoute *openNumberInputDialog(const QWidget *context, std::optional<qint64> initial,
                                   const QString &title, std::optional<qint64> max, qint64 min,

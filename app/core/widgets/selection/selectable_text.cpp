@@ -132,9 +132,10 @@ std::pair<int, int> SelectableText::wordAt(int position) const
     position = std::clamp(position, 0, length);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text);
     finder.setPosition(position);
-    int start = finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)
-                    ? position
-                    : int(finder.toPreviousBoundary());
+    int start =
+        finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)
+            ? position
+            : int(finder.toPreviousBoundary());
     if (start < 0)
         start = 0;
     finder.setPosition(start);

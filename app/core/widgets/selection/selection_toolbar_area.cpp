@@ -35,9 +35,8 @@ bool isTouchOrStylus(const QMouseEvent *event)
     if (!device)
         return false;
     const QInputDevice::DeviceType type = device->type();
-    return type == QInputDevice::DeviceType::TouchScreen
-           || type == QInputDevice::DeviceType::Stylus
-           || type == QInputDevice::DeviceType::Airbrush;
+    return type == QInputDevice::DeviceType::TouchScreen ||
+           type == QInputDevice::DeviceType::Stylus || type == QInputDevice::DeviceType::Airbrush;
 }
 
 // The actions run as coroutines of their own with their inputs copied into their frames, so
@@ -305,9 +304,10 @@ void SelectionToolbarArea::reportCopyFailed()
     m_menu = menu;
     menu->adjustSize();
     const QPoint centre = mapTo(host, rect().center());
-    menu->move(std::clamp(centre.x() - menu->width() / 2, 0, std::max(0, host->width() - menu->width())),
-               std::clamp(mapTo(host, QPoint(0, 0)).y() - menu->height() - Mm::kGap, 0,
-                          std::max(0, host->height() - menu->height())));
+    menu->move(
+        std::clamp(centre.x() - menu->width() / 2, 0, std::max(0, host->width() - menu->width())),
+        std::clamp(mapTo(host, QPoint(0, 0)).y() - menu->height() - Mm::kGap, 0,
+                   std::max(0, host->height() - menu->height())));
     menu->show();
     menu->raise();
 }
@@ -317,8 +317,8 @@ SelectionToolbarArea::defaultMenuItems(const SelectionMenuController &controller
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
     QList<SelectionMenuItem> items;
-    items.append({l10n.copy(), [](SelectionMenuController c) { return copyToClipboard(std::move(c)); },
-                  false});
+    items.append({l10n.copy(),
+                  [](SelectionMenuController c) { return copyToClipboard(std::move(c)); }, false});
     if (m_options.lookup) {
         items.append({l10n.lookupWord(),
                       [lookup = m_options.lookup](SelectionMenuController c) {
@@ -438,9 +438,9 @@ void SelectionToolbarArea::showMenu()
     if (text.isEmpty() || !m_focus || m_focus->text < 0 || m_focus->text >= parts.size())
         return;
     const SelectionMenuController controller(this, text);
-    const QList<SelectionMenuItem> items =
-        m_options.menuBuilder ? m_options.menuBuilder(this, controller)
-                              : defaultMenuItems(controller);
+    const QList<SelectionMenuItem> items = m_options.menuBuilder
+                                               ? m_options.menuBuilder(this, controller)
+                                               : defaultMenuItems(controller);
     if (items.isEmpty())
         return;
 
@@ -535,8 +535,8 @@ void SelectionToolbarArea::mouseReleaseEvent(QMouseEvent *event)
     if (m_swipeStart) {
         const qreal distance = event->position().x() - m_swipeStart->x();
         m_swipeStart.reset();
-        if (std::abs(distance) > SelectionToolbarTimings::kSwipeDistance
-            && m_options.onHorizontalSwipe)
+        if (std::abs(distance) > SelectionToolbarTimings::kSwipeDistance &&
+            m_options.onHorizontalSwipe)
             m_options.onHorizontalSwipe(distance);
         return;
     }
@@ -587,9 +587,9 @@ void SelectionToolbarArea::keyPressEvent(QKeyEvent *event)
 void SelectionToolbarArea::focusOutEvent(QFocusEvent *event)
 {
     // A click or tab elsewhere ends the selection, as in a text field.
-    if ((event->reason() == Qt::MouseFocusReason || event->reason() == Qt::TabFocusReason
-         || event->reason() == Qt::BacktabFocusReason)
-        && hasSelection())
+    if ((event->reason() == Qt::MouseFocusReason || event->reason() == Qt::TabFocusReason ||
+         event->reason() == Qt::BacktabFocusReason) &&
+        hasSelection())
         clearSelection();
     QWidget::focusOutEvent(event);
 }
