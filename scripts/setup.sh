@@ -11,6 +11,8 @@ packages=(
     # Qt 6 and the libraries over it
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-tools-dev-tools libgl-dev
     qcoro-qt6-dev qtkeychain-qt6-dev
+    # the kit's SVG icons and flags
+    qt6-svg-dev
     # the box store's database
     libsqlite3-dev
     # time zone data: local date-times and the tests on the days when the clocks change
