@@ -252,7 +252,7 @@ TEST_F(Dialogs, ActionSheetGivesTheChosenValueOrNone)
 {
     const QList<AppActionSheetItem> items = {
         {QStringLiteral("Share"), QStringLiteral("share")},
-        {QStringLiteral("Delete"), QStringLiteral("delete"), QIcon(), true}};
+        {QStringLiteral("Delete"), QStringLiteral("delete"), Icons::close, true}};
     auto chosen =
         AppActionSheet::show(page, items, QStringLiteral("Cancel"), QStringLiteral("Options"));
     EXPECT_LE(layer().top()->frame()->width(), 340);

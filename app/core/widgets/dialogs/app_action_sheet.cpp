@@ -1,9 +1,12 @@
 #include "core/widgets/dialogs/app_action_sheet.h"
 
+#include "core/widgets/button.h"
 #include "core/widgets/dialogs/dialog_parts.h"
 #include "core/widgets/theme/theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace velmo {
@@ -12,12 +15,33 @@ using Sm = AppActionSheetMetrics;
 
 namespace {
 
-DialogButton *makeRow(const QString &label, const QWidget *context)
+// A row of the sheet: a large text button, with the item's icon before its label when it has one.
+Button *makeRow(const QString &label, std::optional<IconGlyph> icon, const QColor &color,
+                const QWidget *context)
 {
-    auto *row = new DialogButton(DialogButton::Variant::text, label);
+    const QFont font = TextStyle{Sm::kTextSize, QFont::Normal}.font(Theme::of(context).font());
+    Button *row = nullptr;
+    if (icon) {
+        auto *content = new QWidget;
+        auto *layout = new QHBoxLayout(content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(Sm::kIconSpacing);
+        layout->addStretch();
+        layout->addWidget(new AppIcon(*icon, Sm::kIconSize, color));
+        auto *text = new QLabel(label);
+        text->setFont(font);
+        QPalette palette = text->palette();
+        palette.setColor(QPalette::WindowText, color);
+        text->setPalette(palette);
+        layout->addWidget(text);
+        layout->addStretch();
+        row = new Button(content, {}, ButtonSize::large, ButtonVariant::text);
+    } else {
+        row = new Button(label, {}, ButtonSize::large, ButtonVariant::text);
+        row->setTextStyle(TextStyle{Sm::kTextSize, QFont::Normal});
+    }
+    row->setColor(color);
     row->setFixedHeight(Sm::kRowHeight);
-    row->setIconSize(QSize(Sm::kIconSize, Sm::kIconSize));
-    row->setFont(TextStyle{Sm::kTextSize, QFont::Normal}.font(Theme::of(context).font()));
     return row;
 }
 
@@ -55,12 +79,11 @@ PopupRoute *AppActionSheet::open(const QWidget *context, QList<AppActionSheetIte
                                   Sm::kTitlePadding);
         choicesLayout->addWidget(label);
     }
-    QList<DialogButton *> rows;
+    QList<Button *> rows;
     for (const AppActionSheetItem &item : items) {
-        DialogButton *row = makeRow(item.label, context);
+        Button *row = makeRow(item.label, item.icon,
+                              item.destructive ? theme.colors.error : theme.textColor(), context);
         row->setObjectName(QStringLiteral("AppActionSheetItem"));
-        row->setIcon(item.icon);
-        row->setForeground(item.destructive ? theme.colors.error : theme.textColor());
         choicesLayout->addWidget(row);
         rows.append(row);
     }
@@ -69,7 +92,7 @@ PopupRoute *AppActionSheet::open(const QWidget *context, QList<AppActionSheetIte
     auto *cancelCard = new DialogCard;
     auto *cancelLayout = new QVBoxLayout(cancelCard);
     cancelLayout->setContentsMargins(0, 0, 0, 0);
-    DialogButton *cancel = makeRow(cancelText, context);
+    Button *cancel = makeRow(cancelText, std::nullopt, theme.textColor(), context);
     cancel->setObjectName(QStringLiteral("AppActionSheetCancel"));
     cancelLayout->addWidget(cancel);
     sheetLayout->addWidget(cancelCard);
@@ -83,12 +106,17 @@ PopupRoute *AppActionSheet::open(const QWidget *context, QList<AppActionSheetIte
                      available.bottom() + 1 - Sm::kMargin - height, width, height);
     };
     PopupRoute *route = layer->open(sheet, std::move(popup), std::move(completion));
+    QPointer<PopupRoute> guard(route);
     for (qsizetype index = 0; index < rows.size(); ++index) {
-        QObject::connect(rows[index], &QAbstractButton::clicked, route,
-                         [route, value = items[index].value] { route->complete(value); });
+        rows[index]->setOnPressed([guard, value = items[index].value] {
+            if (guard)
+                guard->complete(value);
+        });
     }
-    QObject::connect(cancel, &QAbstractButton::clicked, route,
-                     [route] { route->complete(std::nullopt); });
+    cancel->setOnPressed([guard] {
+        if (guard)
+            guard->complete(std::nullopt);
+    });
     return route;
 }
 

@@ -4,9 +4,9 @@
 // colour) with an optional title, and a cancel entry below it. Completes with the chosen row's
 // value, or none when cancelled or dismissed by a press outside.
 
+#include "core/widgets/icons/icons.h"
 #include "core/widgets/popup/popup_layer.h"
 
-#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -25,6 +25,7 @@ struct AppActionSheetMetrics
     static constexpr int kCardGap = 8;
     static constexpr int kRowHeight = 52;
     static constexpr int kIconSize = 20;
+    static constexpr int kIconSpacing = 8;
     static constexpr qreal kTextSize = 16;
     static constexpr qreal kTitleSize = 13;
     static constexpr int kTitlePadding = 14;
@@ -34,7 +35,7 @@ struct AppActionSheetItem
 {
     QString label;
     QVariant value;
-    QIcon icon = QIcon();
+    std::optional<IconGlyph> icon = std::nullopt;
     bool destructive = false;
 };
 

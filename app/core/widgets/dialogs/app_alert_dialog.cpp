@@ -1,10 +1,12 @@
 #include "core/widgets/dialogs/app_alert_dialog.h"
 
+#include "core/widgets/button.h"
 #include "core/widgets/dialogs/dialog_parts.h"
 #include "l10n/app_localizations.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace velmo {
@@ -45,15 +47,14 @@ PopupRoute *openAlert(const QWidget *context, AppAlertDialogOptions options,
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(Am::kButtonGap);
-    DialogButton *cancel = nullptr;
+    Button *cancel = nullptr;
     if (options.showCancel) {
-        cancel =
-            new DialogButton(DialogButton::Variant::outlined,
-                             options.cancelText.value_or(AppLocalizations::of(context).cancel()));
+        cancel = new Button(options.cancelText.value_or(AppLocalizations::of(context).cancel()), {},
+                            ButtonSize::medium, ButtonVariant::outlined);
         cancel->setObjectName(QStringLiteral("AppAlertDialogCancel"));
         buttons->addWidget(cancel, 1);
     }
-    auto *confirm = new DialogButton(DialogButton::Variant::filled, options.confirmText);
+    auto *confirm = new Button(options.confirmText, {}, ButtonSize::medium, ButtonVariant::filled);
     confirm->setObjectName(QStringLiteral("AppAlertDialogConfirm"));
     buttons->addWidget(confirm, 1);
     layout->addLayout(buttons);
@@ -67,17 +68,20 @@ PopupRoute *openAlert(const QWidget *context, AppAlertDialogOptions options,
                      available.y() + (available.height() - height) / 2, width, height);
     };
     PopupRoute *route = layer->open(card, std::move(popup), std::move(completion));
-    QObject::connect(confirm, &QAbstractButton::clicked, route,
-                     [route, onConfirm = std::move(options.onConfirm)] {
-                         if (!route->isActive())
-                             return;
-                         if (onConfirm)
-                             onConfirm();
-                         route->complete(true);
-                     });
+    QPointer<PopupRoute> guard(route);
+    confirm->setOnPressed([guard, onConfirm = std::move(options.onConfirm)] {
+        if (!guard || !guard->isActive())
+            return;
+        if (onConfirm)
+            onConfirm();
+        if (guard)
+            guard->complete(true);
+    });
     if (cancel) {
-        QObject::connect(cancel, &QAbstractButton::clicked, route,
-                         [route] { route->complete(false); });
+        cancel->setOnPressed([guard] {
+            if (guard)
+                guard->complete(false);
+        });
     }
     return route;
 }

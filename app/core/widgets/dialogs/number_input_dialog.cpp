@@ -1,5 +1,6 @@
 #include "core/widgets/dialogs/number_input_dialog.h"
 
+#include "core/widgets/button.h"
 #include "core/widgets/dialogs/dialog_parts.h"
 #include "core/widgets/theme/app_style.h"
 #include "core/widgets/theme/theme.h"
@@ -72,17 +73,17 @@ public:
 
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(Nm::kButtonGap);
-        auto *cancel = new DialogButton(DialogButton::Variant::outlined, l10n.cancel());
+        auto *cancel = new Button(
+            l10n.cancel(), [this] { completeDialog(this, std::nullopt); }, ButtonSize::medium,
+            ButtonVariant::outlined);
         cancel->setObjectName(QStringLiteral("NumberInputCancel"));
-        m_confirm = new DialogButton(DialogButton::Variant::filled, l10n.confirm());
+        m_confirm = new Button(
+            l10n.confirm(), [this] { confirm(); }, ButtonSize::medium, ButtonVariant::filled);
         m_confirm->setObjectName(QStringLiteral("NumberInputConfirm"));
         buttons->addWidget(cancel, 1);
         buttons->addWidget(m_confirm, 1);
         layout->addLayout(buttons);
 
-        connect(cancel, &QAbstractButton::clicked, this,
-                [this] { completeDialog(this, std::nullopt); });
-        connect(m_confirm, &QAbstractButton::clicked, this, [this] { confirm(); });
         connect(m_field, &QLineEdit::returnPressed, this, [this] { confirm(); });
     }
 
@@ -107,7 +108,7 @@ private:
     {
         QPointer<NumberInputContent> self(this);
         m_submitting = true;
-        m_confirm->setEnabled(false);
+        m_confirm->setOnPressed({});
         m_error->hide();
         bool failed = false;
         // A copy: the call's captures must outlive this dialog should it close meanwhile.
@@ -120,7 +121,7 @@ private:
         if (!self)
             co_return;
         m_submitting = false;
-        m_confirm->setEnabled(true);
+        m_confirm->setOnPressed([this] { confirm(); });
         if (failed) {
             m_error->show();
             setTextFieldError(*m_field, true);
@@ -134,7 +135,7 @@ private:
     std::function<QCoro::Task<void>(qint64)> m_onSubmit;
     QLineEdit *m_field;
     QLabel *m_error;
-    DialogButton *m_confirm;
+    Button *m_confirm;
     bool m_submitting = false;
 };
 

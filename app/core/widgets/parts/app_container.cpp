@@ -13,7 +13,6 @@
 
 namespace velmo {
 
-
 AppContainer::AppContainer(QWidget *body, QWidget *parent)
     : QWidget(parent)
     , m_bar(new QWidget(this))
@@ -26,7 +25,8 @@ AppContainer::AppContainer(QWidget *body, QWidget *parent)
     m_layout->setSpacing(0);
     m_bar->setObjectName(QStringLiteral("appBar"));
     m_bar->setFixedHeight(AppContainerMetrics::kToolbarHeight);
-    m_barLayout->setContentsMargins(AppContainerMetrics::kBarPadding, 0, AppContainerMetrics::kBarPadding, 0);
+    m_barLayout->setContentsMargins(AppContainerMetrics::kBarPadding, 0,
+                                    AppContainerMetrics::kBarPadding, 0);
     m_barLayout->setSpacing(0);
 
     auto *icon = new AppIcon(Icons::chevronLeft, AppContainerMetrics::kBackIconSize);
@@ -38,10 +38,12 @@ AppContainer::AppContainer(QWidget *body, QWidget *parent)
         },
         ButtonSize::medium, ButtonVariant::plain, m_bar);
     m_backButton->setObjectName(QStringLiteral("appBarBack"));
-    m_backButton->setFixedSize(AppContainerMetrics::kBackButtonSize, AppContainerMetrics::kBackButtonSize);
+    m_backButton->setFixedSize(AppContainerMetrics::kBackButtonSize,
+                               AppContainerMetrics::kBackButtonSize);
 
     m_titleLabel->setObjectName(QStringLiteral("appBarTitle"));
-    m_titleLabel->setFont(fontOf(m_titleLabel->font(), AppContainerMetrics::kTitlePixelSize, QFont::Bold));
+    m_titleLabel->setFont(
+        fontOf(m_titleLabel->font(), AppContainerMetrics::kTitlePixelSize, QFont::Bold));
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
@@ -179,8 +181,9 @@ void AppContainer::updateBar()
     m_titleLabel->setVisible(!m_titleWidget);
     if (m_titleWidget)
         m_titleWidget->show();
-    m_barLayout->addSpacing(leading ? AppContainerMetrics::kTitleSpacing / 2 : AppContainerMetrics::kTitleSpacing -
-                                                                      AppContainerMetrics::kBarPadding);
+    m_barLayout->addSpacing(leading ? AppContainerMetrics::kTitleSpacing / 2
+                                    : AppContainerMetrics::kTitleSpacing -
+                                          AppContainerMetrics::kBarPadding);
     if (m_centerTitle) {
         m_titleLabel->setAlignment(Qt::AlignCenter);
         m_barLayout->addWidget(title, 1, Qt::AlignCenter);

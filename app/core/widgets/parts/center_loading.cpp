@@ -7,7 +7,6 @@
 
 namespace velmo {
 
-
 CenterLoading::CenterLoading(QWidget *parent)
     : QWidget(parent)
     , m_turn(new QVariantAnimation(this))

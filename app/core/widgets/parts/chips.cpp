@@ -81,8 +81,8 @@ void Chip::resizeEvent(QResizeEvent *event)
         QAbstractButton::resizeEvent(event);
     if (m_leading) {
         const QSize size = m_leading->sizeHint();
-        m_leading->setGeometry(ChipMetrics::kPaddingX, (height() - size.height()) / 2,
-                               size.width(), size.height());
+        m_leading->setGeometry(ChipMetrics::kPaddingX, (height() - size.height()) / 2, size.width(),
+                               size.height());
     }
 }
 
@@ -93,8 +93,8 @@ void Chip::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal inset = ChipMetrics::kBorderWidth / 2;
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
-                        ChipMetrics::kRadius, ChipMetrics::kRadius);
+    path.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), ChipMetrics::kRadius,
+                        ChipMetrics::kRadius);
     QColor foreground = m_selected ? theme.colors.onSecondaryContainer : theme.colors.onSurface;
     if (m_selected) {
         painter.fillPath(path, theme.colors.secondaryContainer);
@@ -215,8 +215,7 @@ QRect SegmentedControlBase::segmentRect(int index) const
     int x = 0;
     for (int i = 0; i < index && i < widths.size(); ++i)
         x += widths.at(i);
-    return index >= 0 && index < widths.size() ? QRect(x, 0, widths.at(index), height())
-                                               : QRect();
+    return index >= 0 && index < widths.size() ? QRect(x, 0, widths.at(index), height()) : QRect();
 }
 
 QSize SegmentedControlBase::sizeHint() const

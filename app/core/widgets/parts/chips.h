@@ -42,8 +42,8 @@ class Chip : public QAbstractButton
     Q_OBJECT
 
 public:
-    explicit Chip(const QString &label, bool selected = false,
-                  std::function<void()> onTap = {}, QWidget *parent = nullptr);
+    explicit Chip(const QString &label, bool selected = false, std::function<void()> onTap = {},
+                  QWidget *parent = nullptr);
 
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
@@ -124,7 +124,9 @@ QList<ChipSpec> optionChipSpecs(const OptionChipsConfig<T> &config)
     for (const T &option : config.options) {
         const bool selected = config.value && *config.value == option;
         valueListed = valueListed || selected;
-        ChipSpec spec{config.labelOf ? config.labelOf(option) : QString(), selected, {},
+        ChipSpec spec{config.labelOf ? config.labelOf(option) : QString(),
+                      selected,
+                      {},
                       config.keyOf ? config.keyOf(option) : QString()};
         if (config.enabled && config.onSelected)
             spec.onTap = [onSelected = config.onSelected, option] { onSelected(option); };
@@ -137,8 +139,7 @@ QList<ChipSpec> optionChipSpecs(const OptionChipsConfig<T> &config)
     };
     if (config.value && !valueListed) {
         const auto &text = config.valueText ? config.valueText : config.labelOf;
-        specs.append(
-            {text ? text(*config.value) : QString(), true, custom(), config.customKey});
+        specs.append({text ? text(*config.value) : QString(), true, custom(), config.customKey});
     }
     if (config.customLabel && config.onCustom)
         specs.append({*config.customLabel, false, custom(), config.customKey});
@@ -194,7 +195,8 @@ public:
         QList<ChipSpec> specs;
         for (const T &option : m_config.options) {
             ChipSpec spec{m_config.labelOf ? m_config.labelOf(option) : QString(),
-                          m_config.isSelected && m_config.isSelected(option), {},
+                          m_config.isSelected && m_config.isSelected(option),
+                          {},
                           m_config.keyOf ? m_config.keyOf(option) : QString()};
             if (m_config.enabled && m_config.onToggle)
                 spec.onTap = [onToggle = m_config.onToggle, option] { onToggle(option); };

@@ -180,8 +180,8 @@ ItemWidget *ItemWidget::arrow(std::function<void()> onTap, const QString &title,
                               std::optional<QString> value, std::optional<QColor> color,
                               QWidget *parent)
 {
-    auto *item = new ItemWidget({title, std::move(subtitle), leading, color, std::move(onTap)},
-                                parent);
+    auto *item =
+        new ItemWidget({title, std::move(subtitle), leading, color, std::move(onTap)}, parent);
     auto *trailing = new QWidget;
     auto *layout = new QHBoxLayout(trailing);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -202,8 +202,8 @@ ItemWidget *ItemWidget::arrow(std::function<void()> onTap, const QString &title,
 ItemWidget *ItemWidget::check(bool selected, std::function<void()> onTap, const QString &title,
                               std::optional<IconGlyph> leading, QWidget *parent)
 {
-    auto *item = new ItemWidget({title, std::nullopt, leading, std::nullopt, std::move(onTap)},
-                                parent);
+    auto *item =
+        new ItemWidget({title, std::nullopt, leading, std::nullopt, std::move(onTap)}, parent);
     auto *mark = new AppIcon(Icons::check, ItemWidgetMetrics::kCheckSize);
     mark->setObjectName(QStringLiteral("itemCheck"));
     // Kept in the row while unselected so the title does not move.
@@ -280,9 +280,9 @@ void ItemWidget::paintEvent(QPaintEvent *)
         return;
     const Theme &theme = Theme::of(this);
     QPainter painter(this);
-    painter.fillRect(rect(), colorWithOpacity(theme.colors.onSurface,
-                                              m_pressed ? kPressedLayerOpacity
-                                                        : kHoverLayerOpacity));
+    painter.fillRect(rect(),
+                     colorWithOpacity(theme.colors.onSurface,
+                                      m_pressed ? kPressedLayerOpacity : kHoverLayerOpacity));
 }
 
 SelectionCheckIndicator::SelectionCheckIndicator(bool selected, std::optional<QColor> color,
@@ -348,8 +348,8 @@ void SelectionCheckIndicator::paintEvent(QPaintEvent *)
     const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
     const qreal inset = SelectionCheckMetrics::kBorderWidth / 2;
     QPainterPath path;
-    path.addRoundedRect(box.adjusted(inset, inset, -inset, -inset),
-                        SelectionCheckMetrics::kRadius, SelectionCheckMetrics::kRadius);
+    path.addRoundedRect(box.adjusted(inset, inset, -inset, -inset), SelectionCheckMetrics::kRadius,
+                        SelectionCheckMetrics::kRadius);
     if (shown < 1) {
         const QColor border = m_borderColor.value_or(colorWithOpacity(
             theme.colors.outline, m_fainter ? SelectionCheckMetrics::kFainterBorderOpacity

@@ -93,8 +93,7 @@ public:
                              std::optional<IconGlyph> leading = std::nullopt,
                              std::optional<QString> subtitle = std::nullopt,
                              std::optional<QString> value = std::nullopt,
-                             std::optional<QColor> color = std::nullopt,
-                             QWidget *parent = nullptr);
+                             std::optional<QColor> color = std::nullopt, QWidget *parent = nullptr);
     // A check mark shown while selected.
     static ItemWidget *check(bool selected, std::function<void()> onTap, const QString &title,
                              std::optional<IconGlyph> leading = std::nullopt,

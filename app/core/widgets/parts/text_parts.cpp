@@ -62,9 +62,9 @@ qreal layoutLines(const QString &text, const QFont &font, qreal width, bool wrap
         if (last)
             shown = metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
         const QRectF lineRect(rect.left(), top + line.y(), width, line.height());
-        painter->drawText(lineRect, int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop |
-                                        Qt::TextSingleLine,
-                          shown);
+        painter->drawText(
+            lineRect, int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine,
+            shown);
     }
     return y;
 }
@@ -202,8 +202,9 @@ QSize KitText::sizeHint() const
 QSize KitText::minimumSizeHint() const
 {
     const QFontMetrics metrics(textFont());
-    return {m_wrap ? 0 : std::min(metrics.horizontalAdvance(m_text),
-                                  metrics.horizontalAdvance(QStringLiteral("\u2026")) * 3),
+    return {m_wrap ? 0
+                   : std::min(metrics.horizontalAdvance(m_text),
+                              metrics.horizontalAdvance(QStringLiteral("\u2026")) * 3),
             metrics.height()};
 }
 
@@ -331,8 +332,8 @@ QSize QueryHighlightedText::trailingSize() const
         if (!part)
             continue;
         const QSize hint = part->sizeHint();
-        size.setWidth(size.width() + (size.width() > 0 ? QueryHighlightMetrics::kTrailingSpacing
-                                                       : 0) +
+        size.setWidth(size.width() +
+                      (size.width() > 0 ? QueryHighlightMetrics::kTrailingSpacing : 0) +
                       hint.width());
         size.setHeight(std::max(size.height(), hint.height()));
     }
@@ -387,7 +388,8 @@ QueryHighlightedText::Laid QueryHighlightedText::layoutFor(int width, QPainter *
         const qreal end = last.isValid() ? last.naturalTextWidth() : 0;
         const qreal gap = end > 0 ? QueryHighlightMetrics::kTrailingSpacing : 0;
         if (last.isValid() && end + gap + trailing.width() <= width) {
-            laid.trailingAt = QPointF(end + gap, last.y() + (last.height() - trailing.height()) / 2);
+            laid.trailingAt =
+                QPointF(end + gap, last.y() + (last.height() - trailing.height()) / 2);
             laid.height = std::max(laid.height, qCeil(laid.trailingAt.y() + trailing.height()));
         } else {
             laid.trailingAt = QPointF(0, y);
