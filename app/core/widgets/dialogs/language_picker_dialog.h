@@ -49,8 +49,6 @@ struct LanguagePickerSection
 {
     LanguagePickerGroup group;
     QList<LanguageConfig> languages;
-
-    bool operator==(const LanguagePickerSection &) const = default;
 };
 
 // The base codes (lower case, before any "-" or "_") of each fixed group, in their order.

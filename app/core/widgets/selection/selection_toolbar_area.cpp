@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -59,6 +60,13 @@ QCoro::Task<void> runAction(std::function<QCoro::Task<void>(SelectionMenuControl
 {
     if (action)
         co_await action(std::move(controller));
+}
+
+// The copy entry's label: the toolkit's own (the label of its text fields' copy action, without
+// the mnemonic), as the message catalog has none.
+QString copyLabel()
+{
+    return QCoreApplication::translate("QLineEdit", "&Copy").remove(QLatin1Char('&'));
 }
 
 // One entry of the floating menu.
@@ -317,7 +325,7 @@ SelectionToolbarArea::defaultMenuItems(const SelectionMenuController &controller
 {
     const AppLocalizations &l10n = AppLocalizations::of(this);
     QList<SelectionMenuItem> items;
-    items.append({l10n.copy(),
+    items.append({copyLabel(),
                   [](SelectionMenuController c) { return copyToClipboard(std::move(c)); }, false});
     if (m_options.lookup) {
         items.append({l10n.lookupWord(),
