@@ -776,7 +776,10 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
 
 // Types with an equality that are no records: a handle compared by identity, and the result
 // wrapper, whose hash is its data type's.
-const QStringList kNotRecords{QStringLiteral("CancelToken"), QStringLiteral("ApiResult")};
+// Types with an equality that are not records: a cancellation handle, a request result and a
+// painting parameter of the kit.
+const QStringList kNotRecords{QStringLiteral("CancelToken"), QStringLiteral("ApiResult"),
+                              QStringLiteral("CornerRadii")};
 
 } // namespace
 

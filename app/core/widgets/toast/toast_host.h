@@ -63,13 +63,15 @@ public:
     QList<NotificationToast *> notifications() const;
 
     LoaderOverlay &loaderOverlay() const { return *m_overlay; }
+    // Puts the overlay and the notifications back above the window's other children (the popup
+    // layer calls it after raising itself).
+    void raiseSurfaces();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     ToastHost(QWidget &window, Clock &clock);
     void placeNotifications();
-    void raiseSurfaces();
 
     QWidget *m_window;
     Clock &m_clock;
