@@ -774,10 +774,8 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(SharedOptional<ContentSource>)                                                               \
     X(size_t)
 
-// Types with an equality that are no records: a handle compared by identity, and the result
-// wrapper, whose hash is its data type's.
-// Types with an equality that are not records: a cancellation handle, a request result and a
-// painting parameter of the kit.
+// Types with an equality that are no records: a handle compared by identity, the result
+// wrapper, whose hash is its data type's, and a painting parameter of the kit.
 const QStringList kNotRecords{QStringLiteral("CancelToken"), QStringLiteral("ApiResult"),
                               QStringLiteral("CornerRadii")};
 
