@@ -52,6 +52,7 @@
 #include "shared/models/kind_union.h"
 #include "shared/models/library/library_entry.h"
 #include "shared/models/library/listen_list.h"
+#include "shared/models/link_import/douyin_mix_import.h"
 #include "shared/models/link_import/link_import_response.h"
 #include "shared/models/oss/sts_token.h"
 #include "shared/models/practice/retelling.h"
@@ -84,6 +85,8 @@
 #include "shared/models/word/word_detail_stream_event.h"
 #include "shared/models/word/word_morphology.h"
 #include "shared/models/youtube/yt.h"
+#include "shared/repository/content_repository.h"
+#include "shared/repository/library_entry_repository.h"
 #include "shared/repository/play_stats_repository.h"
 #include "shared/services/crash_reporting/crash_event.h"
 #include "shared/services/crash_reporting/crash_reporting_client.h"
@@ -570,6 +573,8 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(DeviceMetadata)                                                                              \
     X(DiscoverBrowse)                                                                              \
     X(DiscoverBrowseShelf)                                                                         \
+    X(DouyinSignedDetail)                                                                          \
+    X(EpisodeStatusPair)                                                                           \
     X(EpubBlock)                                                                                   \
     X(EpubBlockSelection)                                                                          \
     X(ExpressionCatalog)                                                                           \
@@ -593,9 +598,11 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(Liaison)                                                                                     \
     X(LiaisonWord)                                                                                 \
     X(LibraryEntry)                                                                                \
+    X(LibraryEntryListResult)                                                                      \
     X(LibraryEntryBacking)                                                                         \
     X(LibraryEntryContentSourceBacking)                                                            \
     X(LibraryEntryFolderBacking)                                                                   \
+    X(LibraryFolderParent)                                                                         \
     X(LibraryEntryTranscriptBacking)                                                               \
     X(LinkImportResponse)                                                                          \
     X(LinkImportTarget)                                                                            \

@@ -248,6 +248,12 @@ QUrl ApiHttpClient::resolve(const QString &path, const QueryParameters &query) c
         url.setQuery(QString());
     else
         url.setQuery(QString::fromUtf8(queryText), QUrl::TolerantMode);
+    // An address keeps "%2E" as ".", so a segment of dots only would name another folder on the
+    // server, whatever the caller encoded.
+    const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
+    if (segments.contains(QStringLiteral(".")) || segments.contains(QStringLiteral("..")))
+        throw std::invalid_argument("request path with a dot segment: " +
+                                    url.path(QUrl::FullyEncoded).toStdString());
     return url;
 }
 

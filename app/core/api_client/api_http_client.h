@@ -58,7 +58,8 @@ public:
 
     const ApiClientSettings &settings() const { return m_settings; }
     Clock &clock() const { return *m_settings.clock; }
-    // The address of a path (or an absolute address) with the query parameters.
+    // The address of a path (or an absolute address) with the query parameters. Throws
+    // std::invalid_argument for a path with a "." or ".." segment, which is never sent.
     QUrl resolve(const QString &path, const QueryParameters &query) const;
     // The headers an attempt to `url` carries: the defaults, then the request's own, then the
     // current time zone, transcript types and platform, then the session cookie for the server's

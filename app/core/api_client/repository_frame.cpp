@@ -1,5 +1,8 @@
 #include "core/api_client/repository_frame.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace velmo {
 
 ApiParse<json::Object> parse::rawObject()
@@ -10,6 +13,30 @@ ApiParse<json::Object> parse::rawObject()
 ApiParse<bool> parse::constantTrue()
 {
     return [](const json::Value &) { return true; };
+}
+
+QString encodePathSegment(QStringView text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const bool dotsOnly = !bytes.isEmpty() &&
+                          std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '.'; });
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QString encoded;
+    encoded.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool kept =
+            !dotsOnly && ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                          (byte >= '0' && byte <= '9') || std::strchr("-_.!~*'()", c) != nullptr);
+        if (kept && byte != 0) {
+            encoded.append(QLatin1Char(c));
+        } else {
+            encoded.append(QLatin1Char('%'));
+            encoded.append(QLatin1Char(kHex[byte >> 4]));
+            encoded.append(QLatin1Char(kHex[byte & 0x0F]));
+        }
+    }
+    return encoded;
 }
 
 void throwMessage(const ApiFailure &failure, const QString &fallback)

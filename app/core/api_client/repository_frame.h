@@ -109,9 +109,31 @@ T dataOrThrowMessage(const ApiResult<T> &result, const QString &fallback = QStri
     return result.data();
 }
 
+// One path segment made of any text (an id from a link or a route): its UTF-8 bytes
+// percent-encoded except ASCII letters, digits and - _ . ! ~ * ' ( ), so a slash, a question mark
+// or a space stays inside the segment. A segment of dots only is encoded whole ("%2E%2E"), so it
+// never names the current or the parent folder.
+QString encodePathSegment(QStringView text);
+
 // The cancellation rule of operations that honour their token: once the token is cancelled the
 // operation ends in RequestCancelledError, whatever the client answered.
 void throwIfCancelled(const std::optional<CancelToken> &token);
+
+// Cancels the token when the scope ends, however it ends: an operation with a time limit of its
+// own aborts its request still running.
+class CancelOnExit
+{
+public:
+    explicit CancelOnExit(CancelToken token)
+        : m_token(std::move(token))
+    {}
+    CancelOnExit(const CancelOnExit &) = delete;
+    CancelOnExit &operator=(const CancelOnExit &) = delete;
+    ~CancelOnExit() { m_token.cancel(); }
+
+private:
+    CancelToken m_token;
+};
 
 // "<request line> failed: <message>" and "<request line> error: <error>".
 void logRequestFailure(const QLoggingCategory &category, const QString &requestLine,

@@ -8,14 +8,45 @@
 
 #include "core/time/clock.h"
 
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
 namespace velmo {
+
+// What an operation throws when it gives up at its own time limit: a message naming the limit
+// and the limit itself. Its text form is "TimeoutError after <ms> ms: <message>".
+class TimeoutError : public std::exception
+{
+public:
+    TimeoutError(QString message, std::chrono::milliseconds duration)
+        : m_message(std::move(message))
+        , m_duration(duration)
+        , m_what(toString().toUtf8())
+    {}
+
+    const QString &message() const { return m_message; }
+    std::chrono::milliseconds duration() const { return m_duration; }
+    QString toString() const
+    {
+        return QStringLiteral("TimeoutError after ") + QString::number(m_duration.count()) +
+               QStringLiteral(" ms: ") + m_message;
+    }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    std::chrono::milliseconds m_duration;
+    QByteArray m_what;
+};
 
 namespace time_limit_detail {
 

@@ -12,19 +12,6 @@ QStringList clientNames(const json::Value &data)
     return json::FromJson<QStringList>::read(data, "data");
 }
 
-// Cancels the token when the scope ends, however it ends.
-struct CancelOnExit
-{
-    explicit CancelOnExit(CancelToken token)
-        : token(std::move(token))
-    {}
-    CancelOnExit(const CancelOnExit &) = delete;
-    CancelOnExit &operator=(const CancelOnExit &) = delete;
-    ~CancelOnExit() { token.cancel(); }
-
-    CancelToken token;
-};
-
 // A YouTube configuration request: the caller's token cancels the request's own token, the
 // request gets the time limit in all, and the own token is cancelled whatever the outcome, so a
 // request still running after the limit is aborted. A cancelled caller's token wins over any

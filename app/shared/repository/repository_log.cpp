@@ -1,4 +1,5 @@
 #include "shared/repository/repository_log.h"
 
+Q_LOGGING_CATEGORY(lcDouyinImport, "DouyinImport")
 Q_LOGGING_CATEGORY(lcPlayProgressRepository, "PlayProgressRepository")
 Q_LOGGING_CATEGORY(lcTranscriptRepository, "TranscriptRepository")

@@ -4,5 +4,6 @@
 
 #include <QLoggingCategory>
 
+Q_DECLARE_LOGGING_CATEGORY(lcDouyinImport)
 Q_DECLARE_LOGGING_CATEGORY(lcPlayProgressRepository)
 Q_DECLARE_LOGGING_CATEGORY(lcTranscriptRepository)

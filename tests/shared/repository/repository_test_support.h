@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
+
 namespace velmo::testing {
 
 class RepositoryFixture : public ApiClientFixture
@@ -24,12 +26,85 @@ protected:
         EXPECT_EQ(sent[0].query(), QByteArray());
         return sent[0];
     }
+
+    // A client of its own whose server refuses every connection, without retries.
+    std::unique_ptr<ApiClient> unreachableClient()
+    {
+        ApiClientSettings unreachable = settings();
+        unreachable.baseUrl =
+            QUrl(QStringLiteral("http://127.0.0.1:%1").arg(LoopbackHttpServer::unusedPort()));
+        unreachable.isOffline = [] { return true; };
+        return std::make_unique<ApiClient>(std::move(unreachable));
+    }
 };
+
+// One request as it went over the wire: the method, the path and query exactly as the request
+// line carried them, and the body's bytes.
+struct WireRequest
+{
+    QByteArray method;
+    QByteArray target;
+    QByteArray body;
+
+    bool operator==(const WireRequest &) const = default;
+    friend std::ostream &operator<<(std::ostream &out, const WireRequest &request)
+    {
+        return out << request.method.toStdString() << ' ' << request.target.toStdString() << ' '
+                   << request.body.toStdString();
+    }
+};
+
+inline WireRequest wireRequest(const RecordedRequest &request)
+{
+    return {request.method, request.target, request.body};
+}
+
+// A row of a request table: a call made against the server and the request it must send.
+struct RequestCase
+{
+    const char *name;
+    std::function<void()> call;
+    WireRequest expected;
+};
+
+// Runs each call with the server answering `answer` for every path, and compares the one
+// request it sent.
+inline void expectRequests(LoopbackHttpServer &server, const QList<RequestCase> &cases,
+                           const std::function<ServerResponse(const RecordedRequest &)> &answer)
+{
+    server.setFallback(answer);
+    for (const RequestCase &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const qsizetype before = server.requests().size();
+        entry.call();
+        ASSERT_EQ(server.requests().size(), before + 1);
+        EXPECT_EQ(wireRequest(server.requests().last()), entry.expected);
+    }
+}
+
+// A fixed instant for the records the server sends.
+inline DateTime sampleTime()
+{
+    return DateTime::fromMillisecondsSinceEpoch(1767603600000, true);
+}
 
 // An envelope whose `success` is false, which the client reads as a rejection.
 inline ServerResponse rejection(const char *message = "nope")
 {
     return ServerResponse::json(200, json::Object{{"success", false}, {"message", message}});
+}
+
+// The message of the PlainException a call throws; fails the test when it throws none.
+template<typename Call>
+QString plainMessage(Call &&call)
+{
+    try {
+        call();
+    } catch (const PlainException &error) {
+        return error.message();
+    }
+    ADD_FAILURE() << "no PlainException";
+    return QString();
 }
 
 } // namespace velmo::testing

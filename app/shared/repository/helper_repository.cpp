@@ -1,0 +1,20 @@
+#include "shared/repository/helper_repository.h"
+
+#include "shared/repository/repository_parse.h"
+
+namespace velmo {
+
+QCoro::Task<QString>
+HelperRepository::getPlatformFromUrl(QString link, std::optional<CancelToken> cancelToken) const
+{
+    GetOptions options;
+    options.queryParameters["url"] = json::toValue(link);
+    options.queryParameters["serverMedia"] = "1";
+    options.cancelToken = cancelToken;
+    const auto result = co_await client().get<std::optional<QString>>(
+        path(u"/platform"), repository_parse::textOrNothing(), std::move(options));
+    throwIfCancelled(cancelToken);
+    co_return dataOrThrowMessage(result).value_or(QString());
+}
+
+} // namespace velmo

@@ -1,0 +1,28 @@
+#pragma once
+
+// The server's information about links under the prefix "/helper".
+
+#include "core/api_client/repository_frame.h"
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace velmo {
+
+class HelperRepository : public Repository
+{
+public:
+    explicit HelperRepository(ApiClient &client, QString prefix = QStringLiteral("/helper"))
+        : Repository(std::move(prefix), client)
+    {}
+
+    // GET <prefix>/platform with `url` = the link and `serverMedia` = "1": the platform's name,
+    // "" for null data. Once the caller's token is cancelled the call throws
+    // RequestCancelledError, whatever the answer; a failure throws PlainException with its
+    // message.
+    QCoro::Task<QString> getPlatformFromUrl(QString link,
+                                            std::optional<CancelToken> cancelToken) const;
+};
+
+} // namespace velmo

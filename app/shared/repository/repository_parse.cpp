@@ -1,0 +1,36 @@
+#include "shared/repository/repository_parse.h"
+
+namespace velmo::repository_parse {
+
+ApiParse<bool> boolean()
+{
+    return [](const json::Value &data) { return json::FromJson<bool>::read(data, "data"); };
+}
+
+ApiParse<std::optional<QString>> textOrNothing()
+{
+    return [](const json::Value &data) {
+        return std::optional<QString>(json::FromJson<QString>::read(data, "data"));
+    };
+}
+
+ApiParse<json::Value> ignored()
+{
+    return [](const json::Value &data) { return data; };
+}
+
+RequestBody jsonBody(json::Object body)
+{
+    return RequestBody::fromJson(json::Value(std::move(body)));
+}
+
+json::Array integerArray(const QList<qint64> &values)
+{
+    json::Array array;
+    array.reserve(static_cast<size_t>(values.size()));
+    for (const qint64 value : values)
+        array.emplace_back(value);
+    return array;
+}
+
+} // namespace velmo::repository_parse
