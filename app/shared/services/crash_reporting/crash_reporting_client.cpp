@@ -233,6 +233,7 @@ CrashEvent CrashReportingClient::completed(CrashEvent event) const
         event.dist = m_options.dist;
     if (!event.sdk)
         event.sdk = CrashSdk{QLatin1String(kSdkName), m_options.release};
+    event.breadcrumbs = m_breadcrumbs + event.breadcrumbs;
     addContext(event, "os",
                contextObject({{"name", m_host.osName},
                               {"version", m_host.osVersion},
@@ -302,6 +303,41 @@ QCoro::Task<CrashSendOutcome> CrashReportingClient::captureMessage(QString messa
     event.level = level;
     event.message = CrashMessage{std::move(message), std::nullopt, {}};
     return captureEvent(std::move(event));
+}
+
+QCoro::Task<CrashSendOutcome>
+CrashReportingClient::captureMessage(QString message, CrashLevel level, CrashScope scope)
+{
+    CrashEvent event;
+    event.level = level;
+    event.message = CrashMessage{std::move(message), std::nullopt, {}};
+    event.tags = std::move(scope.tags);
+    event.contexts = std::move(scope.contexts);
+    return captureEvent(std::move(event));
+}
+
+void CrashReportingClient::addBreadcrumb(CrashBreadcrumb breadcrumb)
+{
+    if (!breadcrumb.timestamp)
+        breadcrumb.timestamp = DateTime::fromQDateTime(m_clock.now().toUTC());
+    m_breadcrumbs.append(std::move(breadcrumb));
+    if (m_breadcrumbs.size() > kBreadcrumbLimit)
+        m_breadcrumbs.remove(0, m_breadcrumbs.size() - kBreadcrumbLimit);
+}
+
+void CrashReportingClient::reportMessage(QString message, CrashLevel level, CrashScope scope)
+{
+    // Left running: the outcome is not awaited.
+    captureMessage(std::move(message), level, std::move(scope));
+}
+
+void CrashReportingClient::reportException(std::exception_ptr error, CrashScope scope)
+{
+    CrashEvent event;
+    event.tags = std::move(scope.tags);
+    event.contexts = std::move(scope.contexts);
+    // Left running: the outcome is not awaited.
+    captureException(std::move(error), std::move(event));
 }
 
 QCoro::Task<CrashSendOutcome> CrashReportingClient::captureLog(StructuredLogRecord record)

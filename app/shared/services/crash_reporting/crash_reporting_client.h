@@ -22,6 +22,7 @@
 #include "core/async/lifetime_guard.h"
 #include "core/time/clock.h"
 #include "shared/services/crash_reporting/crash_event.h"
+#include "shared/services/crash_reporting/crash_reporter.h"
 #include "shared/services/crash_reporting/native_crash_handler.h"
 #include "shared/storage/persisted_state_diagnostics.h"
 
@@ -123,7 +124,7 @@ enum class CrashSendOutcome {
     failed,
 };
 
-class CrashReportingClient
+class CrashReportingClient final : public CrashReporter
 {
 public:
     // A number in [0, 1) for each call.
@@ -133,7 +134,7 @@ public:
     CrashReportingClient(CrashReportingOptions options, const Clock &clock, RandomSource random,
                          CrashHostFacts host);
     // Aborts the envelopes in flight; their captures answer `failed`.
-    ~CrashReportingClient();
+    ~CrashReportingClient() override;
     CrashReportingClient(const CrashReportingClient &) = delete;
     CrashReportingClient &operator=(const CrashReportingClient &) = delete;
 
@@ -151,6 +152,18 @@ public:
     QCoro::Task<CrashSendOutcome> captureException(std::exception_ptr error, CrashEvent event = {});
     QCoro::Task<CrashSendOutcome> captureMessage(QString message,
                                                  CrashLevel level = CrashLevel::info);
+    // A message with the scope's tags and contexts.
+    QCoro::Task<CrashSendOutcome> captureMessage(QString message, CrashLevel level,
+                                                 CrashScope scope);
+
+    // The breadcrumb trail: the latest kBreadcrumbLimit breadcrumbs, which every event that
+    // follows carries (before its own), oldest first. A breadcrumb without a time gets the clock's.
+    static constexpr int kBreadcrumbLimit = 100;
+    void addBreadcrumb(CrashBreadcrumb breadcrumb) override;
+    const QList<CrashBreadcrumb> &breadcrumbs() const { return m_breadcrumbs; }
+    void reportMessage(QString message, CrashLevel level, CrashScope scope) override;
+    void reportException(std::exception_ptr error, CrashScope scope) override;
+
     // Passes the record through beforeSendLog and sends what is left as a log item.
     QCoro::Task<CrashSendOutcome> captureLog(StructuredLogRecord record);
 
@@ -186,6 +199,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     QList<QPointer<QNetworkReply>> m_inFlight;
     QList<NativeCrashReport> m_heldReports;
+    QList<CrashBreadcrumb> m_breadcrumbs;
     LifetimeGuard m_lifetime{"The crash-reporting client"};
 };
 
