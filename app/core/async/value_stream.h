@@ -127,10 +127,8 @@ public:
 
     Subscription listen(Listener listener) const { return m_listen(std::move(listener)); }
 
-    bool operator==(const Stream &other) const
-    {
-        return m_identity ? m_identity == other.m_identity : this == &other;
-    }
+    // Streams that never give a value are all equal.
+    bool operator==(const Stream &other) const { return m_identity == other.m_identity; }
     const void *identity() const { return m_identity.get(); }
 
     // Only the values that pass the test.
@@ -254,8 +252,10 @@ public:
 
     void add(const T &value)
     {
-        if (!m_state->closed)
-            m_state->listeners.emit(value);
+        // The state outlives a listener that destroys the controller.
+        const std::shared_ptr<State> state = m_state;
+        if (!state->closed)
+            state->listeners.emit(value);
     }
     void close()
     {
@@ -305,11 +305,12 @@ public:
     const T &value() const { return m_state->value; }
     void add(T value)
     {
-        if (m_state->closed)
+        const std::shared_ptr<State> state = m_state;
+        if (state->closed)
             return;
-        m_state->value = std::move(value);
-        const T current = m_state->value;
-        m_state->listeners.emit(current);
+        state->value = std::move(value);
+        const T current = state->value;
+        state->listeners.emit(current);
     }
     void close()
     {
@@ -369,7 +370,8 @@ public:
             return;
         m_value = std::move(value);
         const T current = m_value;
-        m_listeners->emit(current);
+        const auto listeners = m_listeners;
+        listeners->emit(current);
     }
     // The listener hears later changes, not the current value.
     Subscription addListener(std::function<void(const T &)> listener)

@@ -107,9 +107,13 @@ QString redactMediaUrlsInText(const QString &text)
     QRegularExpressionMatchIterator it = address.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
+        QString address = match.captured();
+        // Sentence punctuation after an address is not part of it.
+        while (!address.isEmpty() && QStringLiteral(".,;:!?").contains(address.back()))
+            address.chop(1);
         result += text.mid(last, match.capturedStart() - last);
-        result += redactMediaUrlForDiagnostics(match.captured());
-        last = match.capturedEnd();
+        result += redactMediaUrlForDiagnostics(address);
+        last = match.capturedStart() + address.size();
     }
     return result + text.mid(last);
 }

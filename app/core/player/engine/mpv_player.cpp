@@ -69,9 +69,11 @@ struct MpvPendingReply
 
 namespace mpv_player_detail {
 
+// Holds no ownership: the waiting coroutine keeps the reply alive in a local of its own (a
+// shared pointer in a temporary of a co_await expression is not safe with every compiler).
 struct ReplyAwaiter
 {
-    std::shared_ptr<MpvPendingReply> pending;
+    MpvPendingReply *pending;
 
     bool await_ready() const noexcept { return pending->settled; }
     void await_suspend(std::coroutine_handle<> handle) { pending->waiter = handle; }
@@ -266,8 +268,10 @@ void MpvPlayer::drain()
     const QPointer<MpvPlayer> alive(this);
     while (alive && !m_disposed) {
         mpv_event *event = mpv_wait_event(m_handle, 0);
-        if (!event || event->event_id == MPV_EVENT_NONE)
+        if (!event || event->event_id == MPV_EVENT_NONE) {
+            settleFailedOpen();
             return;
+        }
         handleEvent(*event);
     }
 }
@@ -354,6 +358,7 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     }
     case MPV_EVENT_START_FILE:
         m_errorSinceStart = false;
+        m_failedOpen.reset();
         break;
     case MPV_EVENT_FILE_LOADED:
         finishOpen(0, QString());
@@ -361,10 +366,10 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            const QString reason = engineText(end->error);
-            if (!m_errorSinceStart)
-                m_errors.add(reason);
-            finishOpen(end->error < 0 ? end->error : MPV_ERROR_LOADING_FAILED, reason);
+            // The engine hands out its queued events before its log lines, so the error lines
+            // of this failure may still follow: decided once the queue is empty.
+            m_failedOpen = {end->error < 0 ? end->error : MPV_ERROR_LOADING_FAILED,
+                            engineText(end->error)};
         } else if (end->reason == MPV_END_FILE_REASON_STOP ||
                    end->reason == MPV_END_FILE_REASON_QUIT) {
             finishOpen(MPV_ERROR_LOADING_FAILED, QStringLiteral("the open was stopped"));
@@ -388,6 +393,16 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     default:
         break;
     }
+}
+
+void MpvPlayer::settleFailedOpen()
+{
+    if (!m_failedOpen)
+        return;
+    const auto [status, reason] = *std::exchange(m_failedOpen, std::nullopt);
+    if (!m_errorSinceStart)
+        m_errors.add(reason);
+    finishOpen(status, reason);
 }
 
 void MpvPlayer::settle(quint64 id, int status, QString text)
@@ -421,7 +436,7 @@ QCoro::Task<void> MpvPlayer::setAsync(QByteArray name, QString value, QString st
         m_pending.erase(id);
         throw MpvError(step, engineText(status));
     }
-    co_await ReplyAwaiter{pending};
+    co_await ReplyAwaiter{pending.get()};
     if (pending->status < 0)
         throw MpvError(step, pending->text);
 }
@@ -439,7 +454,7 @@ QCoro::Task<void> MpvPlayer::commandAsync(json::Object arguments, QString step)
         m_pending.erase(id);
         throw MpvError(step, engineText(status));
     }
-    co_await ReplyAwaiter{pending};
+    co_await ReplyAwaiter{pending.get()};
     if (pending->status < 0)
         throw MpvError(step, pending->text);
 }
@@ -474,7 +489,7 @@ QCoro::Task<void> MpvPlayer::open(QString url, std::optional<StringMap> headers,
     command["flags"] = "replace";
     command["options"] = std::move(options);
     co_await commandAsync(std::move(command), QStringLiteral("open"));
-    co_await ReplyAwaiter{opened};
+    co_await ReplyAwaiter{opened.get()};
     if (opened->status < 0)
         throw MpvError(QStringLiteral("open"), opened->text);
 }
@@ -538,7 +553,7 @@ QCoro::Task<QString> MpvPlayer::getProperty(QByteArray name)
         m_pending.erase(id);
         throw MpvError(step, engineText(status));
     }
-    co_await ReplyAwaiter{pending};
+    co_await ReplyAwaiter{pending.get()};
     if (pending->status < 0)
         throw MpvError(step, pending->text);
     co_return pending->text;

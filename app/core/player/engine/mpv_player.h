@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 struct mpv_handle;
 struct mpv_event;
@@ -177,7 +178,7 @@ public:
     // worker thread; `finished` runs on this thread once it has. A second call does nothing.
     void dispose(std::function<void()> finished = {});
 
-    // One engine event as the drain hands it over (for the drain and its benchmark).
+    // One engine event as the drain hands it over (for the drain, its tests and benchmark).
     void handleEvent(const mpv_event &event);
 
 private:
@@ -186,6 +187,7 @@ private:
     void settle(quint64 id, int status, QString text);
     void drain();
     void finishOpen(int status, QString text);
+    void settleFailedOpen();
 
     mpv_handle *m_handle = nullptr;
     bool m_disposed = false;
@@ -194,6 +196,8 @@ private:
     std::map<quint64, std::shared_ptr<struct MpvPendingReply>> m_pending;
     std::shared_ptr<struct MpvPendingReply> m_open;
     bool m_errorSinceStart = false;
+    // A failed open whose error lines may still be queued: status and the engine's reason.
+    std::optional<std::pair<int, QString>> m_failedOpen;
     std::shared_ptr<struct MpvWakeupRelay> m_relay;
 
     bool m_playing = false;
