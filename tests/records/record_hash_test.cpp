@@ -776,7 +776,11 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
 
 // Types with an equality that are no records: a handle compared by identity, and the result
 // wrapper, whose hash is its data type's.
-const QStringList kNotRecords{QStringLiteral("CancelToken"), QStringLiteral("ApiResult")};
+// Handles compared by identity (streams, and the player's record of streams), and the player's
+// snapshot, whose hash its own tests check against its equality.
+const QStringList kNotRecords{QStringLiteral("CancelToken"), QStringLiteral("ApiResult"),
+                              QStringLiteral("Stream"), QStringLiteral("TPlayerStream"),
+                              QStringLiteral("TPlayerState")};
 
 } // namespace
 

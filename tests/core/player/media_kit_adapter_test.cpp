@@ -1,7 +1,10 @@
 #include "core/player/adapter/media_kit_adapter.h"
 #include "core/player/media_test_support.h"
+#include "shared/models/config/media_type.h"
+#include "shared/services/youtube_proxy_http_client_factory.h"
 #include "support/await_task.h"
 #include "support/fake_clock.h"
+#include "support/log_capture.h"
 #include "support/loopback_http_server.h"
 #include "support/recording_crash_reporter.h"
 #include "support/wait_until.h"
@@ -64,16 +67,64 @@ TEST(MediaKitAdapterStatic, ScalesTheVolumeAndAllowsOnlyPlainSources)
     }
 }
 
+TEST(MediaKitAdapterStatic, TellsMediaTypesByExtension)
+{
+    const MediaFileTypeConfig config = MediaFileTypeConfig::builtIn();
+    struct Case
+    {
+        const char *path;
+        MediaType type;
+    };
+    const Case cases[] = {
+        {"/a/b/clip.MP4", MediaType::video},
+        {"C:\\media\\talk.opus", MediaType::audio},
+        {"https://cdn.example/v/clip.webm?sig=1&name=x.mp3#t=2", MediaType::video},
+        {"https://cdn.example/page", MediaType::unknown},
+        {"/a/b.c/noextension", MediaType::unknown},
+        {"cover.png", MediaType::image},
+        {"notes.txt", MediaType::unknown},
+        {"", MediaType::unknown},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(detectMediaType(QString::fromUtf8(c.path), config), c.type) << c.path;
+}
+
+TEST(MediaKitAdapterStatic, MediaPlaybackProxyIsTheUserProxyElseTheSystemOne)
+{
+    YoutubeProxyConfig config;
+    config.enabled = true;
+    config.host = QStringLiteral("proxy.example");
+    config.port = 8080;
+    config.username = QStringLiteral("a b");
+    config.password = QStringLiteral("p@ss:");
+    YoutubeProxyHttpClientFactory factory([&config] { return config; });
+    const QString video = QStringLiteral("https://rr1.googlevideo.com/videoplayback?id=1");
+    EXPECT_EQ(factory.getMediaPlaybackProxyUrl(video),
+              QStringLiteral("http://a%20b:p%40ss%3A@proxy.example:8080"));
+    config.enabled = false;
+    const QByteArray saved = qgetenv("http_proxy");
+    qputenv("http_proxy", "http://system-proxy.invalid:3128");
+    EXPECT_EQ(factory.getMediaPlaybackProxyUrl(QStringLiteral("http://www.youtube.com/v.mp4")),
+              QStringLiteral("http://system-proxy.invalid:3128"));
+    qunsetenv("http_proxy");
+    EXPECT_EQ(factory.getMediaPlaybackProxyUrl(QStringLiteral("http://www.youtube.com/v.mp4")),
+              std::nullopt);
+    if (!saved.isEmpty())
+        qputenv("http_proxy", saved);
+}
+
 class MediaKitAdapterTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<MediaKitAdapter> makeAdapter(bool autoplay = false)
+    std::unique_ptr<MediaKitAdapter>
+    makeAdapter(bool autoplay = false,
+                std::function<std::optional<QString>(const QString &)> proxy = {})
     {
         MediaKitAdapterOptions options;
         options.autoplay = autoplay;
         options.playerOptions.audioOutput = QStringLiteral("null");
         return std::make_unique<MediaKitAdapter>(
-            MediaKitEnvironment{clock, reporter, {}, MediaFileTypeConfig::builtIn()},
+            MediaKitEnvironment{clock, reporter, std::move(proxy), MediaFileTypeConfig::builtIn()},
             std::move(options));
     }
 
@@ -306,6 +357,61 @@ TEST_F(MediaKitAdapterTest, AudioOnlyMediaWithARequestedOutputReportsNoStall)
     clock.advance(15s);
     EXPECT_TRUE(adapter->videoMetadataWatch().isReady());
     EXPECT_TRUE(reporter.messages.isEmpty());
+}
+
+TEST_F(MediaKitAdapterTest, YouTubeHostsGoThroughTheMediaPlaybackProxy)
+{
+    // The loopback server stands in for the proxy: the engine asks it for the absolute address.
+    testing::LoopbackHttpServer proxy;
+    proxy.setFallback([](const testing::RecordedRequest &) {
+        return testing::ServerResponse::text(404, "Not Found");
+    });
+    QStringList lookedUp;
+    auto lookup = [&](const QString &url) -> std::optional<QString> {
+        lookedUp.append(url);
+        return proxy.baseUrl().toString();
+    };
+    testing::LogCapture log;
+    auto adapter = makeAdapter(false, lookup);
+    const QString source = QStringLiteral("http://rr3.googlevideo.com/videoplayback.mp4?id=7");
+    EXPECT_THROW(awaitTask(adapter->init(source)), MpvError);
+    ASSERT_FALSE(proxy.requests().isEmpty());
+    EXPECT_EQ(proxy.requests().first().header("Host"), QByteArray("rr3.googlevideo.com"));
+    EXPECT_TRUE(proxy.requests().first().target.contains("videoplayback.mp4"));
+    EXPECT_EQ(lookedUp, QStringList({source}));
+    EXPECT_TRUE(log.contains(QStringLiteral("Using fallback media playback proxy: 127.0.0.1:") +
+                             QString::number(proxy.port())));
+
+    auto local = makeAdapter(false, lookup);
+    awaitTask(local->init(testing::mediaPath("tone.opus")));
+    EXPECT_EQ(lookedUp.size(), 1);
+    EXPECT_TRUE(local->player()->propertyText("http-proxy").isEmpty());
+}
+
+TEST_F(MediaKitAdapterTest, VideoOutputPausesAndResumesAroundTheVideoTrack)
+{
+    auto audio = makeAdapter();
+    awaitTask(audio->init(testing::mediaPath("tone.opus")));
+    awaitTask(audio->pauseVideoOutput());
+    awaitTask(audio->resumeVideoOutput());
+    EXPECT_EQ(audio->phase(), QStringLiteral("opened"));
+
+    auto adapter = makeAdapter(true);
+    awaitTask(adapter->init(testing::mediaPath("clip.mp4")));
+    ASSERT_TRUE(waitUntil([&] { return adapter->state().playing; }));
+    awaitTask(adapter->pauseVideoOutput());
+    EXPECT_EQ(adapter->player()->selectedVideoTrack(), QStringLiteral("no"));
+    EXPECT_TRUE(adapter->diagnosticSnapshot().at("video_output_paused").as_bool());
+    awaitTask(adapter->pauseVideoOutput());
+    awaitTask(adapter->resumeVideoOutput());
+    EXPECT_NE(adapter->player()->selectedVideoTrack(), QStringLiteral("no"));
+    awaitTask(adapter->resumeVideoOutput());
+    const QStringList phases = reporter.breadcrumbMessages(QStringLiteral("player.native"));
+    EXPECT_EQ(phases.filter(QStringLiteral("video_output_")),
+              QStringList({QStringLiteral("video_output_pause_requested"),
+                           QStringLiteral("video_output_paused"),
+                           QStringLiteral("video_output_resume_requested"),
+                           QStringLiteral("video_output_resume_finished")}));
 }
 
 TEST_F(MediaKitAdapterTest, DisposeEndsEverythingOnceAndLaterCommandsDoNothing)

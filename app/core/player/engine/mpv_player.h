@@ -74,7 +74,6 @@ struct MpvTrack
     std::optional<qint64> width;
     std::optional<qint64> height;
 
-    bool operator==(const MpvTrack &) const = default;
     QString toString() const;
 };
 
@@ -84,7 +83,6 @@ struct MpvVideoParams
 {
     json::Object values;
 
-    bool operator==(const MpvVideoParams &) const = default;
     std::optional<qint64> integer(const char *key) const;
     // Any of width, height, display width or display height is at least 1.
     bool hasSize() const;

@@ -33,8 +33,6 @@ struct VideoOutputConfiguration
     int height = 720;
     double scale = 1.0;
     bool enableHardwareAcceleration = false;
-
-    bool operator==(const VideoOutputConfiguration &) const = default;
 };
 
 class MpvVideoOutput : public QObject

@@ -20,8 +20,6 @@ struct CrashScope
     StringMap tags;
     // Context name to its object, in the order given.
     json::Object contexts;
-
-    bool operator==(const CrashScope &) const = default;
 };
 
 class CrashReporter
