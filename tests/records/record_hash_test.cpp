@@ -785,8 +785,8 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
 // streams, and the player's record of streams), the result wrapper, whose hash is its data
 // type's, the player's snapshot, whose hash its own tests check against its equality, and a
 // painting parameter of the kit.
-const QStringList kNotRecords{QStringLiteral("CancelToken"), QStringLiteral("ApiResult"),
-                              QStringLiteral("Stream"),      QStringLiteral("TPlayerStream"),
+const QStringList kNotRecords{QStringLiteral("CancelToken"),  QStringLiteral("ApiResult"),
+                              QStringLiteral("Stream"),       QStringLiteral("TPlayerStream"),
                               QStringLiteral("TPlayerState"), QStringLiteral("CornerRadii")};
 
 } // namespace
