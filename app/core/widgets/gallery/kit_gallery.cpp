@@ -204,8 +204,9 @@ void KitGallery::addKitSections()
 void KitGallery::addDialogSections()
 {
     // Each button opens its popup over the gallery's window; what it gives back is dropped.
-    auto opener = [this](const char *label, std::function<void(QWidget *)> open) {
+    auto opener = [](const char *label, std::function<void(QWidget *)> open) {
         auto *button = new Button(sample(label), {}, ButtonSize::medium, ButtonVariant::outlined);
+        button->setObjectName(QStringLiteral("galleryOpener"));
         button->setOnPressed([button, open = std::move(open)] { open(button); });
         return button;
     };
