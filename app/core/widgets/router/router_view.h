@@ -25,6 +25,7 @@
 //     auto *view = new RouterView(appRouter.router(), pages, rootPage);
 
 #include "core/router/navigation_observer.h"
+#include "core/widgets/popup/popup_layer.h"
 
 #include <QHash>
 #include <QList>
@@ -39,7 +40,6 @@
 namespace velmo {
 
 class PageRegistry;
-class PopupLayer;
 class Router;
 class RouterView;
 class ShellNavigatorsView;
