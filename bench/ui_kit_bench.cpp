@@ -1,7 +1,8 @@
 // Painting a list of the kit's rows offscreen: 200 rows, each an icon, a title over a subtitle
 // and a tag chip, drawn whole into one image as one frame (the target is under 8 ms a frame).
 // Long lists paint their rows with the kit's row delegate (BM_PaintKitRowsDelegate, the target's
-// case); for comparison the same rows as a column of kit widgets, also after a theme change,
+// case, its rows prepared by earlier frames; the first frame of new rows is measured apart);
+// for comparison the same rows as a column of kit widgets, also after a theme change,
 // which every part picks up at paint time.
 
 #include "core/widgets/icons/icons.h"
@@ -103,6 +104,46 @@ void BM_PaintKitRowsDelegate(benchmark::State &state)
     state.counters["rows"] = kRows;
 }
 BENCHMARK(BM_PaintKitRowsDelegate)->Unit(benchmark::kMillisecond);
+
+// The same frame by a new delegate each time: rows painted for the first time, which lay out,
+// elide and prepare their texts and draw their icons (the fonts' glyph caches stay warm).
+void BM_PaintKitRowsDelegateFirstFrame(benchmark::State &state)
+{
+    QStandardItemModel model;
+    for (int i = 0; i < kRows; ++i) {
+        auto *item = new QStandardItem;
+        item->setData(QVariant::fromValue(
+                          KitRow{i % 2 ? Icons::folder : Icons::bookmarkFilled,
+                                 QStringLiteral("Episode %1 of the season").arg(i),
+                                 QStringLiteral("Listened %1 minutes, 3 days ago").arg(i % 60),
+                                 i % 3 ? QStringLiteral("New") : QStringLiteral("Done")}),
+                      KitRowDelegate::kRowRole);
+        model.appendRow(item);
+    }
+    QWidget view;
+    applyTheme(view, Theme::light());
+    QImage frame(kWidth, kRows * KitRowMetrics::kHeight, QImage::Format_ARGB32_Premultiplied);
+    const QColor background = Theme::of(&view).pageBackground();
+    const auto paintFrame = [&] {
+        KitRowDelegate delegate;
+        frame.fill(background);
+        QPainter painter(&frame);
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.widget = &view;
+        for (int i = 0; i < kRows; ++i) {
+            option.rect = QRect(0, i * KitRowMetrics::kHeight, kWidth, KitRowMetrics::kHeight);
+            delegate.paint(&painter, option, model.index(i, 0));
+        }
+    };
+    paintFrame();
+    for (auto _ : state) {
+        paintFrame();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_PaintKitRowsDelegateFirstFrame)->Unit(benchmark::kMillisecond);
 
 // The same 200 rows painted a window's height at a time (one 720-high viewport after the
 // other), as a scrolling view paints them.

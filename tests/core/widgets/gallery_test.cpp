@@ -1,7 +1,9 @@
 // The kit gallery paints every part, in both themes: grabs that are not blank and that differ
 // between the light and the dark theme (a smoke check, not a pixel comparison).
 
+#include "core/widgets/button.h"
 #include "core/widgets/gallery/kit_gallery.h"
+#include "core/widgets/popup/popup_layer.h"
 #include "core/widgets/theme/app_style.h"
 
 #include "support/fake_clock.h"
@@ -50,6 +52,26 @@ TEST(KitGallery, PaintsEveryPartInBothThemes)
     // The page background follows the theme.
     EXPECT_EQ(QColor(light.pixel(2, 2)), Theme::light().pageBackground());
     EXPECT_EQ(QColor(dark.pixel(2, 2)), Theme::dark().pageBackground());
+}
+
+TEST(KitGallery, EachDialogButtonOpensItsPopup)
+{
+    testing::FakeClock clock;
+    QWidget root;
+    auto *gallery = new KitGallery(clock, &root);
+    root.resize(gallery->sizeHint());
+    const QList<Button *> openers =
+        gallery->findChildren<Button *>(QStringLiteral("galleryOpener"));
+    ASSERT_EQ(openers.size(), 6);
+    for (Button *opener : openers) {
+        SCOPED_TRACE(opener->text().toStdString());
+        opener->click();
+        PopupLayer *layer = PopupLayer::find(gallery);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_EQ(layer->routes().size(), 1);
+        EXPECT_NE(layer->top()->content(), nullptr);
+        EXPECT_TRUE(layer->top()->complete(std::nullopt));
+    }
 }
 
 } // namespace

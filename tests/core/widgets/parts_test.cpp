@@ -8,10 +8,13 @@
 #include "core/widgets/parts/chips.h"
 #include "core/widgets/parts/ga_selection.h"
 #include "core/widgets/parts/item_widget.h"
+#include "core/widgets/parts/kit_row_delegate.h"
 #include "core/widgets/parts/refresh_on_visible.h"
 #include "core/widgets/parts/study_parts.h"
 #include "core/widgets/parts/swipe_action.h"
 #include "core/widgets/parts/text_parts.h"
+
+#include "core/widgets/theme/theme.h"
 
 #include "support/fake_clock.h"
 #include "support/wait_until.h"
@@ -21,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -478,6 +482,45 @@ TEST(AppImage, AFailedFetchShowsTheErrorPart)
     ASSERT_TRUE(testing::waitUntil([&] { return image.hasError(); }));
     EXPECT_EQ(shownError, QStringLiteral("not found"));
     EXPECT_NE(image.findChild<QLabel *>(), nullptr);
+}
+
+// The row painter keeps prepared texts and icons: a kept painter paints what a fresh one paints
+// after the theme, the base font or the width changed.
+TEST(KitRowPainter, KeptPainterPaintsLikeAFreshOneAfterThemeFontAndWidthChanges)
+{
+    const KitRow row{Icons::folder, QStringLiteral("A rather long episode title that is elided"),
+                     QStringLiteral("Listened 12 minutes, 3 days ago"), QStringLiteral("New")};
+    const auto paint = [&row](KitRowPainter &painter, const Theme &theme, const QFont &font,
+                              int width) {
+        QImage image(width, KitRowMetrics::kHeight, QImage::Format_ARGB32_Premultiplied);
+        image.fill(theme.pageBackground());
+        QPainter target(&image);
+        painter.paint(target, image.rect(), row, theme, font);
+        return image;
+    };
+    // The row sets its own sizes: another base font shows in its other properties.
+    QFont italic;
+    italic.setItalic(true);
+    struct Step
+    {
+        Theme theme;
+        QFont font;
+        int width;
+    };
+    const Step steps[] = {{Theme::light(), QFont(), 320},
+                          {Theme::dark(), QFont(), 320},
+                          {Theme::dark(), italic, 320},
+                          {Theme::dark(), italic, 200},
+                          {Theme::light(), QFont(), 320}};
+    KitRowPainter kept;
+    QImage previous;
+    for (const Step &step : steps) {
+        KitRowPainter fresh;
+        const QImage expected = paint(fresh, step.theme, step.font, step.width);
+        EXPECT_EQ(paint(kept, step.theme, step.font, step.width), expected);
+        EXPECT_NE(expected, previous);
+        previous = expected;
+    }
 }
 
 } // namespace

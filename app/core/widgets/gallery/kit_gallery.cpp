@@ -1,6 +1,11 @@
 #include "core/widgets/gallery/kit_gallery.h"
 
 #include "core/widgets/button.h"
+#include "core/widgets/dialogs/adaptive_dialog.h"
+#include "core/widgets/dialogs/app_action_sheet.h"
+#include "core/widgets/dialogs/app_alert_dialog.h"
+#include "core/widgets/dialogs/language_picker_dialog.h"
+#include "core/widgets/dialogs/number_input_dialog.h"
 #include "core/widgets/icons/icons.h"
 #include "core/widgets/parts/app_container.h"
 #include "core/widgets/parts/app_country_flag.h"
@@ -16,6 +21,8 @@
 #include "core/widgets/parts/surface_card.h"
 #include "core/widgets/parts/swipe_action.h"
 #include "core/widgets/parts/text_parts.h"
+#include "core/widgets/selection/selectable_text.h"
+#include "core/widgets/selection/selection_toolbar_area.h"
 #include "core/widgets/theme/theme.h"
 
 #include <QLabel>
@@ -38,6 +45,14 @@ QWidget *sized(QWidget *part, int width, int height)
 {
     part->setFixedSize(width, height);
     return part;
+}
+
+LanguageConfig sampleLanguage(const char *code, const char *english)
+{
+    LanguageConfig config;
+    config.code = QString::fromLatin1(code);
+    config.languageEn = QString::fromUtf8(english);
+    return config;
 }
 
 } // namespace
@@ -183,7 +198,76 @@ void KitGallery::addKitSections()
     rows->setFixedSize(400, 3 * KitRowMetrics::kHeight);
     addSection(sample("List rows"), {rows});
 
-    // The dialogs, sheets and the selection toolbar join here.
+    addDialogSections();
+}
+
+void KitGallery::addDialogSections()
+{
+    // Each button opens its popup over the gallery's window; what it gives back is dropped.
+    auto opener = [](const char *label, std::function<void(QWidget *)> open) {
+        auto *button = new Button(sample(label), {}, ButtonSize::medium, ButtonVariant::outlined);
+        button->setObjectName(QStringLiteral("galleryOpener"));
+        button->setOnPressed([button, open = std::move(open)] { open(button); });
+        return button;
+    };
+    QList<QWidget *> dialogs;
+    dialogs.append(opener("Dialog", [](QWidget *context) {
+        AdaptiveDialogOptions options;
+        options.title = sample("Dialog");
+        options.routeName = QStringLiteral("galleryDialog");
+        AdaptiveDialog::open(new QLabel(sample("Content of the dialog")), context,
+                             std::move(options));
+    }));
+    dialogs.append(opener("Sheet", [](QWidget *context) {
+        AdaptiveDialogOptions options;
+        options.title = sample("Sheet");
+        options.showType = AdaptiveDialogShowType::bottomSheet;
+        options.fitContent = true;
+        options.routeName = QStringLiteral("gallerySheet");
+        AdaptiveDialog::open(new QLabel(sample("Content of the sheet")), context,
+                             std::move(options));
+    }));
+    dialogs.append(opener("Alert", [](QWidget *context) {
+        AppAlertDialog::open(context, {.title = sample("Delete the list?"),
+                                       .content = sample("Its episodes stay in the library."),
+                                       .confirmText = sample("Delete"),
+                                       .cancelText = std::nullopt,
+                                       .onConfirm = {},
+                                       .showCancel = true,
+                                       .barrierDismissible = true});
+    }));
+    dialogs.append(opener("Action sheet", [](QWidget *context) {
+        AppActionSheet::open(
+            context,
+            {{sample("Share"), 1, Icons::search, false}, {sample("Delete"), 2, std::nullopt, true}},
+            sample("Cancel"), sample("Episode"));
+    }));
+    dialogs.append(opener("Number", [](QWidget *context) {
+        openNumberInputDialog(context, 20, sample("Daily goal"), 600, 1);
+    }));
+    dialogs.append(opener("Language", [](QWidget *context) {
+        LanguagePickerOptions options;
+        options.selected = QStringLiteral("en");
+        LanguagePickerDialog::open(context,
+                                   {sampleLanguage("en", "English"),
+                                    sampleLanguage("ja", "Japanese"),
+                                    sampleLanguage("fr", "French"), sampleLanguage("de", "German")},
+                                   {QStringLiteral("ja")}, std::move(options));
+    }));
+    addSection(sample("Dialogs"), dialogs);
+
+    auto *texts = new QWidget;
+    auto *column = new QVBoxLayout(texts);
+    column->setContentsMargins(0, 0, 0, 0);
+    for (const char *line : {"Select words in either line to copy them.",
+                             "The selection may run from one line into the next."}) {
+        auto *text = new SelectableText(sample(line));
+        text->setWordWrap(true);
+        column->addWidget(text);
+    }
+    auto *area = new SelectionToolbarArea(m_clock, {}, texts);
+    area->setFixedWidth(400);
+    addSection(sample("Selectable text"), {area});
 }
 
 QSize KitGallery::sizeHint() const

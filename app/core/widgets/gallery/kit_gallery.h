@@ -42,6 +42,8 @@ protected:
 
 private:
     void addKitSections();
+    // The buttons that open the dialogs and sheets, and the selectable text.
+    void addDialogSections();
 
     Clock &m_clock;
     QVBoxLayout *m_column;

@@ -4,9 +4,10 @@
 // a page that is not registered, the missing-arguments page, the router's error page for a
 // location that no route matches, and the plain page of a shell that shows only its navigators.
 //
-// The first three share one plain layout: a top bar with a back button (it pops through the
-// router) and a bold title, not centred, over a centred text. The children are named "back",
-// "title" and "message".
+// The first three are the kit's page scaffold (AppContainer): its back button (it pops through the
+// router) and its bold title, not centred, over a centred text named "message".
+
+#include "core/widgets/parts/app_container.h"
 
 #include <QString>
 #include <QWidget>
@@ -16,17 +17,14 @@ namespace velmo {
 class AppLocalizations;
 class Router;
 
-// Metrics of the fallback pages, in logical pixels.
+// Metrics of the fallback pages' text, in logical pixels.
 struct FallbackPageMetrics
 {
-    static constexpr int kTitlePixelSize = 16;
     static constexpr int kBodyPixelSize = 14;
-    static constexpr int kBarHeight = 56;
-    static constexpr int kBarSpacing = 8;
     static constexpr int kPadding = 16;
 };
 
-class FallbackPage : public QWidget
+class FallbackPage : public AppContainer
 {
     Q_OBJECT
 

@@ -3,10 +3,12 @@
 #include "core/logging/log.h"
 #include "core/router/router.h"
 #include "core/router/router_log.h"
+#include "core/widgets/popup/popup_layer.h"
 #include "core/widgets/router/fallback_pages.h"
 #include "core/widgets/router/page_registry.h"
 #include "l10n/app_localizations.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -183,13 +185,83 @@ RouterView::RouterView(Router &router, const PageRegistry &pages, QWidget *paren
     connect(&router, &Router::changed, this, &RouterView::sync);
     connect(&router, &QObject::destroyed, this, [this] {
         m_routerGone = true;
+        disconnectPopupLayer();
         m_rootNavigator->clear();
         m_pageWidgets.clear();
     });
+    connectPopupLayer();
     sync();
 }
 
-RouterView::~RouterView() = default;
+RouterView::~RouterView()
+{
+    // The layer may outlive the view (or go with it, among its children): it must not call back.
+    disconnectPopupLayer();
+}
+
+bool RouterView::event(QEvent *event)
+{
+    // The view may have been made inside a page that was put in its window later.
+    if ((event->type() == QEvent::ParentChange || event->type() == QEvent::Show) && !m_routerGone)
+        connectPopupLayer();
+    return QWidget::event(event);
+}
+
+void RouterView::connectPopupLayer()
+{
+    PopupLayer *layer = PopupLayer::of(this);
+    if (layer == m_popupLayer)
+        return;
+    disconnectPopupLayer();
+    m_popupLayer = layer;
+    layer->setRouterHooks(
+        PopupRouterHooks{[this](const QString &name, const QString &navigatorHint) {
+                             return popupOpened(name, navigatorHint);
+                         },
+                         [this](quint64 id) { popupClosed(id); }});
+}
+
+void RouterView::disconnectPopupLayer()
+{
+    if (m_popupLayer)
+        m_popupLayer->setRouterHooks({});
+    m_popupLayer.clear();
+    m_popupEntries.clear();
+}
+
+quint64 RouterView::popupOpened(const QString &name, const QString &navigatorHint)
+{
+    const QString &root = m_router.table().rootNavigator();
+    quint64 id = m_router.showPopup(navigatorHint.isEmpty() ? root : navigatorHint, name);
+    // A navigator that is not shown: the popup stands over the root navigator's top instead.
+    if (id == 0 && !navigatorHint.isEmpty() && navigatorHint != root)
+        id = m_router.showPopup(root, name);
+    if (id == 0)
+        return m_nextUnroutedPopup++;
+    m_popupEntries.insert(id);
+    return id;
+}
+
+void RouterView::popupClosed(quint64 id)
+{
+    if (!m_popupEntries.remove(id))
+        return;
+    m_router.closePopup(id);
+}
+
+void RouterView::closeRemovedPopups()
+{
+    QList<quint64> removed;
+    for (const quint64 id : std::as_const(m_popupEntries)) {
+        if (!m_router.entry(id))
+            removed.append(id);
+    }
+    for (const quint64 id : removed) {
+        m_popupEntries.remove(id);
+        if (m_popupLayer)
+            m_popupLayer->closeById(id);
+    }
+}
 
 QWidget *RouterView::pageOf(quint64 entryId) const
 {
@@ -215,6 +287,8 @@ void RouterView::sync()
     do {
         m_syncAgain = false;
         m_rootNavigator->sync(m_router.stack(m_router.table().rootNavigator()));
+        // A closed popup's completion may navigate: the views follow in the next pass.
+        closeRemovedPopups();
     } while (m_syncAgain);
     m_syncing = false;
     Q_EMIT synced();

@@ -13,15 +13,24 @@
 // compared with their type's equality. Popups have no page widget: they ride on the page under
 // them.
 //
+// Popups are router entries too: the view connects the popup layer of its window, so a popup
+// opened there (a dialog, a sheet, a menu) becomes a popup entry on top of the navigator its
+// options name (the root navigator when they name none), and leaves the stacks when it
+// completes. A navigation that removes a popup's entry (its page left) closes the popup, which
+// completes with none. The layer is the one of the view's window: looked up when the view is
+// made, moved or shown.
+//
 // The root page builds one view over the application's router:
 //
 //     auto *view = new RouterView(appRouter.router(), pages, rootPage);
 
 #include "core/router/navigation_observer.h"
+#include "core/widgets/popup/popup_layer.h"
 
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStackedWidget>
 #include <QString>
 #include <QWidget>
@@ -104,16 +113,28 @@ public:
     QWidget *pageOf(quint64 entryId) const;
     // The page widget of the router's current page; null when none is shown.
     QWidget *currentPage() const;
+    // The popup layer whose popups the router records; null before the view has one.
+    PopupLayer *popupLayer() const { return m_popupLayer; }
 
 Q_SIGNALS:
     // The views show the router's stacks again.
     void synced();
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     friend class NavigatorView;
     friend class ShellNavigatorsView;
 
     void sync();
+    // Connects the popup layer of the view's window (made when missing), leaving a former one.
+    void connectPopupLayer();
+    void disconnectPopupLayer();
+    quint64 popupOpened(const QString &name, const QString &navigatorHint);
+    void popupClosed(quint64 id);
+    // Closes the popups whose entries a navigation removed (they complete with none).
+    void closeRemovedPopups();
     // The page widget of an entry (a shell's with `navigators` placed in it), from the registry
     // or one of the fallback pages.
     QWidget *createPage(const NavigationEntry &entry, ShellNavigatorsView *navigators);
@@ -125,6 +146,11 @@ private:
     const PageRegistry &m_pages;
     NavigatorView *m_rootNavigator;
     QHash<quint64, QPointer<QWidget>> m_pageWidgets;
+    QPointer<PopupLayer> m_popupLayer;
+    // The popups open in the layer that the router holds as entries.
+    QSet<quint64> m_popupEntries;
+    // Ids for popups the router could not place, apart from the router's entry ids.
+    quint64 m_nextUnroutedPopup = quint64(1) << 63;
     bool m_routerGone = false;
     bool m_syncing = false;
     bool m_syncAgain = false;

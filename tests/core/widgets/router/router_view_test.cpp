@@ -1,11 +1,15 @@
 // The router's stacks as widgets over the application's route table: which page widgets are made,
-// kept and deleted, what the page factories receive, the fallback pages, and the holders that
-// live with the player shell.
+// kept and deleted, what the page factories receive, the fallback pages, the holders that live
+// with the player shell, and popups as router entries.
 
 #include "router_test_support.h"
 
 #include "core/router/app_routes.h"
 #include "core/router/player_shell_scope.h"
+#include "core/router/screen_view_observer.h"
+#include "core/widgets/button.h"
+#include "core/widgets/dialogs/adaptive_dialog.h"
+#include "core/widgets/parts/app_container.h"
 #include "core/widgets/router/page_registry.h"
 #include "core/widgets/router/router_view.h"
 
@@ -16,18 +20,20 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <stdexcept>
 
 using namespace router_test;
+using velmo::AdaptiveDialog;
+using velmo::AdaptiveDialogOptions;
 using velmo::AppNavigators;
 using velmo::PageArguments;
 using velmo::PageContext;
 using velmo::PageKey;
 using velmo::PageRegistry;
 using velmo::PlayerShellHolder;
+using velmo::PopupResult;
 using velmo::ProviderLookup;
 using velmo::RouterView;
 
@@ -171,7 +177,7 @@ TEST_F(RouterViewTest, PageFactoriesGetTheConvertedArguments)
     EXPECT_EQ(received.extra<Podcast>(QStringLiteral("userWord")), std::nullopt);
 }
 
-// Where no feature page can be shown, a plain page with a back button takes its place.
+// Where no feature page can be shown, the page scaffold with a back button takes its place.
 TEST_F(RouterViewTest, PagesThatCannotBeBuiltShowAFallbackPage)
 {
     pages.registerPage(PageKey::studyStats, [](const PageArguments &, PageContext &) -> QWidget * {
@@ -201,9 +207,11 @@ TEST_F(RouterViewTest, PagesThatCannotBeBuiltShowAFallbackPage)
         show(QString::fromLatin1(c.location));
         ASSERT_NE(current(), nullptr);
         EXPECT_EQ(currentName(), QString::fromLatin1(c.page));
-        EXPECT_EQ(text("title"), QString::fromLatin1(c.title));
+        auto *page = qobject_cast<velmo::AppContainer *>(current());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->title(), QString::fromLatin1(c.title));
         EXPECT_EQ(text("message"), QString::fromLatin1(c.message));
-        EXPECT_NE(current()->findChild<QToolButton *>(QStringLiteral("back")), nullptr);
+        EXPECT_FALSE(page->backButton()->isHidden());
     }
 }
 
@@ -235,7 +243,8 @@ TEST_F(RouterViewTest, BackDeletesThePageThatLeftAndGoKeepsThePagesThatStay)
 
     // The fallback page's back button pops it; it goes once the event loop turns.
     QPointer<QWidget> player = current();
-    QTest::mouseClick(player->findChild<QToolButton *>(QStringLiteral("back")), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<velmo::AppContainer *>(player.data())->backButton(),
+                      Qt::LeftButton);
     EXPECT_FALSE(player.isNull());
     EXPECT_EQ(current(), before[1]);
     flushDeletes();
@@ -310,6 +319,101 @@ TEST_F(RouterViewTest, PlayerPagesReadTheHoldersThatLiveWithThePlayerShell)
     EXPECT_EQ(journal, (QStringList{QStringLiteral("close 6"), QStringLiteral("close 5"),
                                     QStringLiteral("close 4"), QStringLiteral("close 2"),
                                     QStringLiteral("close 1"), QStringLiteral("close 3")}));
+}
+
+} // namespace
+
+namespace {
+
+class RouterViewPopups : public RouterViewTest
+{
+protected:
+    RouterViewPopups()
+        : screenViews(switches, process, [this](const QString &, const velmo::json::Object &p) {
+            const auto name = p.find("$screen_name");
+            sent.append(name == p.end() ? QStringLiteral("?")
+                                        : velmo::json::toQString(name->value().get_string()));
+        })
+    {
+        switches.enableScreenEvents();
+        process.setAppInBackground(false);
+        pages.registerPage(PageKey::studyStats, &editorPage);
+        pages.registerPage(PageKey::wordBook, &editorPage);
+    }
+    // The open popups complete (dismissed) while `results` is still here.
+    void TearDown() override
+    {
+        view.reset();
+        router.reset();
+    }
+
+    // Shows the page and opens a dialog over it on `navigator` (the root one when empty).
+    QWidget *openDialog(const QString &location, const QString &navigator)
+    {
+        show(location);
+        router->addObserver(&screenViews);
+        sent.clear();
+        auto *body = new QLabel(QStringLiteral("Sure?"));
+        AdaptiveDialogOptions options;
+        options.routeName = QStringLiteral("confirm");
+        options.navigatorHint = navigator;
+        AdaptiveDialog::open(body, current(), std::move(options),
+                             [this](PopupResult value) { results.append(value); });
+        return body;
+    }
+
+    velmo::AnalyticsSwitches switches;
+    velmo::AppProcessState process;
+    velmo::GatedScreenViewObserver screenViews;
+    QStringList sent;
+    QList<PopupResult> results;
+};
+
+TEST_F(RouterViewPopups, ADialogOverAPageIsAPopupEntryAndClosingItShowsThePageAgain)
+{
+    QWidget *body = openDialog(QStringLiteral("/study-stats"), AppNavigators::shell());
+    QWidget *page = current();
+    const QList<velmo::NavigationEntry> stack = router->stack(AppNavigators::shell());
+    ASSERT_EQ(stack.size(), 2);
+    EXPECT_EQ(stack.last().kind, velmo::NavigationEntry::Kind::popup);
+    EXPECT_EQ(stack.last().name, QStringLiteral("confirm"));
+    ASSERT_NE(view->popupLayer(), nullptr);
+    EXPECT_EQ(view->popupLayer()->top()->id(), stack.last().id);
+    // The page under it stays the current page; a popup push sends no screen view.
+    EXPECT_EQ(current(), page);
+    EXPECT_TRUE(sent.isEmpty());
+
+    EXPECT_FALSE(velmo::completeDialog(page, 1)); // not inside a popup
+    EXPECT_TRUE(velmo::completeDialog(body, 7));
+    EXPECT_EQ(results, QList<PopupResult>{QVariant(7)});
+    EXPECT_EQ(router->stack(AppNavigators::shell()).size(), 1);
+    EXPECT_EQ(sent, QStringList{QStringLiteral("study-stats")});
+    EXPECT_EQ(current(), page);
+
+    // A dismissed dialog leaves the stacks the same way.
+    openDialog(QStringLiteral("/study-stats"), QString());
+    ASSERT_EQ(router->stack(AppNavigators::root()).last().kind,
+              velmo::NavigationEntry::Kind::popup);
+    EXPECT_TRUE(view->popupLayer()->top()->complete(std::nullopt));
+    EXPECT_EQ(results.last(), std::nullopt);
+    EXPECT_NE(router->stack(AppNavigators::root()).last().kind,
+              velmo::NavigationEntry::Kind::popup);
+}
+
+TEST_F(RouterViewPopups, ANavigationThatRemovesThePageClosesItsDialog)
+{
+    openDialog(QStringLiteral("/study-stats"), AppNavigators::shell());
+    ASSERT_EQ(view->popupLayer()->routes().size(), 1);
+    EXPECT_TRUE(settled(router->go(QStringLiteral("/word-book"))));
+    EXPECT_EQ(results, QList<PopupResult>{std::nullopt});
+    EXPECT_TRUE(view->popupLayer()->routes().isEmpty());
+    EXPECT_EQ(currentName(), QStringLiteral("WordBookPage"));
+    for (const velmo::NavigationEntry &entry : router->shownEntries())
+        EXPECT_NE(entry.kind, velmo::NavigationEntry::Kind::popup);
+
+    // A popup over a navigator that is not shown stands over the root navigator's top.
+    openDialog(QStringLiteral("/word-book"), AppNavigators::player());
+    EXPECT_EQ(router->stack(AppNavigators::root()).last().name, QStringLiteral("confirm"));
 }
 
 } // namespace
