@@ -784,7 +784,9 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
 // Types with an equality that are no records: a handle compared by identity, the result
 // wrapper, whose hash is its data type's, and a painting parameter of the kit.
 const QStringList kNotRecords{QStringLiteral("CancelToken"), QStringLiteral("ApiResult"),
-                              QStringLiteral("CornerRadii")};
+                              QStringLiteral("CornerRadii"),
+                              // The kit row painter's private cache keys.
+                              QStringLiteral("TextKey"), QStringLiteral("IconKey")};
 
 } // namespace
 
