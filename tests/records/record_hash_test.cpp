@@ -16,6 +16,9 @@
 #include "core/utils/word_text.h"
 #include "features/app_config/app_config_state.h"
 #include "features/audio_player/audio_player_state.h"
+#include "features/player/models/subtitle_highlight_color.h"
+#include "features/player/models/subtitle_highlight_mode.h"
+#include "features/player/models/subtitle_mask_session.h"
 #include "features/player/play_loop/modes/ab_loop.h"
 #include "features/player/play_loop/modes/full_loop.h"
 #include "features/player/play_loop/modes/single_sentence_loop.h"
@@ -233,6 +236,11 @@ LibraryEntryBacking make(std::type_identity<LibraryEntryBacking>, const Build &b
 ChapterRenderItem make(std::type_identity<ChapterRenderItem>, const Build &build)
 {
     return fromAlternative<ChapterRenderItem, decltype(ChapterRenderItem::value)>(build);
+}
+
+SubtitleHighlightColor make(std::type_identity<SubtitleHighlightColor>, const Build &build)
+{
+    return SubtitleHighlightColor::custom(static_cast<quint32>(build.variant + 1));
 }
 
 RuntimeLoopPolicy make(std::type_identity<RuntimeLoopPolicy>, const Build &build)
@@ -728,7 +736,11 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(StringMap)                                                                                   \
     X(StructuredLogRecord)                                                                         \
     X(StsToken)                                                                                    \
+    X(SubtitleHighlightColor)                                                                      \
+    X(SubtitleHighlightModeMenu)                                                                   \
+    X(SubtitleHighlightModeMenuEntry)                                                              \
     X(SubtitleMask)                                                                                \
+    X(SubtitleMaskSession)                                                                         \
     X(TextSegment)                                                                                 \
     X(ToneStats)                                                                                   \
     X(Transcript)                                                                                  \
