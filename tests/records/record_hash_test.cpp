@@ -16,6 +16,7 @@
 #include "core/utils/word_text.h"
 #include "features/app_config/app_config_state.h"
 #include "features/audio_player/audio_player_state.h"
+#include "features/player/models/hidden_content_range.h"
 #include "features/player/models/subtitle_highlight_color.h"
 #include "features/player/models/subtitle_highlight_mode.h"
 #include "features/player/models/subtitle_mask_session.h"
@@ -27,6 +28,8 @@
 #include "features/player/playback_runtime/playback_runtime_event.h"
 #include "features/player/playback_runtime/playback_runtime_types.h"
 #include "features/player/playback_runtime/playback_ui_intent.h"
+#include "features/player/services/sentence_auto_scroller.h"
+#include "features/player/services/sentence_position.h"
 #include "l10n/app_locale.h"
 #include "shared/models/ai/ai.h"
 #include "shared/models/ai/sentence_understanding.h"
@@ -599,6 +602,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(FullscreenSubtitlePosition)                                                                  \
     X(FullscreenSubtitleScope)                                                                     \
     X(ImportSourceCache::Entry)                                                                    \
+    X(HiddenContentRange)                                                                          \
     X(LanguageConfig)                                                                              \
     X(LanguageSelectConfig)                                                                        \
     X(LearningDefaults)                                                                            \
@@ -692,14 +696,17 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(SearchResponse)                                                                              \
     X(SearchResultItem)                                                                            \
     X(SeekTransaction)                                                                             \
+    X(SegmentBoundaryTransition)                                                                   \
     X(SemanticBlock)                                                                               \
     X(Sentence)                                                                                    \
+    X(SentenceAutoScrollPlan)                                                                      \
     X(SentenceLearningAnalysis)                                                                    \
     X(SentenceLearningChunk)                                                                       \
     X(SentenceLearningExpression)                                                                  \
     X(SentenceLearningQuiz)                                                                        \
     X(SentenceLearningQuizBlank)                                                                   \
     X(SentenceLearningVariation)                                                                   \
+    X(SentenceListItemPosition)                                                                    \
     X(SentencePractice)                                                                            \
     X(SentencePracticeError)                                                                       \
     X(SentencePracticePause)                                                                       \
