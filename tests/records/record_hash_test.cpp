@@ -17,6 +17,7 @@
 #include "features/app_config/app_config_state.h"
 #include "features/audio_player/audio_player_state.h"
 #include "features/player/models/hidden_content_range.h"
+#include "features/player/models/learning_config_state.h"
 #include "features/player/models/subtitle_highlight_color.h"
 #include "features/player/models/subtitle_highlight_mode.h"
 #include "features/player/models/subtitle_mask_session.h"
@@ -239,6 +240,26 @@ LibraryEntryBacking make(std::type_identity<LibraryEntryBacking>, const Build &b
 ChapterRenderItem make(std::type_identity<ChapterRenderItem>, const Build &build)
 {
     return fromAlternative<ChapterRenderItem, decltype(ChapterRenderItem::value)>(build);
+}
+
+ExpressionTypeSet make(std::type_identity<ExpressionTypeSet>, const Build &build)
+{
+    const QString first = sample<QString>(build.deeper());
+    const QString second = sample<QString>(build.deeper(5));
+    return build.twisted ? ExpressionTypeSet{second, first} : ExpressionTypeSet{first, second};
+}
+
+// The scroll controller is a handle compared by identity; the other fields vary.
+LearningConfigState make(std::type_identity<LearningConfigState>, const Build &build)
+{
+    LearningConfigState state;
+    state.playSpeed = sample<double>(build);
+    state.currentSegment = sample<std::optional<TranscriptSegment>>(build);
+    state.disabledExpressionTypes = sample<ExpressionTypeSet>(build);
+    state.subtitleMaskSession = sample<SubtitleMaskSession>(build);
+    state.wordTextFamily = sample<QString>(build.deeper(2));
+    state.lastCustomSubtitleHighlightColor = sample<std::optional<SubtitleHighlightColor>>(build);
+    return state;
 }
 
 SubtitleHighlightColor make(std::type_identity<SubtitleHighlightColor>, const Build &build)
@@ -592,6 +613,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(ExpressionCatalogLanguage)                                                                   \
     X(ExpressionHighlight)                                                                         \
     X(ExpressionHighlightMap)                                                                      \
+    X(ExpressionTypeSet)                                                                           \
     X(ExpressionTypeStyle)                                                                         \
     X(FontCatalog)                                                                                 \
     X(FontDefinition)                                                                              \
@@ -605,6 +627,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(HiddenContentRange)                                                                          \
     X(LanguageConfig)                                                                              \
     X(LanguageSelectConfig)                                                                        \
+    X(LearningConfigState)                                                                         \
     X(LearningDefaults)                                                                            \
     X(LearningLanguageLevel)                                                                       \
     X(Liaison)                                                                                     \
@@ -743,6 +766,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(StringMap)                                                                                   \
     X(StructuredLogRecord)                                                                         \
     X(StsToken)                                                                                    \
+    X(SubtitleAlignment)                                                                           \
     X(SubtitleHighlightColor)                                                                      \
     X(SubtitleHighlightModeMenu)                                                                   \
     X(SubtitleHighlightModeMenuEntry)                                                              \
