@@ -16,6 +16,11 @@
 #include "core/utils/word_text.h"
 #include "features/app_config/app_config_state.h"
 #include "features/audio_player/audio_player_state.h"
+#include "features/player/models/hidden_content_range.h"
+#include "features/player/models/learning_config_state.h"
+#include "features/player/models/subtitle_highlight_color.h"
+#include "features/player/models/subtitle_highlight_mode.h"
+#include "features/player/models/subtitle_mask_session.h"
 #include "features/player/play_loop/modes/ab_loop.h"
 #include "features/player/play_loop/modes/full_loop.h"
 #include "features/player/play_loop/modes/single_sentence_loop.h"
@@ -24,6 +29,8 @@
 #include "features/player/playback_runtime/playback_runtime_event.h"
 #include "features/player/playback_runtime/playback_runtime_types.h"
 #include "features/player/playback_runtime/playback_ui_intent.h"
+#include "features/player/services/sentence_auto_scroller.h"
+#include "features/player/services/sentence_position.h"
 #include "l10n/app_locale.h"
 #include "shared/models/ai/ai.h"
 #include "shared/models/ai/sentence_understanding.h"
@@ -233,6 +240,31 @@ LibraryEntryBacking make(std::type_identity<LibraryEntryBacking>, const Build &b
 ChapterRenderItem make(std::type_identity<ChapterRenderItem>, const Build &build)
 {
     return fromAlternative<ChapterRenderItem, decltype(ChapterRenderItem::value)>(build);
+}
+
+ExpressionTypeSet make(std::type_identity<ExpressionTypeSet>, const Build &build)
+{
+    const QString first = sample<QString>(build.deeper());
+    const QString second = sample<QString>(build.deeper(5));
+    return build.twisted ? ExpressionTypeSet{second, first} : ExpressionTypeSet{first, second};
+}
+
+// The scroll controller is a handle compared by identity; the other fields vary.
+LearningConfigState make(std::type_identity<LearningConfigState>, const Build &build)
+{
+    LearningConfigState state;
+    state.playSpeed = sample<double>(build);
+    state.currentSegment = sample<std::optional<TranscriptSegment>>(build);
+    state.disabledExpressionTypes = sample<ExpressionTypeSet>(build);
+    state.subtitleMaskSession = sample<SubtitleMaskSession>(build);
+    state.wordTextFamily = sample<QString>(build.deeper(2));
+    state.lastCustomSubtitleHighlightColor = sample<std::optional<SubtitleHighlightColor>>(build);
+    return state;
+}
+
+SubtitleHighlightColor make(std::type_identity<SubtitleHighlightColor>, const Build &build)
+{
+    return SubtitleHighlightColor::custom(static_cast<quint32>(build.variant + 1));
 }
 
 RuntimeLoopPolicy make(std::type_identity<RuntimeLoopPolicy>, const Build &build)
@@ -581,6 +613,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(ExpressionCatalogLanguage)                                                                   \
     X(ExpressionHighlight)                                                                         \
     X(ExpressionHighlightMap)                                                                      \
+    X(ExpressionTypeSet)                                                                           \
     X(ExpressionTypeStyle)                                                                         \
     X(FontCatalog)                                                                                 \
     X(FontDefinition)                                                                              \
@@ -591,8 +624,10 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(FullscreenSubtitlePosition)                                                                  \
     X(FullscreenSubtitleScope)                                                                     \
     X(ImportSourceCache::Entry)                                                                    \
+    X(HiddenContentRange)                                                                          \
     X(LanguageConfig)                                                                              \
     X(LanguageSelectConfig)                                                                        \
+    X(LearningConfigState)                                                                         \
     X(LearningDefaults)                                                                            \
     X(LearningLanguageLevel)                                                                       \
     X(Liaison)                                                                                     \
@@ -684,14 +719,17 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(SearchResponse)                                                                              \
     X(SearchResultItem)                                                                            \
     X(SeekTransaction)                                                                             \
+    X(SegmentBoundaryTransition)                                                                   \
     X(SemanticBlock)                                                                               \
     X(Sentence)                                                                                    \
+    X(SentenceAutoScrollPlan)                                                                      \
     X(SentenceLearningAnalysis)                                                                    \
     X(SentenceLearningChunk)                                                                       \
     X(SentenceLearningExpression)                                                                  \
     X(SentenceLearningQuiz)                                                                        \
     X(SentenceLearningQuizBlank)                                                                   \
     X(SentenceLearningVariation)                                                                   \
+    X(SentenceListItemPosition)                                                                    \
     X(SentencePractice)                                                                            \
     X(SentencePracticeError)                                                                       \
     X(SentencePracticePause)                                                                       \
@@ -728,7 +766,12 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(StringMap)                                                                                   \
     X(StructuredLogRecord)                                                                         \
     X(StsToken)                                                                                    \
+    X(SubtitleAlignment)                                                                           \
+    X(SubtitleHighlightColor)                                                                      \
+    X(SubtitleHighlightModeMenu)                                                                   \
+    X(SubtitleHighlightModeMenuEntry)                                                              \
     X(SubtitleMask)                                                                                \
+    X(SubtitleMaskSession)                                                                         \
     X(TextSegment)                                                                                 \
     X(ToneStats)                                                                                   \
     X(Transcript)                                                                                  \
