@@ -1,0 +1,61 @@
+#include "core/player/adapter/media_kit_adapter.h"
+#include "core/player/media_test_support.h"
+#include "support/await_task.h"
+#include "support/fake_clock.h"
+#include "support/recording_crash_reporter.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QOpenGLWidget>
+
+namespace velmo {
+namespace {
+
+using testing::awaitTask;
+using testing::waitUntil;
+
+// Runs under an X server with OpenGL: the engine renders on its own context, and the view is an
+// OpenGL widget that can move between windows without losing the output.
+TEST(OpenGlVideoOutput, RendersFramesIntoAnOpenGlView)
+{
+    testing::FakeClock clock;
+    testing::RecordingCrashReporter reporter;
+    MediaKitAdapterOptions options;
+    options.playerOptions.audioOutput = QStringLiteral("null");
+    MediaKitAdapter adapter(
+        MediaKitEnvironment{clock, reporter, {}, MediaFileTypeConfig::builtIn()},
+        std::move(options));
+    awaitTask(prepareVideoOutput(adapter, true));
+    ASSERT_NE(adapter.videoOutput(), nullptr);
+    ASSERT_EQ(adapter.videoOutput()->renderer(), MpvVideoOutput::Renderer::openGl);
+    awaitTask(adapter.init(testing::mediaPath("clip.mp4")));
+    ASSERT_TRUE(
+        waitUntil([&] { return testing::hasBrightPixels(adapter.videoOutput()->frame()); }, 10000));
+
+    QWidget page;
+    page.resize(640, 480);
+    QWidget *view = adapter.build(&page);
+    auto *glView = dynamic_cast<QOpenGLWidget *>(view);
+    ASSERT_NE(glView, nullptr);
+    view->resize(640, 480);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return glView->isValid(); }));
+    ASSERT_TRUE(waitUntil([&] { return testing::hasBrightPixels(glView->grabFramebuffer()); }));
+
+    // To a window of its own (full screen) and back.
+    QWidget fullScreen;
+    view->setParent(&fullScreen);
+    view->resize(800, 600);
+    fullScreen.resize(800, 600);
+    fullScreen.show();
+    view->show();
+    const int before = adapter.videoOutput()->framesRendered();
+    awaitTask(adapter.play());
+    ASSERT_TRUE(waitUntil([&] { return adapter.videoOutput()->framesRendered() > before + 5; }));
+    ASSERT_TRUE(waitUntil([&] { return testing::hasBrightPixels(glView->grabFramebuffer()); }));
+    adapter.dispose();
+}
+
+} // namespace
+} // namespace velmo
