@@ -21,7 +21,10 @@ TEST(OpenGlVideoOutput, RendersFramesIntoAnOpenGlView)
 {
     testing::FakeClock clock;
     testing::RecordingCrashReporter reporter;
+    // Opened paused (the first frame is drawn all the same), so that the clip is still ahead
+    // when it plays after the move, however slowly the steps before ran.
     MediaKitAdapterOptions options;
+    options.autoplay = false;
     options.playerOptions.audioOutput = QStringLiteral("null");
     MediaKitAdapter adapter(
         MediaKitEnvironment{clock, reporter, {}, MediaFileTypeConfig::builtIn()},

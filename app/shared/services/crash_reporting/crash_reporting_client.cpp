@@ -213,10 +213,18 @@ CrashReportingClient::~CrashReportingClient()
 {
     m_lifetime.release();
     const QList<QPointer<QNetworkReply>> inFlight = std::exchange(m_inFlight, {});
+    bool aborted = false;
     for (const QPointer<QNetworkReply> &reply : inFlight) {
-        if (reply)
+        if (reply) {
             reply->abort();
+            aborted = true;
+        }
     }
+    // A send resumes from the event loop through its reply's finished signal, queued on the
+    // reply: the manager, which owns the replies, goes only after those resumptions, or the
+    // sends would stay suspended for good.
+    if (aborted)
+        m_network.release()->deleteLater();
 }
 
 CrashReportingClient::RandomSource CrashReportingClient::systemRandom()

@@ -324,4 +324,16 @@ TEST_F(CrashReportingClientTest, BreadcrumbsTrailTheNextEventsAndScopedMessagesC
               QStringLiteral("phase %1").arg(CrashReportingOptions{}.maxBreadcrumbs + 4));
 }
 
+TEST_F(CrashReportingClientTest, SendsInFlightAnswerFailedWhenTheClientGoes)
+{
+    consent = true;
+    server.on("POST", kEnvelopePath, {ServerResponse::held()});
+    auto client = makeClient(dsn());
+    QCoro::Task<CrashSendOutcome> send = client->captureMessage(QStringLiteral("left behind"));
+    client->reportMessage(QStringLiteral("not awaited"), CrashLevel::info, CrashScope());
+    ASSERT_TRUE(server.waitForRequests(2));
+    client.reset();
+    EXPECT_EQ(awaitTask(std::move(send)), CrashSendOutcome::failed);
+}
+
 } // namespace
