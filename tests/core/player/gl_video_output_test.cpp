@@ -9,11 +9,35 @@
 
 #include <QOpenGLWidget>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <vector>
+
 namespace velmo {
 namespace {
 
 using testing::awaitTask;
 using testing::waitUntil;
+
+// Mesa unloads its driver when the display closes at the end of the binary, and the blocks only
+// the driver's own data pointed at then look leaked to the leak check that follows. Keeping the
+// loaded drivers resident lets the check see them as the driver's.
+void keepOpenGlDriversLoaded()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            const std::string path = info->dlpi_name ? info->dlpi_name : "";
+            if (path.find("/dri/") != std::string::npos)
+                static_cast<std::vector<std::string> *>(data)->push_back(path);
+            return 0;
+        },
+        &drivers);
+    for (const std::string &path : drivers)
+        dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 // Runs under an X server with OpenGL: the engine renders on its own context, and the view is an
 // OpenGL widget that can move between windows without losing the output.
@@ -32,6 +56,7 @@ TEST(OpenGlVideoOutput, RendersFramesIntoAnOpenGlView)
     awaitTask(prepareVideoOutput(adapter, true));
     ASSERT_NE(adapter.videoOutput(), nullptr);
     ASSERT_EQ(adapter.videoOutput()->renderer(), MpvVideoOutput::Renderer::openGl);
+    keepOpenGlDriversLoaded();
     awaitTask(adapter.init(testing::mediaPath("clip.mp4")));
     ASSERT_TRUE(
         waitUntil([&] { return testing::hasBrightPixels(adapter.videoOutput()->frame()); }, 10000));
