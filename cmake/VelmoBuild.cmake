@@ -229,10 +229,11 @@ function(velmo_check_headers target)
     endif()
 endfunction()
 
-# velmo_add_test(<name> [NO_UNITY] [AUTOMOC] SOURCES ... LIBS ...)
-# One GoogleTest binary per area, run by CTest under the offscreen platform.
+# velmo_add_test(<name> [NO_UNITY] [AUTOMOC] SOURCES ... LIBS ... [PROPERTIES <key> <value> ...])
+# One GoogleTest binary per area, run by CTest under the offscreen platform. PROPERTIES are
+# further test properties of every test in it (a fixture it requires).
 function(velmo_add_test name)
-    cmake_parse_arguments(ARG "NO_UNITY;AUTOMOC" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_UNITY;AUTOMOC" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set(options TEST_PCH)
     foreach(option NO_UNITY AUTOMOC)
@@ -247,5 +248,6 @@ function(velmo_add_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMO_BIN_DIR=${VELMO_BIN_DIR}"
+                   ${ARG_PROPERTIES}
         DISCOVERY_TIMEOUT 60)
 endfunction()

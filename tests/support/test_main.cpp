@@ -10,12 +10,18 @@ namespace {
 
 // Objects a test handed to deleteLater() (network managers, timers) go when the test ends, as
 // after a turn of the event loop, so that none outlives the application or leaks into the next
-// test.
+// test; so does work that was to resume from the event loop.
 class DeferredDeletes final : public ::testing::EmptyTestEventListener
 {
     void OnTestEnd(const ::testing::TestInfo &) override
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Work the test left running that resumes from posted events (a coroutine whose reply
+        // came in, or was cancelled when its owner went) runs to its end first, a few turns deep,
+        // so that nothing stays suspended past the test.
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 };
 

@@ -213,10 +213,18 @@ CrashReportingClient::~CrashReportingClient()
 {
     m_lifetime.release();
     const QList<QPointer<QNetworkReply>> inFlight = std::exchange(m_inFlight, {});
+    bool aborted = false;
     for (const QPointer<QNetworkReply> &reply : inFlight) {
-        if (reply)
+        if (reply) {
             reply->abort();
+            aborted = true;
+        }
     }
+    // A send resumes from the event loop through its reply's finished signal, queued on the
+    // reply: the manager, which owns the replies, goes only after those resumptions, or the
+    // sends would stay suspended for good.
+    if (aborted)
+        m_network.release()->deleteLater();
 }
 
 CrashReportingClient::RandomSource CrashReportingClient::systemRandom()
@@ -331,6 +339,32 @@ QCoro::Task<CrashSendOutcome> CrashReportingClient::captureMessage(QString messa
     event.level = level;
     event.message = CrashMessage{std::move(message), std::nullopt, {}};
     return captureEvent(std::move(event));
+}
+
+QCoro::Task<CrashSendOutcome>
+CrashReportingClient::captureMessage(QString message, CrashLevel level, CrashScope scope)
+{
+    CrashEvent event;
+    event.level = level;
+    event.message = CrashMessage{std::move(message), std::nullopt, {}};
+    event.tags = std::move(scope.tags);
+    event.contexts = std::move(scope.contexts);
+    return captureEvent(std::move(event));
+}
+
+void CrashReportingClient::reportMessage(QString message, CrashLevel level, CrashScope scope)
+{
+    // Left running: the outcome is not awaited.
+    captureMessage(std::move(message), level, std::move(scope));
+}
+
+void CrashReportingClient::reportException(std::exception_ptr error, CrashScope scope)
+{
+    CrashEvent event;
+    event.tags = std::move(scope.tags);
+    event.contexts = std::move(scope.contexts);
+    // Left running: the outcome is not awaited.
+    captureException(std::move(error), std::move(event));
 }
 
 QCoro::Task<CrashSendOutcome> CrashReportingClient::captureLog(StructuredLogRecord record)

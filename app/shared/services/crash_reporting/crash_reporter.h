@@ -1,0 +1,38 @@
+#pragma once
+
+// What features hand to the crash-reporting service without waiting for it: breadcrumbs (the
+// trail that the next event carries) and messages with their own tags and contexts.
+// CrashReportingClient implements it; tests record what reaches it.
+
+#include "core/json/json.h"
+#include "core/utils/string_map.h"
+#include "shared/services/crash_reporting/crash_event.h"
+
+#include <QString>
+
+#include <exception>
+
+namespace velmo {
+
+// The tags and contexts one message carries beside the client's own.
+struct CrashScope
+{
+    StringMap tags;
+    // Context name to its object, in the order given.
+    json::Object contexts;
+};
+
+class CrashReporter
+{
+public:
+    virtual ~CrashReporter() = default;
+
+    // Kept for the events that follow; the oldest go beyond the trail's length.
+    virtual void addBreadcrumb(CrashBreadcrumb breadcrumb) = 0;
+    // Sent without waiting; the outcome is not reported.
+    virtual void reportMessage(QString message, CrashLevel level, CrashScope scope) = 0;
+    // A captured exception, sent without waiting.
+    virtual void reportException(std::exception_ptr error, CrashScope scope) = 0;
+};
+
+} // namespace velmo
