@@ -43,14 +43,17 @@ json::Object catalogWord(int i)
         {"britishPhonetic", "ˈkætəlɒɡ"},
         {"frq", i % 900},
         {"tags", json::Array{"cet4", "ielts"}},
-        {"transcripts",
-         json::Array{json::Object{{"id", i * 3 + 1},
-                                  {"bookKey", "book-" + std::to_string(i % 40)},
-                                  {"chapterHref", "chapter-" + std::to_string(i % 12) + ".xhtml"},
-                                  {"blockKey", "p" + n},
-                                  {"blockIndex", i % 200},
-                                  {"blockText", "The word " + n + " in a sentence."}}}},
     };
+    // Every other word with the place it was saved.
+    if (i % 2 == 0) {
+        word["transcripts"] = json::Array{
+            json::Object{{"id", i * 3 + 1},
+                         {"bookKey", "book-" + std::to_string(i % 40)},
+                         {"chapterHref", "chapter-" + std::to_string(i % 12) + ".xhtml"},
+                         {"blockKey", "p" + n},
+                         {"blockIndex", i % 200},
+                         {"blockText", "The word " + n + " in a sentence."}}};
+    }
     return word;
 }
 
