@@ -3,3 +3,12 @@
 Q_LOGGING_CATEGORY(lcDouyinImport, "DouyinImport")
 Q_LOGGING_CATEGORY(lcPlayProgressRepository, "PlayProgressRepository")
 Q_LOGGING_CATEGORY(lcTranscriptRepository, "TranscriptRepository")
+
+namespace velmo::repository_log {
+
+void plainLine(const QString &line)
+{
+    qInfo().noquote() << line;
+}
+
+} // namespace velmo::repository_log

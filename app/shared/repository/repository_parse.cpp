@@ -1,5 +1,7 @@
 #include "shared/repository/repository_parse.h"
 
+#include <QSet>
+
 namespace velmo::repository_parse {
 
 ApiParse<bool> boolean()
@@ -31,6 +33,19 @@ json::Array integerArray(const QList<qint64> &values)
     for (const qint64 value : values)
         array.emplace_back(value);
     return array;
+}
+
+json::Array distinctIntegerArray(const QList<qint64> &values)
+{
+    QList<qint64> distinct;
+    QSet<qint64> seen;
+    for (const qint64 value : values) {
+        if (!seen.contains(value)) {
+            seen.insert(value);
+            distinct.append(value);
+        }
+    }
+    return integerArray(distinct);
 }
 
 } // namespace velmo::repository_parse

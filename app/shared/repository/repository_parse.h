@@ -31,5 +31,7 @@ ApiParse<std::optional<QList<T>>> listOrNothing()
 RequestBody jsonBody(json::Object body);
 // A JSON array of integers.
 json::Array integerArray(const QList<qint64> &values);
+// A JSON array of the distinct integers, each at its first place: a set in the caller's order.
+json::Array distinctIntegerArray(const QList<qint64> &values);
 
 } // namespace velmo::repository_parse

@@ -3,6 +3,7 @@
 // fixed codes, and the expression highlights by sentence.
 
 #include "repository_test_support.h"
+#include "session_store_support.h"
 #include "shared/repository/expression_repository.h"
 #include "shared/repository/review_repository.h"
 #include "shared/repository/transcript_media_repository.h"
@@ -73,9 +74,14 @@ class ReviewRepositoryTest : public testing::RepositoryFixture
 {
 protected:
     ReviewRepository review() const { return ReviewRepository(*client); }
-    TranscriptPracticeRepository practice() const { return TranscriptPracticeRepository(*client); }
+    TranscriptPracticeRepository practice()
+    {
+        return TranscriptPracticeRepository(*client, sessions.storage(), serverClockInstance);
+    }
     TranscriptMediaRepository media() const { return TranscriptMediaRepository(*client); }
     ExpressionRepository expressions() const { return ExpressionRepository(*client); }
+
+    testing::TestSessionStore sessions{clock};
 };
 
 TEST_F(ReviewRepositoryTest, ScopesBecomeQueryParametersInOrder)
@@ -313,6 +319,205 @@ TEST_F(ReviewRepositoryTest, ExpressionsAreKeptBySentenceId)
         server.on("GET", "/transcript/42/expressions", {entry.answer});
         const ExpressionHighlightMap map = awaitTask(expressions().loadAll(42));
         EXPECT_EQ(map.entries(), entry.expected);
+    }
+}
+
+TEST_F(ReviewRepositoryTest, ItemOperationsSendTheirRequests)
+{
+    const ReviewResult graded{sampleItem(5), QStringLiteral("2026-01-06"), QStringLiteral("review"),
+                              3};
+    ReviewExercise exercise;
+    exercise.question = QStringLiteral("I ___ home");
+    exercise.options = {QStringLiteral("ran"), QStringLiteral("run")};
+    ReviewProfile profile;
+    profile.wordCardFront = ReviewWordCardFront::meaning;
+    using Changes = ReviewRepository::ProfileChanges;
+    testing::expectRequests(
+        server,
+        {
+            {"item", [&] { EXPECT_EQ(awaitTask(review().getItem(5)), sampleItem(5)); },
+             WireRequest{"GET", "/review/items/5", ""}},
+            {"grade without mode",
+             [&] {
+                 EXPECT_EQ(awaitTask(review().submitReview(5, QStringLiteral("good"))), graded);
+             },
+             WireRequest{"POST", "/review/items/5/review", R"({"rating":"good"})"}},
+            {"grade in a free review",
+             [&] {
+                 awaitTask(
+                     review().submitReview(5, QStringLiteral("hard"), QStringLiteral("free")));
+             },
+             WireRequest{"POST", "/review/items/5/review", R"({"rating":"hard","mode":"free"})"}},
+            {"exercise", [&] { EXPECT_EQ(awaitTask(review().getExercise(5)), exercise); },
+             WireRequest{"POST", "/review/items/5/exercises", ""}},
+            {"definition",
+             [&] {
+                 EXPECT_EQ(awaitTask(review().completeEnglishDefinition(5)),
+                           (EnglishDefinitionCompletion{QStringLiteral("to move fast"),
+                                                        QStringLiteral("I run."),
+                                                        QStringLiteral("run")}));
+             },
+             WireRequest{"POST", "/review/items/5/english-definition", ""}},
+            {"word card front only",
+             [&] {
+                 Changes changes;
+                 changes.wordCardFront = ReviewWordCardFront::meaning;
+                 EXPECT_EQ(awaitTask(review().updateProfile(changes)), profile);
+             },
+             WireRequest{"PATCH", "/review/profile", R"({"wordCardFront":"meaning"})"}},
+            {"no change", [&] { awaitTask(review().updateProfile(Changes())); },
+             WireRequest{"PATCH", "/review/profile", "{}"}},
+            {"every setting",
+             [&] {
+                 awaitTask(
+                     review().updateProfile(Changes{10, 80, ReviewSentenceCardFront::translation,
+                                                    ReviewWordCardFront::word, true}));
+             },
+             WireRequest{"PATCH", "/review/profile",
+                         R"({"dailyNewLimit":10,"dailyReviewLimit":80,)"
+                         R"("sentenceCardFront":"translation","wordCardFront":"word",)"
+                         R"("autoPlayAudio":true})"}},
+            {"study time", [&] { EXPECT_TRUE(awaitTask(review().reportStudyTime())); },
+             WireRequest{"POST", "/review/study-time", R"({"seconds":5})"}},
+        },
+        [&](const RecordedRequest &request) {
+            const QByteArray path = request.path();
+            if (path == "/review/items/5")
+                return ServerResponse::envelope(sampleItem(5).toJson());
+            if (path.endsWith("/review"))
+                return ServerResponse::envelope(graded.toJson());
+            if (path.endsWith("/exercises"))
+                return ServerResponse::envelope(exercise.toJson());
+            if (path.endsWith("/english-definition"))
+                return ServerResponse::envelope(json::Object{
+                    {"word", "run"}, {"sentence", "I run."}, {"definition", "to move fast"}});
+            if (path == "/review/profile")
+                return ServerResponse::envelope(profile.toJson());
+            return ServerResponse::envelope(nullptr);
+        });
+}
+
+TEST_F(ReviewRepositoryTest, ItemFailuresThrowTheMessageOrTheirText)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> call;
+        QString fallback;
+    } cases[] = {
+        {"item", [&] { awaitTask(review().getItem(5)); },
+         QStringLiteral("Failed to get review item")},
+        {"grade", [&] { awaitTask(review().submitReview(5, QStringLiteral("again"))); },
+         QStringLiteral("Failed to submit review")},
+        {"exercise", [&] { awaitTask(review().getExercise(5)); },
+         QStringLiteral("Failed to generate exercise")},
+        {"definition", [&] { awaitTask(review().completeEnglishDefinition(5)); },
+         QStringLiteral("Failed to complete definition")},
+        {"free batch", [&] { awaitTask(review().getFreeQueue({}, {})); },
+         QStringLiteral("REVIEW_FREE_UNAVAILABLE")},
+        {"profile", [&] { awaitTask(review().updateProfile({})); },
+         QStringLiteral("Failed to update profile")},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        server.setFallback([](const RecordedRequest &) { return testing::rejection("busy"); });
+        EXPECT_EQ(plainMessage(entry.call), QStringLiteral("busy"));
+        server.setFallback([](const RecordedRequest &) {
+            return ServerResponse::json(200, json::Object{{"success", false}, {"message", ""}});
+        });
+        EXPECT_EQ(plainMessage(entry.call), entry.fallback);
+    }
+}
+
+TEST_F(ReviewRepositoryTest, ADefinitionWithoutDataIsNothingButOneWithoutDefinitionFails)
+{
+    server.on("POST", "/review/items/5/english-definition",
+              {ServerResponse::envelope(nullptr),
+               ServerResponse::envelope(json::Object{{"word", "run"}, {"sentence", "I run."}}),
+               ServerResponse::envelope(nullptr)});
+    EXPECT_EQ(awaitTask(review().completeEnglishDefinition(5)), std::nullopt);
+    EXPECT_TRUE(plainMessage([&] {
+                    awaitTask(review().completeEnglishDefinition(5));
+                }).startsWith(QStringLiteral("未知错误: ")));
+    // Other item operations need data.
+    server.on("GET", "/review/items/5", {ServerResponse::envelope(nullptr)});
+    EXPECT_TRUE(plainMessage([&] {
+                    awaitTask(review().getItem(5));
+                }).startsWith(QStringLiteral("未知错误: ")));
+}
+
+TEST_F(ReviewRepositoryTest, StudyTimeIsFalseOnAnyFailure)
+{
+    server.on("POST", "/review/study-time",
+              {testing::rejection(), ServerResponse::json(403, json::Object{})});
+    EXPECT_FALSE(awaitTask(review().reportStudyTime()));
+    EXPECT_FALSE(awaitTask(review().reportStudyTime()));
+    const std::unique_ptr<ApiClient> unreachable = unreachableClient();
+    EXPECT_FALSE(awaitTask(ReviewRepository(*unreachable).reportStudyTime()));
+}
+
+TEST_F(ReviewRepositoryTest, FreeBatchesAskForKindsBeforeTheScope)
+{
+    const ReviewFreeConfig config{30, {ReviewFreeKind::newCards, ReviewFreeKind::learning}};
+    server.on("GET", "/review/items/free",
+              {ServerResponse::envelope(json::Object{
+                  {"items", json::Array{sampleItem(1).toJson(), sampleItem(2).toJson()}},
+                  {"scope", withSentenceTags(taggedScope().toJson())}})});
+    EXPECT_EQ(awaitTask(review().getFreeQueue(config, taggedScope())),
+              (QList<ReviewItem>{sampleItem(1), sampleItem(2)}));
+    EXPECT_EQ(server.requests().last().target,
+              QByteArray("/review/items/free?count=30&kinds=new%2Clearning&scopeVersion=1&"
+                         "languages=&tagIds=3%2C5&tagMatch=all&untagged=exclude&sentenceTags=1"));
+}
+
+TEST_F(ReviewRepositoryTest, FreeBatchesNeedTheEchoedScope)
+{
+    ReviewScope oneLevel;
+    oneLevel.levels = {QStringLiteral("A1")};
+    ReviewScope otherLevel = oneLevel;
+    otherLevel.levels = {QStringLiteral("A2")};
+    ReviewScope excludedTags;
+    excludedTags.excludedTagIds = {4};
+    ReviewScope untagged;
+    untagged.untagged = ReviewUntagged::include;
+    const auto data = [](const std::optional<json::Object> &scope) {
+        json::Object answer{{"items", json::Array{sampleItem(1).toJson()}}};
+        if (scope)
+            answer["scope"] = *scope;
+        return answer;
+    };
+    const auto noSentenceTags = [](const ReviewScope &scope) {
+        json::Object echoed = scope.toJson();
+        echoed["sentenceTags"] = false;
+        return echoed;
+    };
+    const struct
+    {
+        const char *name;
+        ReviewScope requested;
+        json::Object answer;
+        bool handedOut;
+    } cases[] = {
+        {"levels without sentence tags", oneLevel, data(noSentenceTags(oneLevel)), true},
+        {"tag ids without sentence tags", taggedScope(), data(noSentenceTags(taggedScope())),
+         false},
+        {"excluded tags without sentence tags", excludedTags, data(noSentenceTags(excludedTags)),
+         false},
+        {"untagged without sentence tags", untagged, data(noSentenceTags(untagged)), false},
+        {"untagged with sentence tags", untagged, data(withSentenceTags(untagged.toJson())), true},
+        {"another level", oneLevel, data(withSentenceTags(otherLevel.toJson())), false},
+        {"no scope", ReviewScope(), data(std::nullopt), false},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        server.on("GET", "/review/items/free", {ServerResponse::envelope(entry.answer)});
+        if (entry.handedOut) {
+            EXPECT_EQ(awaitTask(review().getFreeQueue({1, {}}, entry.requested)).size(), 1);
+        } else {
+            EXPECT_EQ(
+                plainMessage([&] { awaitTask(review().getFreeQueue({1, {}}, entry.requested)); }),
+                QStringLiteral("REVIEW_SCOPE_UNSUPPORTED"));
+        }
     }
 }
 
