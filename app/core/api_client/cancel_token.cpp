@@ -10,6 +10,7 @@ const char *RequestCancelledError::what() const noexcept
 struct CancelToken::State
 {
     bool cancelled = false;
+    QString reason;
     std::vector<std::weak_ptr<std::function<void()>>> callbacks;
 };
 
@@ -44,6 +45,18 @@ void CancelToken::cancel() const
         if (const auto callback = weak.lock())
             (*callback)();
     }
+}
+
+void CancelToken::cancel(QString reason) const
+{
+    if (!m_state->cancelled)
+        m_state->reason = std::move(reason);
+    cancel();
+}
+
+QString CancelToken::reason() const
+{
+    return m_state->reason;
 }
 
 bool CancelToken::isCancelled() const

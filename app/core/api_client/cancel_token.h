@@ -50,6 +50,10 @@ public:
 
     // Runs the registered callbacks once, in registration order; later calls do nothing.
     void cancel() const;
+    // As cancel(), keeping why the token was cancelled; the first cancellation's reason stays.
+    void cancel(QString reason) const;
+    // The reason the token was cancelled with, if any.
+    QString reason() const;
     bool isCancelled() const;
     // Throws RequestCancelledError once the token is cancelled.
     void throwIfCancelled() const;

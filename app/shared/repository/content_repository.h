@@ -12,11 +12,13 @@
 
 #include "core/api_client/repository_frame.h"
 #include "core/services/object_storage_uploader.h"
+#include "shared/models/content/rss_feed.h"
 #include "shared/models/content_source.h"
 #include "shared/models/link_import/douyin_mix_import.h"
 #include "shared/models/transcript/transcript.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -50,6 +52,61 @@ struct EpisodeStatusPair
 };
 
 size_t qHash(const EpisodeStatusPair &record, size_t seed = 0) noexcept;
+
+// A Bilibili link brought in as a source; `refreshFailed` when the server could not fetch the
+// episodes of a source it already had ("failed" or "deferred").
+struct BilibiliImportResult
+{
+    bool refreshFailed = false;
+    ContentSource source;
+
+    bool operator==(const BilibiliImportResult &) const = default;
+};
+
+// One page of a podcast feed's preview.
+struct PodcastPreviewPage
+{
+    RssFeed feed;
+    bool hasMore = false;
+    // Episodes in the whole feed.
+    qint64 total = 0;
+
+    bool operator==(const PodcastPreviewPage &) const = default;
+};
+
+// What a discovery listing asks for. `tagId` and `newArrival` are sent only when given.
+struct ContentSourceListQuery
+{
+    QString language;
+    std::optional<qint64> tagId;
+    std::optional<bool> newArrival;
+    qint64 limit = 20;
+    qint64 offset = 0;
+};
+
+// Listed sources with the user's subscription marks.
+struct ContentSourceListing
+{
+    // In the server's order.
+    QList<ContentSource> sources;
+    // The ids of the listed sources the user follows, in list order.
+    QList<qint64> subscribedIds;
+
+    bool operator==(const ContentSourceListing &) const = default;
+};
+
+// One source with whether the user follows it.
+struct ContentSourceInfo
+{
+    bool isSubscribed = false;
+    ContentSource source;
+
+    bool operator==(const ContentSourceInfo &) const = default;
+};
+
+// The ids of the listed source objects whose `isSubscribed` is true, in order; an `id` that is not
+// a number is skipped and a fraction is cut.
+QList<qint64> subscribedContentSourceIds(const json::Array &listed);
 
 // The device's part in platform imports.
 struct ContentSourceDeviceImport
@@ -112,6 +169,89 @@ public:
     // `userAgent` the one sent when the answer lacks them. Throws "抖音签名失败" for an empty
     // `signedUrl` and for a failure without a message, else the failure's message.
     QCoro::Task<DouyinSignedDetail> signDouyinMixList(DouyinMixSignRequest request) const;
+
+    // Existence checks. The channel and playlist ids go into the path as one segment. The answer
+    // is required; a failure throws PlainException with its message, else "Failed to check youtube
+    // channel", "Failed to check youtube playlist" or "Failed to check podcast".
+    // GET <prefix>/check-youtube-channel/<id>.
+    QCoro::Task<CheckYoutubeChannelResult> checkYoutubeChannel(QString channelId) const;
+    // GET <prefix>/check-youtube-playlist/<id>.
+    QCoro::Task<CheckYoutubeChannelResult> checkYoutubePlaylist(QString playlistId) const;
+    // GET <prefix>/check-podcast with `feedUrl` and `readonly` "true".
+    QCoro::Task<CheckYoutubeChannelResult> checkPodcastExists(QString feedUrl) const;
+
+    // Imports. Each answer is required; a failure throws PlainException with its message, else
+    // the fallback named.
+    // POST <prefix>/user-youtube/import with `youtubeChannelId`, `importDataOssKey`; "Failed to
+    // import youtube channel".
+    QCoro::Task<ContentSource> importYoutubeChannel(QString youtubeChannelId,
+                                                    QString importDataOssKey) const;
+    // POST <prefix>/user-youtube-playlist/import with `youtubePlaylistId`, `importDataOssKey`;
+    // "Failed to import YouTube playlist".
+    QCoro::Task<ContentSource> importYoutubePlaylist(QString youtubePlaylistId,
+                                                     QString importDataOssKey) const;
+    // POST <prefix>/user-bilibili/import with `link` and `refreshExisting` true; "Failed to import
+    // Bilibili link".
+    QCoro::Task<BilibiliImportResult> importBilibiliByLink(QString link) const;
+    // POST <prefix>/user-baidu-folder/import with `baiduNetdiskPath` and, when given and not
+    // empty, `collectionId`; "Failed to import Baidu folder".
+    QCoro::Task<ContentSource>
+    importBaiduNetdiskFolder(QString folderPath,
+                             std::optional<QString> collectionId = std::nullopt) const;
+    // POST <prefix>/<id>/subscribe without a body; any data, or none, is success. Throws
+    // PlainException with the failure's message, else "Failed to subscribe content source".
+    QCoro::Task<void> subscribeContentSource(qint64 sourceId) const;
+    // POST <prefix>/podcast/preview with `feedUrl`, `limit` 20 and `offset` (the episodes already
+    // shown), waiting up to 45 s. An answer without `title`, `total`, `hasMore` or an `episodes`
+    // list fails; throws with the failure's message, else "Failed to load podcast".
+    QCoro::Task<PodcastPreviewPage> getPodcastPreview(QString feedUrl, qint64 offset = 0) const;
+
+    // Listing, information and the source's settings.
+    // GET <prefix> with `language`, `tagId`, `latestEpisode` true, `newArrival`, `limit` and
+    // `offset`. Throws with the failure's message, else "Failed to get content sources".
+    QCoro::Task<ContentSourceListing>
+    getContentSourcesWithSubscriptionStatus(ContentSourceListQuery query) const;
+    // The listing's sources alone.
+    QCoro::Task<QList<ContentSource>> getContentSources(ContentSourceListQuery query) const;
+    // GET <prefix>/<id>. Throws with the failure's message, else "Failed to get content info".
+    QCoro::Task<ContentSourceInfo> getContentInfoWithSubscription(qint64 sourceId) const;
+    QCoro::Task<ContentSource> getContentInfo(qint64 sourceId) const;
+    // fetchContentTranscripts' list. Throws with the failure's message, else "Failed to get
+    // episode transcripts".
+    QCoro::Task<QList<Transcript>> getContentTranscripts(qint64 sourceId) const;
+    // PATCH <prefix>/<id>/sort-preference with `sort` (null for the default order); failures are
+    // dropped.
+    QCoro::Task<void> updateSortPreference(qint64 sourceId, std::optional<QString> sort) const;
+    // PATCH <prefix>/<id>/show-translation with `showTranslation`; failures are dropped.
+    QCoro::Task<void> updateShowTranslation(qint64 sourceId, bool show) const;
+    // PATCH <prefix>/<id> with `name`. Throws with the failure's message, else "Failed to rename
+    // content source".
+    QCoro::Task<void> renameContentSource(qint64 sourceId, QString name) const;
+    // DELETE <prefix>/<id>/subscribe: whether the server deleted the source with the
+    // subscription. Throws with the failure's message, else "Failed to unsubscribe content
+    // source".
+    QCoro::Task<bool> unsubscribeContentSource(qint64 sourceId) const;
+    // POST <prefix>/<id>/sync without a body. Throws with the failure's message, else "Failed to
+    // sync content source".
+    QCoro::Task<ContentSource> syncContentSource(qint64 sourceId) const;
+    // GET <prefix>/subscriptions/youtube-channel-ids: the text elements. Throws with the
+    // failure's message, else "Failed to get user subscription YouTube channel ids".
+    QCoro::Task<QSet<QString>> getUserSubscriptionYoutubeChannelIds() const;
+
+    // Episode audio through the server's download proxy.
+    // GET <prefix>/episodes/<id>/download-url: the `downloadUrl`, nothing for null data. Throws
+    // with the failure's message, else "Failed to get episode download URL".
+    QCoro::Task<std::optional<QString>> getEpisodeDownloadUrl(qint64 episodeId) const;
+    // POST <prefix>/download-url with `url`: as above, else "Failed to get audio download URL".
+    QCoro::Task<std::optional<QString>> getAudioDownloadUrl(QString url) const;
+    // The address to play an episode from. The chosen path is `preferredAudioPath` when given
+    // (an empty one gives nothing), else `audioUrl`, else `originalAudioUrl`; its media address
+    // (getMediaUrl) is the answer, except that for a web address the server's proxied address is
+    // asked for first and taken when not empty. Errors of the proxied lookup are logged under
+    // "podcast_download_proxy" and never thrown.
+    QCoro::Task<std::optional<QString>>
+    resolveEpisodeAudioUrl(ContentEpisode episode,
+                           std::optional<QString> preferredAudioPath = std::nullopt) const;
 
 private:
     ContentSourceDeviceImport m_deviceImport;

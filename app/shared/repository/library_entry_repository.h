@@ -56,6 +56,20 @@ public:
     // GET <prefix>, with the query `parentId` only for a folder below the top level. Throws
     // ApiException with the failure's message (an unreadable page included).
     QCoro::Task<LibraryEntryListResult> list(std::optional<qint64> parentId = std::nullopt) const;
+    // GET <prefix> with `all` true: the whole tree, or the empty page on any failure.
+    QCoro::Task<LibraryEntryListResult> listAll() const;
+    // PATCH <prefix>/<id> with `name` when given, and `parentId` null when `clearParent` (back to
+    // the top level), else `parentId` when given: the entry, or nothing on any failure.
+    QCoro::Task<std::optional<LibraryEntry>> update(qint64 id,
+                                                    std::optional<QString> name = std::nullopt,
+                                                    std::optional<qint64> parentId = std::nullopt,
+                                                    bool clearParent = false) const;
+    // DELETE <prefix>/<id>; any data, or none, is success. Throws PlainException "Failed to
+    // delete library entry" for any failure.
+    QCoro::Task<void> remove(qint64 id) const;
+    // PATCH <prefix>/<id>/sort-preference with `sort` (null for the default order). Throws
+    // PlainException "Failed to update sort preference" for any failure.
+    QCoro::Task<void> setSortPreference(qint64 id, std::optional<QString> sort) const;
 };
 
 } // namespace velmo

@@ -40,4 +40,70 @@ QCoro::Task<std::optional<ListenList>> ListenListRepository::savePlaybackProgres
     co_return result.data();
 }
 
+QCoro::Task<QList<ListenList>> ListenListRepository::list() const
+{
+    const auto result =
+        co_await client().get<QList<ListenList>>(path(u"/list"), parse::list<ListenList>());
+    if (result.isFailure())
+        co_return QList<ListenList>();
+    co_return result.data();
+}
+
+QCoro::Task<std::optional<ListenList>> ListenListRepository::create(QString name) const
+{
+    PostOptions options;
+    options.data = repository_parse::jsonBody(json::Object{{"name", json::toValue(name)}});
+    const auto result = co_await client().post<ListenList>(
+        path(u"/create"), parse::record<ListenList>(), std::move(options));
+    if (result.isFailure())
+        co_return std::nullopt;
+    co_return result.data();
+}
+
+QCoro::Task<std::optional<ListenList>> ListenListRepository::update(qint64 listId,
+                                                                    QString name) const
+{
+    PatchOptions options;
+    options.data = repository_parse::jsonBody(json::Object{{"name", json::toValue(name)}});
+    const auto result = co_await client().patch<ListenList>(
+        path(u"/") + QString::number(listId), parse::record<ListenList>(), std::move(options));
+    if (result.isFailure())
+        co_return std::nullopt;
+    co_return result.data();
+}
+
+QCoro::Task<void> ListenListRepository::remove(qint64 listId) const
+{
+    const auto result = co_await client().deleteResource<json::Object>(
+        path(u"/") + QString::number(listId), parse::rawObject());
+    if (result.isFailure())
+        throw PlainException(QStringLiteral("Failed to delete listen list"));
+}
+
+QCoro::Task<void> ListenListRepository::setTranscripts(qint64 listId,
+                                                       QList<qint64> transcriptIds) const
+{
+    PostOptions options;
+    options.data = repository_parse::jsonBody(
+        json::Object{{"transcriptIds", repository_parse::integerArray(transcriptIds)}});
+    const auto result = co_await client().post<json::Value>(
+        path(u"/") + QString::number(listId) + QStringLiteral("/set-transcripts"),
+        repository_parse::ignored(), std::move(options));
+    if (result.isFailure())
+        throw PlainException(QStringLiteral("Failed to set transcripts"));
+}
+
+QCoro::Task<void> ListenListRepository::reorderTranscripts(qint64 listId,
+                                                           QList<qint64> transcriptIds) const
+{
+    PostOptions options;
+    options.data = repository_parse::jsonBody(
+        json::Object{{"transcriptIds", repository_parse::integerArray(transcriptIds)}});
+    const auto result = co_await client().post<json::Value>(
+        path(u"/") + QString::number(listId) + QStringLiteral("/reorder-transcripts"),
+        repository_parse::ignored(), std::move(options));
+    if (result.isFailure())
+        throw PlainException(QStringLiteral("Failed to reorder transcripts"));
+}
+
 } // namespace velmo

@@ -180,6 +180,17 @@ TEST(RepositoryFrameTest, AppliesTheFailureActionsAndTheCancellationRule)
     EXPECT_NO_THROW(throwIfCancelled(std::nullopt));
 }
 
+TEST(RepositoryFrameTest, ACancelledTokenKeepsItsFirstReason)
+{
+    const CancelToken token;
+    const CancelToken copy = token;
+    copy.cancel(QStringLiteral("budget exceeded"));
+    EXPECT_TRUE(token.isCancelled());
+    EXPECT_EQ(token.reason(), QStringLiteral("budget exceeded"));
+    token.cancel(QStringLiteral("later"));
+    EXPECT_EQ(copy.reason(), QStringLiteral("budget exceeded"));
+}
+
 struct Tag
 {
     QString name;

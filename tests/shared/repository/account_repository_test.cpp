@@ -40,9 +40,11 @@ UserWord sampleWord()
 class AccountRepositoryTest : public testing::RepositoryFixture
 {
 protected:
-    AuthRepository auth() const { return AuthRepository(*client); }
+    AuthRepository auth() { return AuthRepository(*client, devices); }
     UserRepository users() const { return UserRepository(*client); }
     UserWordsRepository words() const { return UserWordsRepository(*client); }
+
+    DeviceInfoService devices{[] { return DeviceMetadata(); }};
 };
 
 TEST_F(AccountRepositoryTest, EachCallSendsItsRequest)
