@@ -36,6 +36,19 @@ public:
     const char *what() const noexcept override { return "ServerMediaImportPausedException"; }
 };
 
+// What linkImport takes besides the link.
+struct LinkImportOptions
+{
+    // Asked of the server (getLinkImportType) when not given.
+    std::optional<LinkImportType> platform;
+    // Fetched from the server when not given.
+    std::optional<LinkImportConfig> linkImportConfig;
+    // Sent only with a re-import of existing content (forExistingContent without forNewImport).
+    std::optional<qint64> existingTranscriptId;
+    bool forExistingContent = false;
+    bool forNewImport = false;
+};
+
 // The changes of updateTranscript. `learnConfig` holding nothing clears the stored loop state;
 // left unset, the loop state is not sent.
 struct TranscriptUpdate
@@ -53,7 +66,8 @@ public:
     {}
     // `overviews` loses a transcript's stored web-article overview once the transcript is
     // deleted; `extraction` is the short-video extraction the link import will run. Both must
-    // outlive the repository; without overviews none is removed.
+    // outlive the repository; without overviews none is removed, without an extraction the link
+    // import uses makeServerOnlyShortVideoExtraction().
     TranscriptRepository(ApiClient &client, WebArticleOverviewStorage *overviews,
                          ShortVideoExtraction *extraction)
         : Repository(QStringLiteral("/transcript"), client)
@@ -64,6 +78,25 @@ public:
     // GET <prefix>/recent-languages: how often the user's recent transcriptions used each
     // language. Nothing after a logged failure; never throws.
     QCoro::Task<std::optional<RecentTranscriptionLanguages>> getRecentLanguages() const;
+
+    // Imports a pasted link: server-hosted media and other links through the server; TikTok on
+    // the device; Douyin and Xiaohongshu on the device with the server as fallback, within the
+    // time budgets of the extraction's runner. Nothing only when the general server import
+    // answers without data. Throws the messages of each path; the extraction's own errors and
+    // cancellations pass through unchanged.
+    QCoro::Task<std::optional<LinkImportResponse>> linkImport(QString link,
+                                                              LinkImportOptions options = {}) const;
+    // The server's halves of the Douyin import. POST <prefix>/link/import/douyin-sign: the signed
+    // detail request the device then sends; throws the server's message or "抖音签名失败".
+    QCoro::Task<DouyinSignedDetail> signDouyinDetail(std::optional<CancelToken> cancelToken,
+                                                     QString videoId, QString userAgent,
+                                                     std::optional<QString> msToken) const;
+    // POST <prefix>/link/import/douyin-artifact: the server parses a page the device fetched.
+    // Throws DouyinRemoteParseFallbackException when the device should parse it itself, and a
+    // plain exception when the import is refused (codes LINK_IMPORT_DISABLED and
+    // DOUYIN_ARTIFACT_INVALID, statuses 401 and 403).
+    QCoro::Task<LinkImportResponse>
+    parseDouyinArtifact(DouyinPageArtifact artifact, std::optional<CancelToken> cancelToken) const;
 
     // GET <prefix>/baidu-netdisk/import?baiduNetdiskFsId. Throws the server's message or
     // "Failed to import baidu netdisk".
