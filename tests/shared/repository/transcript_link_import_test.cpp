@@ -481,6 +481,20 @@ TEST_F(TranscriptLinkImportTest, ShortVideosRunOnTheDeviceWithTheServerAsFallbac
          {QStringLiteral("run device-first"), QStringLiteral("client"),
           QStringLiteral("parse xiaohongshu client=yes"), QStringLiteral("close force")},
          QStringLiteral("unavailable")},
+        {"a video that is gone is retried on the server for an existing transcript",
+         reimport(on(LinkImportType::xiaohongshu, allowing(xiaohongshu, StringMap()))),
+         {{"GET", "/transcript/link/import/short-video", serverAnswer}},
+         [](RecordingExtraction &extraction) {
+             extraction.device = []() -> LinkImportResponse {
+                 throw ShortVideoItemUnavailableException(QStringLiteral("xiaohongshu"),
+                                                          QStringLiteral("gone"));
+             };
+         },
+         {shortVideo + QStringLiteral(" timeoutMs=20000 existingTranscriptId=9")},
+         {QStringLiteral("run device-first"), QStringLiteral("client"),
+          QStringLiteral("parse xiaohongshu client=yes"), QStringLiteral("close force"),
+          QStringLiteral("server")},
+         kServerMedia},
         {"an existing id with a new import is not sent",
          newImportWithId,
          {{"GET", "/transcript/link/import/short-video", serverAnswer}},
