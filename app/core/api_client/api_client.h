@@ -35,6 +35,10 @@ struct GetOptions
     std::optional<CancelToken> cancelToken{};
     // Replaces malformed UTF-8 of the answer instead of failing on it.
     bool lenientUtf8Decoding = false;
+    // Runs the JSON decoding, the envelope and the parse function on the client's worker pool,
+    // for answers too large to decode on the UI thread; the parse function must then be a plain
+    // function of its input.
+    bool decodeOnWorker = false;
 };
 
 struct PostOptions
@@ -121,28 +125,28 @@ QCoro::Task<ApiResult<T>> requestResult(std::shared_ptr<ApiHttpClient> http, Htt
 
 // Runs on the worker: the JSON decoding, the envelope and the parse function.
 template<typename T>
-std::optional<ApiResult<T>> decodeOnWorker(const QByteArray &body, const ApiParse<T> &parse)
+std::optional<ApiResult<T>> decodeOnWorker(const QByteArray &body, const ApiParse<T> &parse,
+                                           bool lenientUtf8)
 {
     try {
-        return decodeResult<T>(decodeJsonBody(body, false), parse);
+        return decodeResult<T>(decodeJsonBody(body, lenientUtf8), parse);
     } catch (const std::exception &error) {
         return ApiResult<T>(failureFromException(error));
     }
 }
 
 template<typename T>
-QCoro::Task<ApiResult<T>> decodedOnWorker(std::shared_ptr<ApiHttpClient> http, QString path,
-                                          ApiParse<T> parse)
+QCoro::Task<ApiResult<T>> decodedOnWorker(std::shared_ptr<ApiHttpClient> http, HttpRequest request,
+                                          ApiParse<T> parse, bool lenientUtf8)
 {
-    HttpRequest request;
-    request.path = path;
+    const QString path = request.path;
     BodyOutcome outcome = co_await fetchBody(http, std::move(request), FailureStyle::plain);
     if (outcome.failure)
         co_return ApiResult<T>(std::move(*outcome.failure));
     logWorkerStart(QStringLiteral("ApiClient.getDecodedInIsolate(") + path + QLatin1Char(')'));
-    QFuture<std::optional<ApiResult<T>>> future =
-        QtConcurrent::run(&http->workerPool(), [body = std::move(outcome.body), parse]() {
-            return decodeOnWorker<T>(body, parse);
+    QFuture<std::optional<ApiResult<T>>> future = QtConcurrent::run(
+        &http->workerPool(), [body = std::move(outcome.body), parse, lenientUtf8]() {
+            return decodeOnWorker<T>(body, parse, lenientUtf8);
         });
     std::optional<ApiResult<T>> result = co_await future;
     co_return std::move(*result);
@@ -182,6 +186,9 @@ public:
     {
         HttpRequest request =
             makeRequest("GET", path, std::move(options.queryParameters), options.cancelToken);
+        if (options.decodeOnWorker)
+            return api_client_detail::decodedOnWorker<T>(
+                m_http, std::move(request), std::move(parse), options.lenientUtf8Decoding);
         return api_client_detail::requestResult<T>(m_http, std::move(request), std::move(parse),
                                                    options.lenientUtf8Decoding,
                                                    api_client_detail::FailureStyle::plain);
@@ -248,7 +255,9 @@ public:
     template<typename T>
     QCoro::Task<ApiResult<T>> getDecodedInIsolate(const QString &path, ApiParse<T> parse) const
     {
-        return api_client_detail::decodedOnWorker<T>(m_http, path, std::move(parse));
+        GetOptions options;
+        options.decodeOnWorker = true;
+        return get<T>(path, std::move(parse), std::move(options));
     }
 
     // A server-sent event stream of typed messages (POST with the JSON body). The request starts

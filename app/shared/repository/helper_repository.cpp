@@ -17,4 +17,11 @@ HelperRepository::getPlatformFromUrl(QString link, std::optional<CancelToken> ca
     co_return dataOrThrowMessage(result).value_or(QString());
 }
 
+QCoro::Task<LinkImportType>
+HelperRepository::getLinkImportType(QString link, std::optional<CancelToken> cancelToken) const
+{
+    const QString platform = co_await getPlatformFromUrl(std::move(link), std::move(cancelToken));
+    co_return linkImportTypeOfPlatform(platform);
+}
+
 } // namespace velmo

@@ -3,6 +3,7 @@
 // The server's information about links under the prefix "/helper".
 
 #include "core/api_client/repository_frame.h"
+#include "core/utils/link_import_type.h"
 
 #include <optional>
 
@@ -23,6 +24,10 @@ public:
     // message.
     QCoro::Task<QString> getPlatformFromUrl(QString link,
                                             std::optional<CancelToken> cancelToken) const;
+    // The kind of a link: the kind whose name equals the platform the server names, else other.
+    // Failures propagate as getPlatformFromUrl throws them.
+    QCoro::Task<LinkImportType>
+    getLinkImportType(QString link, std::optional<CancelToken> cancelToken = std::nullopt) const;
 };
 
 } // namespace velmo
