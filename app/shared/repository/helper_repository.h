@@ -3,6 +3,7 @@
 // The server's information about links under the prefix "/helper".
 
 #include "core/api_client/repository_frame.h"
+#include "shared/models/link_import/link_info.h"
 
 #include <optional>
 
@@ -23,6 +24,12 @@ public:
     // message.
     QCoro::Task<QString> getPlatformFromUrl(QString link,
                                             std::optional<CancelToken> cancelToken) const;
+    // GET <prefix>/link-info with `url` = the link and `serverMedia` = "1": what the server knows
+    // of the link, or nothing when it answers 404 (the caller then tells the link's kind its own
+    // way). Once the caller's token is cancelled the call throws RequestCancelledError; any other
+    // failure throws the server's message or "Failed to get link info".
+    QCoro::Task<std::optional<LinkInfo>>
+    getLinkInfo(QString link, std::optional<CancelToken> cancelToken = std::nullopt) const;
 };
 
 } // namespace velmo

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,5 +32,11 @@ ApiParse<std::optional<QList<T>>> listOrNothing()
 RequestBody jsonBody(json::Object body);
 // A JSON array of integers.
 json::Array integerArray(const QList<qint64> &values);
+// A JSON array of texts.
+json::Array textList(const QStringList &texts);
+// The text, or null when absent.
+json::Value textOrNull(const std::optional<QString> &text);
+// The number, or null when absent.
+json::Value integerOrNull(const std::optional<qint64> &number);
 
 } // namespace velmo::repository_parse
