@@ -49,6 +49,7 @@
 #include "shared/models/collection.h"
 #include "shared/models/config/channel_flags.h"
 #include "shared/models/config/language_config.h"
+#include "shared/models/config/transcription_audio_config.h"
 #include "shared/models/config/wecom_config.h"
 #include "shared/models/content/podcast_search_result.h"
 #include "shared/models/content/search_result.h"
@@ -61,6 +62,7 @@
 #include "shared/models/library/listen_list.h"
 #include "shared/models/link_import/douyin_mix_import.h"
 #include "shared/models/link_import/link_import_response.h"
+#include "shared/models/link_import/link_info.h"
 #include "shared/models/oss/sts_token.h"
 #include "shared/models/practice/retelling.h"
 #include "shared/models/practice/speech_evaluation.h"
@@ -91,8 +93,10 @@
 #include "shared/models/word/vocabulary.h"
 #include "shared/models/word/word_detail_stream_event.h"
 #include "shared/models/word/word_morphology.h"
+#include "shared/models/youtube/youtube_audio_selection.h"
 #include "shared/models/youtube/yt.h"
 #include "shared/repository/content_repository.h"
+#include "shared/repository/expression_repository.h"
 #include "shared/repository/library_entry_repository.h"
 #include "shared/repository/play_stats_repository.h"
 #include "shared/services/crash_reporting/crash_event.h"
@@ -615,6 +619,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(ExpressionHighlightMap)                                                                      \
     X(ExpressionTypeSet)                                                                           \
     X(ExpressionTypeStyle)                                                                         \
+    X(ExpressionWindowAnalysis)                                                                    \
     X(FontCatalog)                                                                                 \
     X(FontDefinition)                                                                              \
     X(FontWeightFile)                                                                              \
@@ -641,6 +646,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(LibraryEntryTranscriptBacking)                                                               \
     X(LinkImportResponse)                                                                          \
     X(LinkImportTarget)                                                                            \
+    X(LinkInfo)                                                                                    \
     X(LinkShape)                                                                                   \
     X(ListenList)                                                                                  \
     X(ListenListPlaybackProgress)                                                                  \
@@ -786,6 +792,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(TranscriptSubtitle)                                                                          \
     X(TranscriptionRange)                                                                          \
     X(TranscriptionRangeSelection)                                                                 \
+    X(TranscriptionAudioConfig)                                                                    \
     X(Translate)                                                                                   \
     X(TranslateSentence)                                                                           \
     X(UnionKindTag)                                                                                \
@@ -816,6 +823,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(YoutubeProxyConfig)                                                                          \
     X(YoutubeProxyProfile)                                                                         \
     X(YoutubeProxySettings)                                                                        \
+    X(YoutubeAudioSelectionResult)                                                                 \
     X(YtChannelInfo)                                                                               \
     X(YtPlaylistInfo)                                                                              \
     X(YtVideoInfo)                                                                                 \

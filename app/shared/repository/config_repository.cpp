@@ -1,6 +1,7 @@
 #include "shared/repository/config_repository.h"
 
 #include "core/async/time_limit.h"
+#include "shared/repository/repository_parse.h"
 
 namespace velmo {
 
@@ -108,6 +109,80 @@ ConfigRepository::getYoutubeDownloadPolicy(std::optional<CancelToken> cancelToke
     return youtubeConfig<YoutubeDownloadPolicy>(client(), path(u"/youtube-download-policy"),
                                                 parse::record<YoutubeDownloadPolicy>(),
                                                 std::move(cancelToken));
+}
+
+} // namespace velmo
+
+namespace velmo {
+
+QCoro::Task<QString> ConfigRepository::getYoutubeApiKey() const
+{
+    const auto result =
+        co_await client().get<json::Object>(path(u"/youtube-api-key"), parse::rawObject());
+    if (result.isFailure())
+        co_return QString();
+    const json::Value data(result.data());
+    co_return json::ObjectReader(data, "data").valueOr<QString>("apiKey", QString());
+}
+
+QCoro::Task<MediaFileTypeConfig> ConfigRepository::getMediaFileTypeConfig() const
+{
+    try {
+        const auto result = co_await client().get<MediaFileTypeConfig>(
+            path(u"/media-file-types"), parse::record<MediaFileTypeConfig>());
+        if (result.isSuccess())
+            co_return result.data();
+    } catch (const std::exception &) {
+    }
+    co_return MediaFileTypeConfig::builtIn();
+}
+
+QCoro::Task<std::optional<WeComConfig>> ConfigRepository::getWeComConfig() const
+{
+    try {
+        const auto result = co_await client().get<std::optional<WeComConfig>>(
+            path(u"/wecom"), parse::recordOrNothing<WeComConfig>());
+        if (result.isSuccess())
+            co_return result.data();
+    } catch (const std::exception &) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<TranscriptionAudioConfig> ConfigRepository::getTranscriptionAudioConfig() const
+{
+    try {
+        const std::optional<ApiResult<TranscriptionAudioConfig>> answer = co_await withTimeLimit(
+            client().clock(), kTranscriptionAudioTimeLimit,
+            client().get<TranscriptionAudioConfig>(path(u"/transcription-audio"),
+                                                   parse::record<TranscriptionAudioConfig>()));
+        if (answer && answer->isSuccess())
+            co_return answer->data();
+    } catch (const std::exception &) {
+    }
+    co_return TranscriptionAudioConfig();
+}
+
+QCoro::Task<YoutubeAudioSelectionResult>
+ConfigRepository::rankYoutubeAudioCandidates(CancelToken cancelToken,
+                                             QList<YoutubeAudioCandidateMetadata> candidates,
+                                             QStringList languageHints, QString videoId) const
+{
+    json::Array candidateArray;
+    candidateArray.reserve(size_t(candidates.size()));
+    for (const YoutubeAudioCandidateMetadata &candidate : candidates)
+        candidateArray.emplace_back(candidate.toJson());
+    PostOptions options;
+    options.data = repository_parse::jsonBody(
+        json::Object{{"videoId", json::fromQString(videoId)},
+                     {"languageHints", repository_parse::textList(languageHints)},
+                     {"candidates", std::move(candidateArray)}});
+    options.cancelToken = cancelToken;
+    const auto result = co_await client().post<YoutubeAudioSelectionResult>(
+        path(u"/yt-audio-candidates/rank"), parse::record<YoutubeAudioSelectionResult>(),
+        std::move(options));
+    throwIfCancelled(cancelToken);
+    co_return dataOrThrowMessage(result, QStringLiteral("Failed to rank YouTube audio candidates"));
 }
 
 } // namespace velmo

@@ -1,5 +1,8 @@
 #include "shared/repository/expression_repository.h"
 
+#include "core/utils/record_hash.h"
+#include "shared/repository/repository_parse.h"
+
 namespace velmo {
 
 ExpressionHighlightMap expressionHighlightsFromData(const json::Value &data)
@@ -48,6 +51,45 @@ QCoro::Task<ExpressionHighlightMap> ExpressionRepository::loadAll(qint64 transcr
     if (result.isFailure() || !result.data())
         co_return ExpressionHighlightMap();
     co_return *result.data();
+}
+
+VELMO_RECORD_HASH(ExpressionWindowAnalysis)
+
+namespace expression_window_detail {
+
+ExpressionWindowAnalysis windowAnalysis(const json::Value &data)
+{
+    ExpressionWindowAnalysis analysis;
+    analysis.expressions = expressionHighlightsFromData(data);
+    const json::ObjectReader in(data, "data");
+    const json::Value *pending = in.find("pending");
+    if (pending == nullptr)
+        return analysis;
+    if (!pending->is_array())
+        json::throwTypeError("pending", "list", *pending);
+    for (const json::Value &id : pending->get_array()) {
+        if (id.is_int64())
+            analysis.pending.append(id.get_int64());
+    }
+    return analysis;
+}
+
+} // namespace expression_window_detail
+
+QCoro::Task<ExpressionWindowAnalysis> ExpressionRepository::analyzeWindow(QList<qint64> sentenceIds,
+                                                                          qint64 transcriptId) const
+{
+    PostOptions options;
+    options.data = repository_parse::jsonBody(
+        json::Object{{"sentenceIds", repository_parse::integerArray(sentenceIds)},
+                     {"expressionCatalogVersion", 1}});
+    const auto result = co_await client().post<ExpressionWindowAnalysis>(
+        QStringLiteral("/transcript/") + QString::number(transcriptId) +
+            QStringLiteral("/expressions/analyze"),
+        &expression_window_detail::windowAnalysis, std::move(options));
+    if (result.isFailure())
+        co_return ExpressionWindowAnalysis{ExpressionHighlightMap(), sentenceIds};
+    co_return result.data();
 }
 
 } // namespace velmo

@@ -25,3 +25,25 @@ HelperRepository::getLinkImportType(QString link, std::optional<CancelToken> can
 }
 
 } // namespace velmo
+
+namespace velmo {
+
+QCoro::Task<std::optional<LinkInfo>>
+HelperRepository::getLinkInfo(QString link, std::optional<CancelToken> cancelToken) const
+{
+    GetOptions options;
+    options.queryParameters["url"] = json::fromQString(link);
+    options.queryParameters["serverMedia"] = "1";
+    options.cancelToken = cancelToken;
+    const auto result = co_await client().get<LinkInfo>(
+        path(u"/link-info"), parse::record<LinkInfo>(), std::move(options));
+    throwIfCancelled(cancelToken);
+    if (const ApiFailure *failure = result.failureValue()) {
+        if (failure->statusCode == 404)
+            co_return std::nullopt;
+        throwMessage(*failure, QStringLiteral("Failed to get link info"));
+    }
+    co_return result.data();
+}
+
+} // namespace velmo

@@ -4,6 +4,7 @@
 
 #include "core/api_client/repository_frame.h"
 #include "core/utils/link_import_type.h"
+#include "shared/models/link_import/link_info.h"
 
 #include <optional>
 
@@ -28,6 +29,12 @@ public:
     // Failures propagate as getPlatformFromUrl throws them.
     QCoro::Task<LinkImportType>
     getLinkImportType(QString link, std::optional<CancelToken> cancelToken = std::nullopt) const;
+    // GET <prefix>/link-info with `url` = the link and `serverMedia` = "1": what the server knows
+    // of the link, or nothing when it answers 404 (the caller then tells the link's kind its own
+    // way). Once the caller's token is cancelled the call throws RequestCancelledError; any other
+    // failure throws the server's message or "Failed to get link info".
+    QCoro::Task<std::optional<LinkInfo>>
+    getLinkInfo(QString link, std::optional<CancelToken> cancelToken = std::nullopt) const;
 };
 
 } // namespace velmo

@@ -54,6 +54,14 @@ QCoro::Task<void> PlaySentenceRepository::addPlaySentenceBatch(QList<PlayedSente
         throw PlainException(QStringLiteral("Failed to batch add play sentences"));
 }
 
+QCoro::Task<QList<SentencePlayCount>>
+PlaySentenceRepository::getPlayCounts(qint64 transcriptId) const
+{
+    const auto result = co_await client().get<QList<SentencePlayCount>>(
+        path(u"/transcript/") + QString::number(transcriptId), parse::list<SentencePlayCount>());
+    co_return dataOrThrowMessage(result);
+}
+
 QCoro::Task<json::Object> PlayStatsRepository::fetchOverview() const
 {
     const auto result =

@@ -1,11 +1,12 @@
 #pragma once
 
 // Played sentences and the study statistics: PlaySentenceRepository (prefix "/play-sentence")
-// reports batches of played sentences; PlayStatsRepository (prefix "/play-stats") reads the
-// statistics overview and month view and makes up a missed sign-in. Failures throw
-// PlainException.
+// reports batches of played sentences and reads how often each sentence of a transcript was
+// played; PlayStatsRepository (prefix "/play-stats") reads the statistics overview and month view
+// and makes up a missed sign-in. Failures throw PlainException.
 
 #include "core/api_client/repository_frame.h"
+#include "shared/models/transcript/sentence_play_count.h"
 
 #include <QDate>
 #include <QList>
@@ -36,6 +37,9 @@ public:
     // POST <prefix>/batch; nothing is sent for an empty list. Throws "Failed to batch add play
     // sentences".
     QCoro::Task<void> addPlaySentenceBatch(QList<PlayedSentence> items) const;
+    // GET <prefix>/transcript/<id>: the play count of each played sentence. Throws the failure's
+    // message.
+    QCoro::Task<QList<SentencePlayCount>> getPlayCounts(qint64 transcriptId) const;
 };
 
 class PlayStatsRepository : public Repository

@@ -48,4 +48,23 @@ json::Array distinctIntegerArray(const QList<qint64> &values)
     return integerArray(distinct);
 }
 
+json::Array textList(const QStringList &texts)
+{
+    json::Array array;
+    array.reserve(static_cast<size_t>(texts.size()));
+    for (const QString &text : texts)
+        array.emplace_back(json::fromQString(text));
+    return array;
+}
+
+json::Value textOrNull(const std::optional<QString> &text)
+{
+    return text ? json::Value(json::fromQString(*text)) : json::Value(nullptr);
+}
+
+json::Value integerOrNull(const std::optional<qint64> &number)
+{
+    return number ? json::Value(*number) : json::Value(nullptr);
+}
+
 } // namespace velmo::repository_parse

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -33,5 +34,11 @@ RequestBody jsonBody(json::Object body);
 json::Array integerArray(const QList<qint64> &values);
 // A JSON array of the distinct integers, each at its first place: a set in the caller's order.
 json::Array distinctIntegerArray(const QList<qint64> &values);
+// A JSON array of texts.
+json::Array textList(const QStringList &texts);
+// The text, or null when absent.
+json::Value textOrNull(const std::optional<QString> &text);
+// The number, or null when absent.
+json::Value integerOrNull(const std::optional<qint64> &number);
 
 } // namespace velmo::repository_parse

@@ -150,3 +150,123 @@ QCoro::Task<ExportScopeSentences> TranscriptSentencesRepository::fetchExportScop
 }
 
 } // namespace velmo
+
+namespace velmo {
+
+namespace transcript_sentences_edit_detail {
+
+// A word as Word::toJson writes it, without the keys whose value is null.
+json::Object wordPayload(const Word &word)
+{
+    json::Object payload;
+    for (const auto &entry : word.toJson()) {
+        if (!entry.value().is_null())
+            payload[entry.key()] = entry.value();
+    }
+    return payload;
+}
+
+QList<json::Object> splitSegments(const json::Value &data)
+{
+    const json::ObjectReader in(data, "data");
+    if (const json::Value *failed = in.find("failed");
+        failed && failed->is_bool() && failed->get_bool())
+        throw PlainException(QStringLiteral("AI sentence split failed"));
+    return in.required<QList<json::Object>>("segments");
+}
+
+QList<TranscriptSpeaker> speakersOf(const json::Value &data)
+{
+    const json::ObjectReader in(data, "data");
+    const json::Value *speakers = in.find("speakers");
+    return speakers ? parse::tolerantList<TranscriptSpeaker>(*speakers)
+                    : QList<TranscriptSpeaker>();
+}
+
+qint64 movedSentencesOf(const json::Value &data)
+{
+    const json::ObjectReader in(data, "data");
+    const json::Value *moved = in.find("movedSentences");
+    if (moved == nullptr || !moved->is_number())
+        return 0;
+    return json::FromJson<qint64>::read(*moved, "movedSentences");
+}
+
+} // namespace transcript_sentences_edit_detail
+
+using namespace transcript_sentences_edit_detail;
+
+QCoro::Task<QList<Sentence>> TranscriptSentencesRepository::batchUpdateSentences(
+    qint64 subtitleId, QList<json::Object> sentences, QList<qint64> deletedSentenceIds) const
+{
+    json::Array sentenceArray;
+    sentenceArray.reserve(size_t(sentences.size()));
+    for (json::Object &sentence : sentences)
+        sentenceArray.emplace_back(std::move(sentence));
+    PostOptions options;
+    options.data = repository_parse::jsonBody(
+        json::Object{{"subtitleId", subtitleId},
+                     {"sentences", std::move(sentenceArray)},
+                     {"deletedSentenceIds", repository_parse::integerArray(deletedSentenceIds)}});
+    const auto result = co_await client().post<QList<Sentence>>(
+        path(u"/batch-update"), parse::list<Sentence>(), std::move(options));
+    co_return dataOrThrowMessage(result, QStringLiteral("Batch update failed"));
+}
+
+QCoro::Task<QList<json::Object>>
+TranscriptSentencesRepository::aiSplit(QString text, QList<Word> words,
+                                       std::optional<QStringList> languageHints) const
+{
+    json::Array wordArray;
+    wordArray.reserve(size_t(words.size()));
+    for (const Word &word : words)
+        wordArray.emplace_back(wordPayload(word));
+    json::Object body;
+    body["words"] = std::move(wordArray);
+    body["text"] = json::fromQString(text);
+    body["preserveWordBoundaries"] = true;
+    if (languageHints)
+        body["languageHints"] = repository_parse::textList(*languageHints);
+    PostOptions options;
+    options.data = repository_parse::jsonBody(std::move(body));
+    const auto result = co_await client().post<QList<json::Object>>(
+        path(u"/ai-split"), &splitSegments, std::move(options));
+    co_return dataOrThrowMessage(result, QStringLiteral("AI split failed"));
+}
+
+QCoro::Task<QList<TranscriptSpeaker>>
+TranscriptSentencesRepository::fetchSpeakers(qint64 transcriptId) const
+{
+    const auto result = co_await client().get<QList<TranscriptSpeaker>>(
+        path(u"/") + QString::number(transcriptId) + QStringLiteral("/speakers"), &speakersOf);
+    co_return dataOrThrowMessage(result, QStringLiteral("Failed to fetch speakers"));
+}
+
+QCoro::Task<void> TranscriptSentencesRepository::updateSentenceSpeakerId(qint64 sentenceId,
+                                                                         qint64 speakerId) const
+{
+    PatchOptions options;
+    options.queryParameters["response"] = "lite";
+    options.data = repository_parse::jsonBody(json::Object{{"speakerId", speakerId}});
+    const auto result =
+        co_await client().patch<bool>(path(u"/speaker-id/") + QString::number(sentenceId),
+                                      parse::constantTrue(), std::move(options));
+    if (const ApiFailure *failure = result.failureValue())
+        throwMessage(*failure, QStringLiteral("Failed to update sentence speaker"));
+}
+
+QCoro::Task<qint64>
+TranscriptSentencesRepository::deleteSpeaker(qint64 transcriptId, qint64 speakerId,
+                                             std::optional<qint64> reassignTo) const
+{
+    DeleteOptions options;
+    if (reassignTo)
+        options.queryParameters["reassignTo"] = json::fromQString(QString::number(*reassignTo));
+    const auto result = co_await client().deleteResource<qint64>(
+        path(u"/") + QString::number(transcriptId) + QStringLiteral("/speakers/") +
+            QString::number(speakerId),
+        &movedSentencesOf, std::move(options));
+    co_return dataOrThrowMessage(result, QStringLiteral("Failed to delete speaker"));
+}
+
+} // namespace velmo

@@ -1,12 +1,15 @@
 #pragma once
 
 // The timed sentences of a transcript under the prefix "/transcript-sentences": one page, all
-// pages, a time window, one sentence, and the sentences and totals of an export scope.
+// pages, a time window, one sentence, and the sentences and totals of an export scope; saving
+// edited sentences, the AI split of a sentence, and the transcript's speakers.
 
 #include "core/api_client/repository_frame.h"
+#include "shared/models/transcript/speaker_segment.h"
 #include "shared/models/transcript/subtitle.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 
@@ -56,6 +59,30 @@ public:
     // message or "Failed to fetch export scope".
     QCoro::Task<ExportScopeSentences>
     fetchExportScope(qint64 transcriptId, const QList<qint64> &segmentIds, bool includeWords) const;
+
+    // POST <prefix>/batch-update: the edited sentences as their saving built them (passed on
+    // unchanged) and the ids of deleted ones. The saved sentences as the server now has them;
+    // throws the server's message or "Batch update failed".
+    QCoro::Task<QList<Sentence>> batchUpdateSentences(qint64 subtitleId,
+                                                      QList<json::Object> sentences,
+                                                      QList<qint64> deletedSentenceIds) const;
+    // POST <prefix>/ai-split: the new sentences, unread (each with `text`, `words`, `beginTime`
+    // and `endTime`). `languageHints` is sent only when given. A refused split fails as an
+    // unreadable answer; throws the failure's message or "AI split failed".
+    QCoro::Task<QList<json::Object>>
+    aiSplit(QString text, QList<Word> words,
+            std::optional<QStringList> languageHints = std::nullopt) const;
+    // GET <prefix>/<id>/speakers: the readable speakers of the answer, in its order. Throws the
+    // server's message or "Failed to fetch speakers".
+    QCoro::Task<QList<TranscriptSpeaker>> fetchSpeakers(qint64 transcriptId) const;
+    // PATCH <prefix>/speaker-id/<sentence id>?response=lite. Throws the server's message or
+    // "Failed to update sentence speaker".
+    QCoro::Task<void> updateSentenceSpeakerId(qint64 sentenceId, qint64 speakerId) const;
+    // DELETE <prefix>/<transcript id>/speakers/<speaker id>, `reassignTo` only when given: how
+    // many sentences moved (0 when the answer does not say). Throws the server's message or
+    // "Failed to delete speaker".
+    QCoro::Task<qint64> deleteSpeaker(qint64 transcriptId, qint64 speakerId,
+                                      std::optional<qint64> reassignTo = std::nullopt) const;
 };
 
 } // namespace velmo

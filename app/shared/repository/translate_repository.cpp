@@ -375,3 +375,65 @@ TranslateRepository::getExportScopeTranslations(qint64 transcriptId, QList<qint6
 }
 
 } // namespace velmo
+
+namespace velmo {
+
+namespace translate_blocks_detail {
+
+// The `items` of the answer: key to translation, a later item of one key winning.
+QHash<QString, QString> blockTranslations(const json::Value &data)
+{
+    const json::ObjectReader in(data, "data");
+    QHash<QString, QString> translations;
+    const json::Value *items = in.find("items");
+    if (items == nullptr)
+        return translations;
+    if (!items->is_array())
+        json::throwTypeError("items", "list", *items);
+    for (const json::Value &item : items->get_array()) {
+        const json::ObjectReader entry(item, "item");
+        const json::Value *status = entry.find("status");
+        if (status != nullptr && status->is_string() && status->get_string() == "failed")
+            continue;
+        const std::optional<QString> key = entry.optional<QString>("key");
+        if (!key || key->isEmpty())
+            continue;
+        translations.insert(*key, entry.valueOr<QString>("translated", QString()));
+    }
+    return translations;
+}
+
+} // namespace translate_blocks_detail
+
+QCoro::Task<QHash<QString, QString>> TranslateRepository::translateBlocks(QList<TextBlock> blocks,
+                                                                          qint64 transcriptId) const
+{
+    if (blocks.isEmpty())
+        co_return QHash<QString, QString>();
+    json::Array blockArray;
+    blockArray.reserve(size_t(blocks.size()));
+    for (const TextBlock &block : blocks)
+        blockArray.emplace_back(json::Object{{"key", json::fromQString(block.key)},
+                                             {"text", json::fromQString(block.text)}});
+    PostOptions options;
+    options.data = repository_parse::jsonBody(
+        json::Object{{"transcriptId", transcriptId}, {"blocks", std::move(blockArray)}});
+    options.receiveTimeout = blockReceiveTimeout;
+    const auto result = co_await client().post<QHash<QString, QString>>(
+        path(u"/blocks"), &translate_blocks_detail::blockTranslations, std::move(options));
+    co_return dataOrThrowMessage(result, QStringLiteral("Failed to translate blocks"));
+}
+
+QCoro::Task<TranslateSentence>
+TranslateRepository::updateTranslateSentence(qint64 translationId, QString translated) const
+{
+    PatchOptions options;
+    options.data =
+        repository_parse::jsonBody(json::Object{{"translated", json::fromQString(translated)}});
+    const auto result = co_await client().patch<TranslateSentence>(
+        path(u"/sentence/") + QString::number(translationId), parse::record<TranslateSentence>(),
+        std::move(options));
+    co_return dataOrThrowMessage(result, QStringLiteral("Failed to update translate sentence"));
+}
+
+} // namespace velmo

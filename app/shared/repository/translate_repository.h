@@ -1,8 +1,9 @@
 #pragma once
 
 // The server's translation area under the prefix "/translate": the translation of a transcript
-// as a server task, sentence translations, word explanations (whole or streamed), word morphology
-// and the translations an export needs. The server translates; nothing is kept here.
+// as a server task, sentence translations and the user's corrections of them, free text blocks,
+// word explanations (whole or streamed), word morphology and the translations an export needs.
+// The server translates; nothing is kept here.
 
 #include "core/api_client/repository_frame.h"
 #include "shared/models/transcript/translation.h"
@@ -10,6 +11,7 @@
 #include "shared/models/word/word_detail_stream_event.h"
 #include "shared/models/word/word_morphology.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -96,10 +98,18 @@ private:
 // The word detail of a "partial" event's object; the requested word stands in for an empty text.
 WordTranslate partialWordDetail(const json::Object &object, const QString &requestedWord);
 
+// A text to translate and the caller's key, under which its translation comes back.
+struct TextBlock
+{
+    QString key;
+    QString text;
+};
+
 class TranslateRepository : public Repository
 {
 public:
     static constexpr std::chrono::seconds exportReceiveTimeout{600};
+    static constexpr std::chrono::seconds blockReceiveTimeout{300};
 
     explicit TranslateRepository(ApiClient &client, QString prefix = QStringLiteral("/translate"))
         : Repository(std::move(prefix), client)
@@ -145,6 +155,17 @@ public:
     QCoro::Task<ExportTranslations>
     getExportScopeTranslations(qint64 transcriptId, QList<qint64> segmentIds,
                                const std::optional<QString> &targetLanguage) const;
+
+    // POST <prefix>/blocks, waiting up to blockReceiveTimeout: block key to translation. Nothing
+    // is sent for no blocks. Items marked "failed" and items without a key are left out, an item
+    // without `translated` gives ""; throws the server's message or "Failed to translate
+    // blocks".
+    QCoro::Task<QHash<QString, QString>> translateBlocks(QList<TextBlock> blocks,
+                                                         qint64 transcriptId) const;
+    // PATCH <prefix>/sentence/<translation id> with the corrected text. Throws the server's
+    // message or "Failed to update translate sentence".
+    QCoro::Task<TranslateSentence> updateTranslateSentence(qint64 translationId,
+                                                           QString translated) const;
 };
 
 // The word-detail request body, keys in the server's order; a sentence id and a block key given

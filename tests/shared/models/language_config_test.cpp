@@ -1,6 +1,7 @@
 #include "model_test_support.h"
 #include "shared/models/config/language_config.h"
 #include "shared/models/config/media_file_type_config.h"
+#include "shared/models/config/transcription_audio_config.h"
 #include "shared/models/config/wecom_config.h"
 
 #include <gtest/gtest.h>
@@ -231,4 +232,41 @@ TEST(LanguageConfigRecords, BadInputs)
              R"({"name":"n","scene":"s","contactUrl":"c","contactQrImageUrl":"q","welcomeText":"w"})"),
          Failure::type},
     });
+}
+
+TEST(TranscriptionAudioConfig, MixModesResolveExactlyAndNameTheirFilters)
+{
+    using Mode = TranscriptionAudioChannelMixMode;
+    const struct
+    {
+        json::Value wire;
+        Mode mode;
+        const char *filter;
+    } cases[] = {
+        {json::Value("mono_downmix"), Mode::monoDownmix, "aformat=channel_layouts=mono"},
+        {json::Value("left_only"), Mode::leftOnly, "pan=mono|c0=c0"},
+        {json::Value("right_only"), Mode::rightOnly, "pan=mono|c0=c1"},
+        {json::Value("Right_Only"), Mode::monoDownmix, "aformat=channel_layouts=mono"},
+        {json::Value(2), Mode::monoDownmix, "aformat=channel_layouts=mono"},
+        {json::Value(nullptr), Mode::monoDownmix, "aformat=channel_layouts=mono"},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(json::toText(entry.wire).toStdString());
+        const auto config = TranscriptionAudioConfig::fromJson(
+            json::Object{{"channelMixMode", entry.wire}, {"silenceLufs", -40}});
+        EXPECT_EQ(config.channelMixMode, entry.mode);
+        EXPECT_EQ(config.silenceLufs, -40.0);
+        EXPECT_EQ(transcriptionAudioChannelFilter(config.channelMixMode),
+                  QString::fromUtf8(entry.filter));
+    }
+    EXPECT_EQ(transcriptionAudioChannelMixModeFromApiValue(QStringLiteral("left_only")),
+              Mode::leftOnly);
+    EXPECT_EQ(transcriptionAudioChannelMixModeFromApiValue(QString()), Mode::monoDownmix);
+    // Written and read back unchanged.
+    TranscriptionAudioConfig custom;
+    custom.channelMixMode = Mode::rightOnly;
+    custom.minAppliedGainDb = 1.25;
+    custom.opusBitrateKbps = 24;
+    EXPECT_EQ(TranscriptionAudioConfig::fromJson(custom.toJson()), custom);
+    EXPECT_THROW(TranscriptionAudioConfig::fromJson(json::Array{}), json::TypeError);
 }

@@ -5,6 +5,35 @@
 
 namespace velmo {
 
+const json::EnumCodec<SentenceUnderstandingEventType> &sentenceUnderstandingEventTypeCodec()
+{
+    using Type = SentenceUnderstandingEventType;
+    static const json::EnumCodec<Type> codec(
+        "SentenceUnderstandingEventType",
+        {
+            {Type::markNotUnderstood, "markNotUnderstood", "mark_not_understood"},
+            {Type::unmarkNotUnderstood, "unmarkNotUnderstood", "unmark_not_understood"},
+            {Type::aiHelpOpened, "aiHelpOpened", "ai_help_opened"},
+            {Type::aiHelpReplayed, "aiHelpReplayed", "ai_help_replayed"},
+            {Type::aiHelpCompleted, "aiHelpCompleted", "ai_help_completed"},
+            {Type::markUnderstoodAfterHelp, "markUnderstoodAfterHelp",
+             "mark_understood_after_help"},
+        });
+    return codec;
+}
+
+const json::EnumCodec<SentenceUnderstandingSource> &sentenceUnderstandingSourceCodec()
+{
+    using Source = SentenceUnderstandingSource;
+    static const json::EnumCodec<Source> codec(
+        "SentenceUnderstandingSource",
+        {
+            {Source::hiddenSubtitle, "hiddenSubtitle", "hidden_subtitle"},
+            {Source::dorvekBlindListening, "dorvekBlindListening", "dorvek_blind_listening"},
+        });
+    return codec;
+}
+
 SentenceUnderstandingStateRecord
 SentenceUnderstandingStateRecord::fromJson(const json::Value &value)
 {

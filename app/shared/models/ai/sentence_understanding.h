@@ -14,6 +14,24 @@
 
 namespace velmo {
 
+// What the learner did with a sentence, as an understanding event reports it.
+enum class SentenceUnderstandingEventType {
+    markNotUnderstood,
+    unmarkNotUnderstood,
+    aiHelpOpened,
+    aiHelpReplayed,
+    aiHelpCompleted,
+    markUnderstoodAfterHelp,
+};
+// Wire names "mark_not_understood", "unmark_not_understood", "ai_help_opened",
+// "ai_help_replayed", "ai_help_completed", "mark_understood_after_help".
+const json::EnumCodec<SentenceUnderstandingEventType> &sentenceUnderstandingEventTypeCodec();
+
+// The study mode in which an understanding event happened.
+enum class SentenceUnderstandingSource { hiddenSubtitle, dorvekBlindListening };
+// Wire names "hidden_subtitle", "dorvek_blind_listening".
+const json::EnumCodec<SentenceUnderstandingSource> &sentenceUnderstandingSourceCodec();
+
 struct SentenceUnderstandingStateRecord
 {
     qint64 id = 0;
