@@ -11,6 +11,8 @@
 #include "features/app/theme_mode_cubit.h"
 #include "features/app_config/app_config_cubit.h"
 #include "features/app_config/gui_lifecycle_events.h"
+#include "features/app_shell/app_shell_pages.h"
+#include "features/app_shell/sidebar_cubit.h"
 #include "features/audio_player/audio_player_cubit.h"
 #include "features/router/stored_route_guard_inputs.h"
 #include "l10n/app_localizations_lookup.h"
@@ -288,6 +290,7 @@ void AppRoot::createAudioHandler()
 
 void AppRoot::createRouter()
 {
+    registerAppShellPages(m_pages);
     AppRouterServices services;
     services.guards = storedRouteGuardInputs(
         RouteGuardStores{[this]() -> PreferencesStore & { return m_stores->preferences(); },
@@ -357,6 +360,9 @@ void AppRoot::startProviders()
     m_holders.eager<ThemeModeCubit>(
         [&preferences](ProviderLookup) { return std::make_unique<ThemeModeCubit>(preferences); },
         [](ThemeModeCubit &holder) { holder.close(); });
+    m_holders.eager<SidebarCubit>(
+        [this](ProviderLookup) { return std::make_unique<SidebarCubit>(m_stores->persistedState()); },
+        [](SidebarCubit &holder) { holder.close(); });
     m_holders.lazy<AudioPlayerCubit>(
         [this](ProviderLookup) {
             return std::make_unique<AudioPlayerCubit>(*m_audioHandler, m_stores->persistedState());
