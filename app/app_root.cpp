@@ -361,7 +361,9 @@ void AppRoot::startProviders()
         [&preferences](ProviderLookup) { return std::make_unique<ThemeModeCubit>(preferences); },
         [](ThemeModeCubit &holder) { holder.close(); });
     m_holders.eager<SidebarCubit>(
-        [this](ProviderLookup) { return std::make_unique<SidebarCubit>(m_stores->persistedState()); },
+        [this](ProviderLookup) {
+            return std::make_unique<SidebarCubit>(m_stores->persistedState());
+        },
         [](SidebarCubit &holder) { holder.close(); });
     m_holders.lazy<AudioPlayerCubit>(
         [this](ProviderLookup) {

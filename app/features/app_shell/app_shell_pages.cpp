@@ -12,8 +12,7 @@ namespace velmo {
 void registerAppShellPages(PageRegistry &pages)
 {
     pages.registerPage(
-        PageKey::wideSidebarShell,
-        [](const PageArguments &, PageContext &context) -> QWidget * {
+        PageKey::wideSidebarShell, [](const PageArguments &, PageContext &context) -> QWidget * {
             if (!context.scope() || !context.childView())
                 return nullptr;
             SidebarCubit &sidebar = context.scope()->get<SidebarCubit>();

@@ -36,7 +36,8 @@ QString toString(const SidebarState &state)
 SidebarCubit::SidebarCubit(PersistedStateStore &store, QObject *parent)
     : HydratedCubit(SidebarState{}, store, storageKey(), parent)
 {
-    qCDebug(lcSidebarCubit).noquote() << QStringLiteral("[SidebarCubit] initial ") + toString(state());
+    qCDebug(lcSidebarCubit).noquote()
+        << QStringLiteral("[SidebarCubit] initial ") + toString(state());
 }
 
 void SidebarCubit::toggle()
@@ -44,14 +45,15 @@ void SidebarCubit::toggle()
     SidebarState next = state();
     next.open = !next.open;
     emitState(next);
-    qCDebug(lcSidebarCubit).noquote() << QStringLiteral("[SidebarCubit] toggled ") + QChar(0x2192) + QStringLiteral(" open=")
-                                    + (next.open ? QStringLiteral("true") : QStringLiteral("false"));
+    qCDebug(lcSidebarCubit).noquote()
+        << QStringLiteral("[SidebarCubit] toggled ") + QChar(0x2192) + QStringLiteral(" open=") +
+               (next.open ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void SidebarCubit::setWidth(double width)
 {
-    const double clamped = std::clamp(width, SidebarState::kMinimumWidth,
-                                      SidebarState::kMaximumWidth);
+    const double clamped =
+        std::clamp(width, SidebarState::kMinimumWidth, SidebarState::kMaximumWidth);
     if (clamped == state().width)
         return;
     SidebarState next = state();

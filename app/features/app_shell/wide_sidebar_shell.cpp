@@ -237,8 +237,8 @@ private:
 const QList<ShellDestination> &shellDestinations()
 {
     static const QList<ShellDestination> destinations{
-        {[](const AppLocalizations &l10n) { return l10n.bottomBarHome(); },
-         QStringLiteral("app"), QStringLiteral("/app"), Icons::home},
+        {[](const AppLocalizations &l10n) { return l10n.bottomBarHome(); }, QStringLiteral("app"),
+         QStringLiteral("/app"), Icons::home},
         {[](const AppLocalizations &l10n) { return l10n.bottomBarDiscover(); },
          QStringLiteral("discovers"), QStringLiteral("/discovers"), Icons::discover},
         {[](const AppLocalizations &l10n) { return l10n.bottomBarWordBook(); },

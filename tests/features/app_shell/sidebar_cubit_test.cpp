@@ -7,8 +7,8 @@
 #include <QSignalSpy>
 
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 
 namespace velmo {
 

@@ -59,8 +59,8 @@ private:
     // global position.
     static void sendMove(QWidget *handle, QPoint global)
     {
-        QMouseEvent move(QEvent::MouseMove, QPointF(handle->mapFromGlobal(global)),
-                         QPointF(global), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(handle->mapFromGlobal(global)), QPointF(global),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(handle, &move);
     }
 };
