@@ -5,7 +5,10 @@
 #include "app_root.h"
 
 #include "core/config/constant.h"
+#include "features/app/locale_cubit.h"
+#include "features/app/theme_mode_cubit.h"
 #include "features/app_config/app_config_cubit.h"
+#include "features/app_shell/sidebar_cubit.h"
 #include "shared/storage/import_source_cache.h"
 #include "shared/storage/session_storage.h"
 #include "shared/sync/outbox_store.h"
@@ -16,6 +19,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <typeindex>
+#include <vector>
 
 namespace velmo {
 namespace {
@@ -142,6 +148,11 @@ TEST_F(AppRootTest, StartUpWiresTheRootsObjectsAndTheStaticEntriesLiveExactlyAsL
     root->startProviders();
     ASSERT_NE(root->holders().find<AppConfigCubit>(), nullptr);
     EXPECT_TRUE(root->stores().persistedState().read(QStringLiteral("AppConfigCubit")).has_value());
+    // The eager holders in their order; the background audio holder waits for its first lookup.
+    EXPECT_EQ(root->holders().creationOrder(),
+              (std::vector<std::type_index>{typeid(AppConfigCubit), typeid(LocaleCubit),
+                                            typeid(ThemeModeCubit), typeid(SidebarCubit)}));
+    EXPECT_TRUE(root->stores().persistedState().read(QStringLiteral("SidebarCubit")).has_value());
     EXPECT_TRUE(testing::waitUntil(
         [this] { return !server.requestsTo("/app-version/channel-flags").isEmpty(); }));
     EXPECT_FALSE(root->processState().appOffline());
