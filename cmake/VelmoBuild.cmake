@@ -229,11 +229,10 @@ function(velmo_check_headers target)
     endif()
 endfunction()
 
-# velmo_add_test(<name> [NO_UNITY] [AUTOMOC] SOURCES ... LIBS ... [PROPERTIES <key> <value> ...])
-# One GoogleTest binary per area, run by CTest under the offscreen platform. PROPERTIES are
-# further test properties of every test in it (a fixture it requires).
+# velmo_add_test(<name> [NO_UNITY] [AUTOMOC] SOURCES ... LIBS ...)
+# One GoogleTest binary per area, run by CTest under the offscreen platform.
 function(velmo_add_test name)
-    cmake_parse_arguments(ARG "NO_UNITY;AUTOMOC" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "NO_UNITY;AUTOMOC" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set(options TEST_PCH)
     foreach(option NO_UNITY AUTOMOC)
@@ -248,6 +247,5 @@ function(velmo_add_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMO_BIN_DIR=${VELMO_BIN_DIR}"
-                   ${ARG_PROPERTIES}
         DISCOVERY_TIMEOUT 60)
 endfunction()

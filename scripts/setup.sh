@@ -10,7 +10,6 @@ packages=(
     python3
     # Qt 6 and the libraries over it
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-tools-dev-tools libgl-dev
-    libqt6opengl6-dev
     qcoro-qt6-dev qtkeychain-qt6-dev
     # the kit's SVG icons and flags
     qt6-svg-dev
@@ -25,9 +24,7 @@ packages=(
     # stack lines of the start-up error screen
     libboost-stacktrace1.81-dev
     # the media engine
-    libmpv-dev ffmpeg
-    # headless video output tests: an X server with Mesa's software OpenGL
-    xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+    libmpv-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # the formatter of scripts/format.sh and scripts/check-format.sh, one version for everyone

@@ -781,13 +781,10 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(SharedOptional<ContentSource>)                                                               \
     X(size_t)
 
-// Types with an equality that are no records: handles compared by identity (the cancel token,
-// streams, and the player's record of streams), the result wrapper, whose hash is its data
-// type's, the player's snapshot, whose hash its own tests check against its equality, and a
-// painting parameter of the kit.
-const QStringList kNotRecords{QStringLiteral("CancelToken"),  QStringLiteral("ApiResult"),
-                              QStringLiteral("Stream"),       QStringLiteral("TPlayerStream"),
-                              QStringLiteral("TPlayerState"), QStringLiteral("CornerRadii")};
+// Types with an equality that are no records: a handle compared by identity, the result
+// wrapper, whose hash is its data type's, and a painting parameter of the kit.
+const QStringList kNotRecords{QStringLiteral("CancelToken"), QStringLiteral("ApiResult"),
+                              QStringLiteral("CornerRadii")};
 
 } // namespace
 

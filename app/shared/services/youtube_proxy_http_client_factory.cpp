@@ -56,25 +56,6 @@ YoutubeProxyHttpClientFactory::create(std::optional<YoutubeProxyConfig> config,
     return client;
 }
 
-std::optional<QString>
-YoutubeProxyHttpClientFactory::getMediaPlaybackProxyUrl(const QString &mediaUrl) const
-{
-    const YoutubeProxyConfig active = getConfig();
-    if (active.enabled && active.isValid())
-        return active.mediaPlaybackProxyUrl();
-    const QUrl url(mediaUrl);
-    if (!url.isValid())
-        return std::nullopt;
-    for (const QNetworkProxy &proxy :
-         QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url))) {
-        if (proxy.type() == QNetworkProxy::HttpProxy && !proxy.hostName().isEmpty() &&
-            proxy.port() > 0) {
-            return QStringLiteral("http://%1:%2").arg(proxy.hostName()).arg(proxy.port());
-        }
-    }
-    return std::nullopt;
-}
-
 bool YoutubeProxyHttpClientFactory::shouldUseProxyForUrl(const QString &url)
 {
     static const QLatin1String kDomains[] = {

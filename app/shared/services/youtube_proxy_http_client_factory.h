@@ -35,11 +35,6 @@ public:
     create(std::optional<YoutubeProxyConfig> config = std::nullopt,
            std::chrono::milliseconds connectionTimeout = std::chrono::seconds(30)) const;
 
-    // The proxy for the media engine's requests to `mediaUrl`: the user's proxy when switched on
-    // and valid ("http://[user:password@]host:port", user name and password percent-encoded),
-    // else the system's HTTP proxy for that address ("http://host:port"), else none.
-    std::optional<QString> getMediaPlaybackProxyUrl(const QString &mediaUrl) const;
-
     // Whether the address's host belongs to YouTube (its site, short links, images, video
     // delivery, API and user-content hosts, or a subdomain of one).
     static bool shouldUseProxyForUrl(const QString &url);

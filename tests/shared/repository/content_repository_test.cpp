@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,10 @@ class DouyinImportTest : public ContentRepositoryTest
 protected:
     void SetUp() override
     {
+        // The import file's name comes from the fake clock, so tests running side by side
+        // would share it in the system's temporary folder: each test gets its own.
+        ASSERT_TRUE(tempDir.isValid());
+        qputenv("TMPDIR", QFile::encodeName(tempDir.path()));
         ContentRepositoryTest::SetUp();
         server.on("POST", "/content-source/user-douyin/import",
                   {ServerResponse::envelope(sampleSource().toJson())});
@@ -319,6 +324,7 @@ protected:
         return sent.isEmpty() ? QByteArray() : sent.last().body;
     }
 
+    QTemporaryDir tempDir;
     std::shared_ptr<RecordingMixSource> mixSource = std::make_shared<RecordingMixSource>();
     std::shared_ptr<RecordingUploader> uploader = std::make_shared<RecordingUploader>();
     ContentSourceDeviceImport deviceImport;

@@ -333,32 +333,6 @@ QCoro::Task<CrashSendOutcome> CrashReportingClient::captureMessage(QString messa
     return captureEvent(std::move(event));
 }
 
-QCoro::Task<CrashSendOutcome>
-CrashReportingClient::captureMessage(QString message, CrashLevel level, CrashScope scope)
-{
-    CrashEvent event;
-    event.level = level;
-    event.message = CrashMessage{std::move(message), std::nullopt, {}};
-    event.tags = std::move(scope.tags);
-    event.contexts = std::move(scope.contexts);
-    return captureEvent(std::move(event));
-}
-
-void CrashReportingClient::reportMessage(QString message, CrashLevel level, CrashScope scope)
-{
-    // Left running: the outcome is not awaited.
-    captureMessage(std::move(message), level, std::move(scope));
-}
-
-void CrashReportingClient::reportException(std::exception_ptr error, CrashScope scope)
-{
-    CrashEvent event;
-    event.tags = std::move(scope.tags);
-    event.contexts = std::move(scope.contexts);
-    // Left running: the outcome is not awaited.
-    captureException(std::move(error), std::move(event));
-}
-
 QCoro::Task<CrashSendOutcome> CrashReportingClient::captureLog(StructuredLogRecord record)
 {
     if (!m_dsn)

@@ -22,7 +22,6 @@
 #include "core/async/lifetime_guard.h"
 #include "core/time/clock.h"
 #include "shared/services/crash_reporting/crash_event.h"
-#include "shared/services/crash_reporting/crash_reporter.h"
 #include "shared/services/crash_reporting/native_crash_handler.h"
 #include "shared/storage/persisted_state_diagnostics.h"
 
@@ -130,7 +129,7 @@ enum class CrashSendOutcome {
     failed,
 };
 
-class CrashReportingClient final : public CrashReporter
+class CrashReportingClient
 {
 public:
     // A number in [0, 1) for each call.
@@ -140,7 +139,7 @@ public:
     CrashReportingClient(CrashReportingOptions options, const Clock &clock, RandomSource random,
                          CrashHostFacts host);
     // Aborts the envelopes in flight; their captures answer `failed`.
-    ~CrashReportingClient() override;
+    ~CrashReportingClient();
     CrashReportingClient(const CrashReportingClient &) = delete;
     CrashReportingClient &operator=(const CrashReportingClient &) = delete;
 
@@ -158,20 +157,13 @@ public:
     QCoro::Task<CrashSendOutcome> captureException(std::exception_ptr error, CrashEvent event = {});
     QCoro::Task<CrashSendOutcome> captureMessage(QString message,
                                                  CrashLevel level = CrashLevel::info);
-    // A message with the scope's tags and contexts.
-    QCoro::Task<CrashSendOutcome> captureMessage(QString message, CrashLevel level,
-                                                 CrashScope scope);
-
-    void reportMessage(QString message, CrashLevel level, CrashScope scope) override;
-    void reportException(std::exception_ptr error, CrashScope scope) override;
-
     // Passes the record through beforeSendLog and sends what is left as a log item.
     QCoro::Task<CrashSendOutcome> captureLog(StructuredLogRecord record);
 
     // Adds a breadcrumb to the trail that every later event carries before its own (oldest
     // first), once beforeBreadcrumb let it through; it is stamped with the clock's time when it
     // has none. The oldest give way beyond maxBreadcrumbs.
-    void addBreadcrumb(CrashBreadcrumb breadcrumb) override;
+    void addBreadcrumb(CrashBreadcrumb breadcrumb);
     const QList<CrashBreadcrumb> &breadcrumbs() const { return m_breadcrumbs; }
 
     // Whether a performance trace is to be sent: a draw below tracesSampleRate.

@@ -291,37 +291,4 @@ TEST_F(CrashReportingClientTest, TracesAreSampledBelowTheRateFromTheInjectedSour
     }
 }
 
-TEST_F(CrashReportingClientTest, BreadcrumbsTrailTheNextEventsAndScopedMessagesCarryTheirTags)
-{
-    consent = true;
-    const auto client = makeClient(dsn());
-    for (int i = 0; i < CrashReportingOptions{}.maxBreadcrumbs + 5; ++i) {
-        CrashBreadcrumb breadcrumb;
-        breadcrumb.category = QStringLiteral("player.native");
-        breadcrumb.message = QStringLiteral("phase %1").arg(i);
-        client->addBreadcrumb(breadcrumb);
-    }
-    ASSERT_EQ(client->breadcrumbs().size(), CrashReportingOptions{}.maxBreadcrumbs);
-    EXPECT_EQ(client->breadcrumbs().first().message, QStringLiteral("phase 5"));
-    EXPECT_EQ(client->breadcrumbs().first().timestamp, DateTime::fromQDateTime(clock.now()));
-
-    CrashScope scope;
-    scope.tags.insert(QStringLiteral("media.stall"), QStringLiteral("video_metadata_timeout"));
-    scope.contexts["media_player_stall"] = json::Object{{"platform", "windows"}};
-    client->reportMessage(QStringLiteral("Media video metadata stall"), CrashLevel::warning, scope);
-    ASSERT_TRUE(server.waitForRequests(1));
-    const QList<CrashEvent> events = velmo::testing::receivedEvents(server);
-    ASSERT_EQ(events.size(), 1);
-    const CrashEvent &sent = events.first();
-    EXPECT_EQ(sent.level, CrashLevel::warning);
-    EXPECT_EQ(sent.message->formatted, QStringLiteral("Media video metadata stall"));
-    EXPECT_EQ(sent.tags.value(QStringLiteral("media.stall")),
-              QStringLiteral("video_metadata_timeout"));
-    EXPECT_EQ(sent.contexts.at("media_player_stall"),
-              json::Value(json::Object{{"platform", "windows"}}));
-    ASSERT_EQ(sent.breadcrumbs.size(), CrashReportingOptions{}.maxBreadcrumbs);
-    EXPECT_EQ(sent.breadcrumbs.last().message,
-              QStringLiteral("phase %1").arg(CrashReportingOptions{}.maxBreadcrumbs + 4));
-}
-
 } // namespace
