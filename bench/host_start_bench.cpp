@@ -37,7 +37,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint &&
-            watched->objectName() == QStringLiteral("PlaceholderPage"))
+            watched->objectName() == QStringLiteral("AppPage"))
             painted = true;
         return false;
     }

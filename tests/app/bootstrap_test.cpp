@@ -4,12 +4,21 @@
 #include "bootstrap.h"
 
 #include "core/logging/bootstrap_log.h"
+#include "core/widgets/button.h"
+#include "core/widgets/router/router_view.h"
+#include "features/app/app_page.h"
 #include "features/app/bootstrap_error_app.h"
+#include "features/app_shell/privacy_consent_dialog.h"
+#include "features/app_shell/tab_scaffold.h"
+#include "features/app_shell/wide_sidebar_shell.h"
 #include "shared/storage/box_store.h"
 #include "shared/storage/preferences_store.h"
+#include "shared/storage/session_storage.h"
 #include "shared/sync/learning_sync.h"
 #include "shared/sync/outbox_store.h"
 #include "support/await_task.h"
+#include "support/demo_server.h"
+#include "support/fake_clock.h"
 #include "support/log_capture.h"
 #include "support/loopback_http_server.h"
 #include "support/recording_credential_store.h"
@@ -23,6 +32,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 namespace velmo {
@@ -158,7 +168,7 @@ TEST_F(BootstrapTest, AStartWithoutASignedInUserOpensTheGuestsBoxesAndShowsTheRo
     awaitTask(bootstrap(host, environment(), builder, platform()));
 
     ASSERT_NE(host.root(), nullptr);
-    EXPECT_EQ(host.root()->objectName(), QStringLiteral("PlaceholderPage"));
+    EXPECT_EQ(host.root()->objectName(), QStringLiteral("AppPage"));
     EXPECT_EQ(host.runs(), 1);
     EXPECT_EQ(openBoxes.size(), 3) << openBoxes.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(outboxBoxOpen);
@@ -227,6 +237,56 @@ TEST_F(BootstrapTest, TheEnginesReleaseDuringStartUpStopsItWithoutAScreen)
     };
     awaitTask(bootstrap(host, environment(), &buildRootScreen, std::move(slow)));
     EXPECT_EQ(host.runs(), 0);
+}
+
+// The whole program's start on its own pages, over the demo server: a signed-in user who finished
+// on-boarding starts for the first time, agrees on the splash page's consent dialog and lands on
+// the Home tab inside the desktop shell. The window is written as an image beside the tests'
+// binaries (app_shell_home.png).
+TEST_F(BootstrapTest, AFirstRunAsksForConsentThenShowsTheSignedInUsersHomeTab)
+{
+    testing::DemoServer::install(server);
+    testing::FakeClock earlierRun;
+    BootstrapPlatform start = platform();
+    AppRoot::StoresOpener openStores = start.openStores;
+    start.openStores = [this, openStores, &earlierRun] {
+        std::unique_ptr<LocalStores> stores = openStores();
+        awaitTask(SessionStorage(stores->preferences(), stores->secrets(), earlierRun)
+                      .saveSession(Session{QStringLiteral("s-1"),
+                                           DateTime::parse(QStringLiteral("2026-01-01T08:00:00Z")),
+                                           DateTime::parse(QStringLiteral("2026-01-01T08:00:00Z")),
+                                           DateTime::parse(QStringLiteral("2099-01-01T08:00:00Z")),
+                                           QStringLiteral("u1"), QStringLiteral("token-u1")}));
+        stores->persistedState().write(QStringLiteral("OnBoardingCubit"),
+                                       QByteArrayLiteral(R"({"completed":true})"));
+        return stores;
+    };
+    awaitTask(bootstrap(host, environment(), &buildRootScreen, std::move(start)));
+    auto *root = qobject_cast<AppPage *>(host.root());
+    ASSERT_NE(root, nullptr);
+    host.view()->window()->show();
+
+    // The dialog follows the splash page's first frame after 300 ms of the program's clock.
+    PrivacyConsentDialog *consent = nullptr;
+    ASSERT_TRUE(testing::waitUntil(
+        [&] {
+            consent = host.view()->window()->findChild<PrivacyConsentDialog *>();
+            return consent != nullptr;
+        },
+        5000));
+    QTest::mouseClick(consent->checkBox(), Qt::LeftButton);
+    QTest::mouseClick(consent->acceptButton(), Qt::LeftButton);
+
+    Router &router = root->routerView()->router();
+    ASSERT_TRUE(testing::waitUntil([&] { return router.currentLocation() == "/app"; }, 5000))
+        << router.currentLocation().toStdString();
+    EXPECT_NE(root->findChild<WideSidebarShell *>(), nullptr);
+    EXPECT_NE(root->findChild<TabScaffold *>(), nullptr);
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return host.view()->window()->findChild<PrivacyConsentDialog *>() == nullptr; }));
+    const QString shot =
+        qEnvironmentVariable("VELMO_BIN_DIR") + QStringLiteral("/app_shell_home.png");
+    EXPECT_TRUE(host.view()->window()->grab().save(shot)) << shot.toStdString();
 }
 
 TEST_F(BootstrapTest, TheRootsRouterStartsAtTheSplashScreenAndItsGuardsReadTheStoredState)

@@ -64,8 +64,9 @@ TEST_F(SidebarCubitTest, RestoresStoredRecords)
         store->write(SidebarCubit::storageKey(), QByteArray(c.record));
         SidebarCubit cubit(*store);
         EXPECT_EQ(cubit.state(), c.expected);
-        if (c.rewritten)
+        if (c.rewritten) {
             EXPECT_EQ(store->read(SidebarCubit::storageKey()), QByteArray(c.rewritten));
+        }
         cubit.close();
     }
 }
