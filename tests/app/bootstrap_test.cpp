@@ -99,6 +99,15 @@ public:
     QCoro::Task<QString> localTimezone() override { co_return QStringLiteral("Europe/Berlin"); }
 };
 
+// A file in the build's folder of test artefacts (beside the binaries), made when missing.
+QString testArtifactPath(const QString &name)
+{
+    const QString bin = qEnvironmentVariable("VELMO_BIN_DIR");
+    const QDir folder(bin.isEmpty() ? QDir::tempPath() : bin + QStringLiteral("/test-artifacts"));
+    QDir().mkpath(folder.path());
+    return folder.filePath(name);
+}
+
 class BootstrapTest : public ::testing::Test
 {
 protected:
@@ -242,7 +251,7 @@ TEST_F(BootstrapTest, TheEnginesReleaseDuringStartUpStopsItWithoutAScreen)
 // The whole program's start on its own pages, over the demo server: a signed-in user who finished
 // on-boarding starts for the first time, agrees on the splash page's consent dialog and lands on
 // the Home tab inside the desktop shell. The window is written as an image beside the tests'
-// binaries (app_shell_home.png).
+// binaries (test-artifacts/app_shell_home.png).
 TEST_F(BootstrapTest, AFirstRunAsksForConsentThenShowsTheSignedInUsersHomeTab)
 {
     testing::DemoServer::install(server);
@@ -257,14 +266,21 @@ TEST_F(BootstrapTest, AFirstRunAsksForConsentThenShowsTheSignedInUsersHomeTab)
                                            DateTime::parse(QStringLiteral("2026-01-01T08:00:00Z")),
                                            DateTime::parse(QStringLiteral("2099-01-01T08:00:00Z")),
                                            QStringLiteral("u1"), QStringLiteral("token-u1")}));
-        stores->persistedState().write(QStringLiteral("OnBoardingCubit"),
-                                       QByteArrayLiteral(R"({"completed":true})"));
         return stores;
     };
-    awaitTask(bootstrap(host, environment(), &buildRootScreen, std::move(start)));
+    RootBuilder builder = [](AppRoot &root, AudioHandler &audio, const OfflineEnv &offline,
+                             qint64 sessionStartMs) -> QCoro::Task<QWidget *> {
+        root.stores().persistedState().write(QStringLiteral("OnBoardingCubit"),
+                                             QByteArrayLiteral(R"({"completed":true})"));
+        co_return co_await buildRootScreen(root, audio, offline, sessionStartMs);
+    };
+    awaitTask(bootstrap(host, environment(), builder, std::move(start)));
     auto *root = qobject_cast<AppPage *>(host.root());
     ASSERT_NE(root, nullptr);
+    // What the engine does with the root view: fills its view with it and shows it.
     host.view()->window()->show();
+    root->resize(host.view()->size());
+    root->show();
 
     // The dialog follows the splash page's first frame after 300 ms of the program's clock.
     PrivacyConsentDialog *consent = nullptr;
@@ -278,14 +294,14 @@ TEST_F(BootstrapTest, AFirstRunAsksForConsentThenShowsTheSignedInUsersHomeTab)
     QTest::mouseClick(consent->acceptButton(), Qt::LeftButton);
 
     Router &router = root->routerView()->router();
-    ASSERT_TRUE(testing::waitUntil([&] { return router.currentLocation() == "/app"; }, 5000))
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return router.currentLocation() == QStringLiteral("/app"); }, 5000))
         << router.currentLocation().toStdString();
     EXPECT_NE(root->findChild<WideSidebarShell *>(), nullptr);
     EXPECT_NE(root->findChild<TabScaffold *>(), nullptr);
     ASSERT_TRUE(testing::waitUntil(
         [&] { return host.view()->window()->findChild<PrivacyConsentDialog *>() == nullptr; }));
-    const QString shot =
-        qEnvironmentVariable("VELMO_BIN_DIR") + QStringLiteral("/app_shell_home.png");
+    const QString shot = testArtifactPath(QStringLiteral("app_shell_home.png"));
     EXPECT_TRUE(host.view()->window()->grab().save(shot)) << shot.toStdString();
 }
 
