@@ -9,6 +9,8 @@
 #include "core/widgets/router/page_registry.h"
 #include "core/widgets/router/router_view.h"
 #include "features/app_shell/app_shell_pages.h"
+#include "features/app_shell/sidebar_cubit.h"
+#include "shared/storage/persisted_state_store.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +29,7 @@ constexpr QSize kWindow(1040, 680);
 struct Shell
 {
     SystemClock clock;
+    std::unique_ptr<PersistedStateStore> persisted = PersistedStateStore::open(QString());
     ProviderScope holders;
     PageRegistry pages;
     std::unique_ptr<Router> router;
@@ -34,6 +37,10 @@ struct Shell
 
     Shell()
     {
+        holders.eager<SidebarCubit>(
+            [this](ProviderLookup) { return std::make_unique<SidebarCubit>(*persisted); },
+            [](SidebarCubit &holder) { holder.close(); });
+        holders.start();
         AppShellServices services;
         services.clock = &clock;
         services.quit = [] {};
