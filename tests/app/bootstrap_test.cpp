@@ -251,7 +251,7 @@ TEST_F(BootstrapTest, TheEnginesReleaseDuringStartUpStopsItWithoutAScreen)
 // The whole program's start on its own pages, over the demo server: a signed-in user who finished
 // on-boarding starts for the first time, agrees on the splash page's consent dialog and lands on
 // the Home tab inside the desktop shell. The window is written as an image beside the tests'
-// binaries (test-artifacts/app_shell_home.png).
+// binaries (test-artifacts/app_shell_consent.png with the box ticked, app_shell_home.png).
 TEST_F(BootstrapTest, AFirstRunAsksForConsentThenShowsTheSignedInUsersHomeTab)
 {
     testing::DemoServer::install(server);
@@ -291,6 +291,8 @@ TEST_F(BootstrapTest, AFirstRunAsksForConsentThenShowsTheSignedInUsersHomeTab)
         },
         5000));
     QTest::mouseClick(consent->checkBox(), Qt::LeftButton);
+    const QString consentShot = testArtifactPath(QStringLiteral("app_shell_consent.png"));
+    EXPECT_TRUE(host.view()->window()->grab().save(consentShot)) << consentShot.toStdString();
     QTest::mouseClick(consent->acceptButton(), Qt::LeftButton);
 
     Router &router = root->routerView()->router();
