@@ -109,6 +109,7 @@ PrivacyConsentDialog::PrivacyConsentDialog(Callbacks callbacks, QWidget *parent)
     m_agreement = makeText(kBodySize, QFont::Normal, texts);
     m_agreement->setObjectName(QStringLiteral("privacyConsentAgreement"));
     m_agreement->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    m_agreement->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     connect(m_agreement, &QLabel::linkActivated, this, [this](const QString &link) {
         if (m_callbacks.openLink)
             m_callbacks.openLink(link);
