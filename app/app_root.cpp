@@ -7,22 +7,21 @@
 #include "core/services/clip_audio_platform.h"
 #include "core/services/network_information_connectivity.h"
 #include "core/utils/stack_trace.h"
-#include "features/app/locale_cubit.h"
-#include "features/app/theme_mode_cubit.h"
-#include "features/app_config/app_config_cubit.h"
 #include "features/app_config/gui_lifecycle_events.h"
-#include "features/audio_player/audio_player_cubit.h"
+#include "features/app_shell/app_shell_pages.h"
 #include "features/router/stored_route_guard_inputs.h"
-#include "l10n/app_localizations_lookup.h"
 #include "shared/models/content/podcast_search_result.h"
 #include "shared/models/link_import/link_import_response.h"
 #include "shared/models/transcript/subtitle.h"
 #include "shared/models/user/user_word.h"
-#include "shared/repository/config_repository.h"
 #include "shared/storage/app_storage_dir.h"
 #include "shared/storage/import_source_cache.h"
 #include "shared/storage/session_storage.h"
 #include "shared/storage/youtube_proxy_config_storage.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <stdexcept>
 
@@ -288,6 +287,20 @@ void AppRoot::createAudioHandler()
 
 void AppRoot::createRouter()
 {
+    AppShellServices shell;
+    shell.clock = &m_clock;
+    shell.initializeAnalytics = [this](bool lifecycle, bool rageclick, bool screen) {
+        return m_analyticsService->initialize(lifecycle, rageclick, screen);
+    };
+    shell.hasValidSession = [this] {
+        return SessionStorage(m_stores->preferences(), m_stores->secrets(), m_clock)
+            .hasValidSession();
+    };
+    shell.quit = [this] { m_quit(); };
+    shell.openAddress = [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); };
+    shell.userAgreementAddress = Constant::userAgreementUrl();
+    shell.userPrivacyAddress = Constant::userPrivacyUrl();
+    registerAppShellPages(m_pages, std::move(shell));
     AppRouterServices services;
     services.guards = storedRouteGuardInputs(
         RouteGuardStores{[this]() -> PreferencesStore & { return m_stores->preferences(); },
@@ -325,43 +338,8 @@ void AppRoot::startProviders()
         throw std::logic_error("the providers are started already");
     m_connectivity = std::make_unique<NetworkInformationConnectivity>();
 
-    // The repositories (all lazy, each over the API client and its prefix) and then the app-wide
-    // holders are listed here in their order; start() builds the eager holders, which pull the
-    // repositories they are built from.
-    ApiClient &client = *m_apiClient;
-    m_repositories.lazy<ConfigRepository>(
-        [&client](ProviderLookup) { return std::make_unique<ConfigRepository>(client); });
-
-    m_holders.eager<AppConfigCubit>(
-        [this](ProviderLookup scope) {
-            AppConfigEnvironment environment;
-            environment.client = m_apiClient.get();
-            environment.networkStatus = &m_networkStatus;
-            environment.store = &m_stores->persistedState();
-            environment.clock = &m_clock;
-            environment.processState = &m_processState;
-            environment.lifecycle = m_lifecycleEvents.get();
-            environment.flushLearningSync = [] { LearningSync::flush(); };
-            environment.refreshTimezone = [this] { m_timezone.refreshAppTimezone(); };
-            environment.retryTranscriptDiagnostics = [this] { m_transcriptDiagnostics.retry(); };
-            return std::make_unique<AppConfigCubit>(scope.get<ConfigRepository>(), *m_connectivity,
-                                                    std::move(environment));
-        },
-        [](AppConfigCubit &holder) { holder.close(); });
-    PreferencesStore &preferences = m_stores->preferences();
-    m_holders.eager<LocaleCubit>(
-        [&preferences](ProviderLookup) {
-            return std::make_unique<LocaleCubit>(preferences, &systemPreferredLocales);
-        },
-        [](LocaleCubit &holder) { holder.close(); });
-    m_holders.eager<ThemeModeCubit>(
-        [&preferences](ProviderLookup) { return std::make_unique<ThemeModeCubit>(preferences); },
-        [](ThemeModeCubit &holder) { holder.close(); });
-    m_holders.lazy<AudioPlayerCubit>(
-        [this](ProviderLookup) {
-            return std::make_unique<AudioPlayerCubit>(*m_audioHandler, m_stores->persistedState());
-        },
-        [](AudioPlayerCubit &holder) { holder.close(); });
+    addRepositoryProviders();
+    addHolderProviders();
     m_holders.start();
 }
 

@@ -66,6 +66,8 @@
 #include "shared/sync/session_api_source.h"
 #include "toolkit_error_forwarding.h"
 
+#include <QCoreApplication>
+
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -145,6 +147,9 @@ public:
     PageRegistry &pages() { return m_pages; }
     // The application's router, made by start(); throws std::logic_error before.
     AppRouter &router();
+    // What closing the application does (the consent's refusal): quits the event loop unless
+    // replaced.
+    void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
     // The repositories and, inside them, the app-wide holders, found by type.
     ProviderScope &repositories() { return m_repositories; }
     ProviderScope &holders() { return m_holders; }
@@ -170,6 +175,9 @@ private:
     void openPersistedState();
     void createAudioHandler();
     void createRouter();
+    // The provider lists (app_providers.cpp), in their order.
+    void addRepositoryProviders();
+    void addHolderProviders();
 
     // Declared in creation order, so members go in the reverse order.
     InstalledEnvironment m_environment;
@@ -199,6 +207,7 @@ private:
     // The built-in catalog until the catalog's own load is built.
     OnceFontCatalogService m_fontCatalog{{}};
     bool m_started = false;
+    std::function<void()> m_quit = [] { QCoreApplication::quit(); };
     std::unique_ptr<LocalStores> m_stores;
     std::unique_ptr<YoutubeProxyConfigStorage> m_proxyConfig;
     std::unique_ptr<YoutubeProxyHttpClientFactory> m_proxyClients;

@@ -11,12 +11,10 @@
 #include "core/services/wechat_bootstrap.h"
 #include "core/utils/stack_trace.h"
 #include "core/widgets/qt_screen_info.h"
-#include "core/widgets/theme/system_appearance.h"
-#include "features/app/app_appearance.h"
+#include "features/app/app_page.h"
 #include "features/app/bootstrap_error_app.h"
 #include "features/app/locale_cubit.h"
 #include "features/app/media_engine.h"
-#include "features/app/placeholder_page.h"
 #include "features/app/theme_mode_cubit.h"
 #include "features/app_config/app_config.h"
 #include "features/app_config/app_config_cubit.h"
@@ -126,19 +124,25 @@ BootstrapPlatform BootstrapPlatform::system()
     return platform;
 }
 
-QCoro::Task<QWidget *> buildRootScreen(AppRoot &root, AudioHandler &, const OfflineEnv &, qint64)
+QCoro::Task<QWidget *> buildRootScreen(AppRoot &root, AudioHandler &audioHandler,
+                                       const OfflineEnv &, qint64)
 {
     root.startProviders();
-    auto *page = new PlaceholderPage;
+    ProviderScope &holders = root.holders();
+    AppPageServices services;
+    services.router = &root.router().router();
+    services.pages = &root.pages();
+    services.themeModes = &holders.get<ThemeModeCubit>();
+    services.locales = &holders.get<LocaleCubit>();
+    services.audioHandler = &audioHandler;
+    services.lifecycle = &root.lifecycleEvents();
+    services.clock = &root.clock();
+    auto *page = new AppPage(services);
     // Every scroll area of the application scrolls the application's way while the page shows;
     // the installer goes with the page, and so does its filter.
     if (QCoreApplication *application = QCoreApplication::instance())
         application->installEventFilter(
             new ScrollBehaviorInstaller(AppConfig::scrollBehavior(), page));
-    // The page follows the user's interface language and light or dark choice.
-    ProviderScope &holders = root.holders();
-    bindApplicationTheme(holders.get<ThemeModeCubit>(), *new SystemAppearance(page), *page);
-    bindLocalizations(holders.get<LocaleCubit>(), *page);
     co_return page;
 }
 

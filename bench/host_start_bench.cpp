@@ -36,8 +36,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint &&
-            watched->objectName() == QStringLiteral("PlaceholderPage"))
+        if (event->type() == QEvent::Paint && watched->objectName() == QStringLiteral("AppPage"))
             painted = true;
         return false;
     }

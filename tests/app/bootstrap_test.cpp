@@ -4,12 +4,21 @@
 #include "bootstrap.h"
 
 #include "core/logging/bootstrap_log.h"
+#include "core/widgets/button.h"
+#include "core/widgets/router/router_view.h"
+#include "features/app/app_page.h"
 #include "features/app/bootstrap_error_app.h"
+#include "features/app_shell/privacy_consent_dialog.h"
+#include "features/app_shell/tab_scaffold.h"
+#include "features/app_shell/wide_sidebar_shell.h"
 #include "shared/storage/box_store.h"
 #include "shared/storage/preferences_store.h"
+#include "shared/storage/session_storage.h"
 #include "shared/sync/learning_sync.h"
 #include "shared/sync/outbox_store.h"
 #include "support/await_task.h"
+#include "support/demo_server.h"
+#include "support/fake_clock.h"
 #include "support/log_capture.h"
 #include "support/loopback_http_server.h"
 #include "support/recording_credential_store.h"
@@ -23,6 +32,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 namespace velmo {
@@ -88,6 +98,15 @@ class FixedTimezone final : public TimezoneSource
 public:
     QCoro::Task<QString> localTimezone() override { co_return QStringLiteral("Europe/Berlin"); }
 };
+
+// A file in the build's folder of test artefacts (beside the binaries), made when missing.
+QString testArtifactPath(const QString &name)
+{
+    const QString bin = qEnvironmentVariable("VELMO_BIN_DIR");
+    const QDir folder(bin.isEmpty() ? QDir::tempPath() : bin + QStringLiteral("/test-artifacts"));
+    QDir().mkpath(folder.path());
+    return folder.filePath(name);
+}
 
 class BootstrapTest : public ::testing::Test
 {
@@ -158,7 +177,7 @@ TEST_F(BootstrapTest, AStartWithoutASignedInUserOpensTheGuestsBoxesAndShowsTheRo
     awaitTask(bootstrap(host, environment(), builder, platform()));
 
     ASSERT_NE(host.root(), nullptr);
-    EXPECT_EQ(host.root()->objectName(), QStringLiteral("PlaceholderPage"));
+    EXPECT_EQ(host.root()->objectName(), QStringLiteral("AppPage"));
     EXPECT_EQ(host.runs(), 1);
     EXPECT_EQ(openBoxes.size(), 3) << openBoxes.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(outboxBoxOpen);
@@ -227,6 +246,65 @@ TEST_F(BootstrapTest, TheEnginesReleaseDuringStartUpStopsItWithoutAScreen)
     };
     awaitTask(bootstrap(host, environment(), &buildRootScreen, std::move(slow)));
     EXPECT_EQ(host.runs(), 0);
+}
+
+// The whole program's start on its own pages, over the demo server: a signed-in user who finished
+// on-boarding starts for the first time, agrees on the splash page's consent dialog and lands on
+// the Home tab inside the desktop shell. The window is written as an image beside the tests'
+// binaries (test-artifacts/app_shell_consent.png with the box ticked, app_shell_home.png).
+TEST_F(BootstrapTest, AFirstRunAsksForConsentThenShowsTheSignedInUsersHomeTab)
+{
+    testing::DemoServer::install(server);
+    testing::FakeClock earlierRun;
+    BootstrapPlatform start = platform();
+    AppRoot::StoresOpener openStores = start.openStores;
+    start.openStores = [this, openStores, &earlierRun] {
+        std::unique_ptr<LocalStores> stores = openStores();
+        awaitTask(SessionStorage(stores->preferences(), stores->secrets(), earlierRun)
+                      .saveSession(Session{QStringLiteral("s-1"),
+                                           DateTime::parse(QStringLiteral("2026-01-01T08:00:00Z")),
+                                           DateTime::parse(QStringLiteral("2026-01-01T08:00:00Z")),
+                                           DateTime::parse(QStringLiteral("2099-01-01T08:00:00Z")),
+                                           QStringLiteral("u1"), QStringLiteral("token-u1")}));
+        return stores;
+    };
+    RootBuilder builder = [](AppRoot &root, AudioHandler &audio, const OfflineEnv &offline,
+                             qint64 sessionStartMs) -> QCoro::Task<QWidget *> {
+        root.stores().persistedState().write(QStringLiteral("OnBoardingCubit"),
+                                             QByteArrayLiteral(R"({"completed":true})"));
+        co_return co_await buildRootScreen(root, audio, offline, sessionStartMs);
+    };
+    awaitTask(bootstrap(host, environment(), builder, std::move(start)));
+    auto *root = qobject_cast<AppPage *>(host.root());
+    ASSERT_NE(root, nullptr);
+    // What the engine does with the root view: fills its view with it and shows it.
+    host.view()->window()->show();
+    root->resize(host.view()->size());
+    root->show();
+
+    // The dialog follows the splash page's first frame after 300 ms of the program's clock.
+    PrivacyConsentDialog *consent = nullptr;
+    ASSERT_TRUE(testing::waitUntil(
+        [&] {
+            consent = host.view()->window()->findChild<PrivacyConsentDialog *>();
+            return consent != nullptr;
+        },
+        5000));
+    QTest::mouseClick(consent->checkBox(), Qt::LeftButton);
+    const QString consentShot = testArtifactPath(QStringLiteral("app_shell_consent.png"));
+    EXPECT_TRUE(host.view()->window()->grab().save(consentShot)) << consentShot.toStdString();
+    QTest::mouseClick(consent->acceptButton(), Qt::LeftButton);
+
+    Router &router = root->routerView()->router();
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return router.currentLocation() == QStringLiteral("/app"); }, 5000))
+        << router.currentLocation().toStdString();
+    EXPECT_NE(root->findChild<WideSidebarShell *>(), nullptr);
+    EXPECT_NE(root->findChild<TabScaffold *>(), nullptr);
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return host.view()->window()->findChild<PrivacyConsentDialog *>() == nullptr; }));
+    const QString shot = testArtifactPath(QStringLiteral("app_shell_home.png"));
+    EXPECT_TRUE(host.view()->window()->grab().save(shot)) << shot.toStdString();
 }
 
 TEST_F(BootstrapTest, TheRootsRouterStartsAtTheSplashScreenAndItsGuardsReadTheStoredState)

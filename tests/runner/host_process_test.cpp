@@ -96,8 +96,7 @@ TEST_F(HostProcessTest, SecondStartRaisesTheRunningWindowAndExitsZero)
         QStringLiteral("/bin/sh"),
         {QStringLiteral("-c"), QStringLiteral("exec \"$0\" plain \"$(printf '\\377')\""), host()});
     QByteArray output;
-    ASSERT_TRUE(waitForOutput(first, output, "root view shown: PlaceholderPage"))
-        << output.toStdString();
+    ASSERT_TRUE(waitForOutput(first, output, "root view shown: AppPage")) << output.toStdString();
 
     QProcess *second = start(host());
     ASSERT_TRUE(second->waitForFinished(kStartTimeoutMs));

@@ -25,7 +25,7 @@ TEST(HostWindow, OpensAtTheFirstFrameShowsTheApplicationAndReleasesTheEngineOnCl
     QPointer<QWidget> placeholder;
     ASSERT_TRUE(velmo::testing::waitUntil(
         [&] {
-            placeholder = topLevel->findChild<QWidget *>(QStringLiteral("PlaceholderPage"));
+            placeholder = topLevel->findChild<QWidget *>(QStringLiteral("AppPage"));
             return placeholder != nullptr;
         },
         10000));

@@ -5,7 +5,15 @@
 #include "app_root.h"
 
 #include "core/config/constant.h"
+#include "features/app/locale_cubit.h"
+#include "features/app/theme_mode_cubit.h"
 #include "features/app_config/app_config_cubit.h"
+#include "features/app_shell/sidebar_cubit.h"
+#include "features/audio_player/audio_player_cubit.h"
+#include "features/onboarding/onboarding_cubit.h"
+#include "shared/repository/config_repository.h"
+#include "shared/repository/transcript_repository.h"
+#include "shared/repository/user_repository.h"
 #include "shared/storage/import_source_cache.h"
 #include "shared/storage/session_storage.h"
 #include "shared/sync/outbox_store.h"
@@ -16,6 +24,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <typeindex>
+#include <vector>
 
 namespace velmo {
 namespace {
@@ -142,6 +153,12 @@ TEST_F(AppRootTest, StartUpWiresTheRootsObjectsAndTheStaticEntriesLiveExactlyAsL
     root->startProviders();
     ASSERT_NE(root->holders().find<AppConfigCubit>(), nullptr);
     EXPECT_TRUE(root->stores().persistedState().read(QStringLiteral("AppConfigCubit")).has_value());
+    // The eager holders in their order.
+    EXPECT_EQ(root->holders().creationOrder(),
+              (std::vector<std::type_index>{typeid(AppConfigCubit), typeid(LocaleCubit),
+                                            typeid(ThemeModeCubit), typeid(SidebarCubit),
+                                            typeid(OnBoardingCubit), typeid(AudioPlayerCubit)}));
+    EXPECT_TRUE(root->stores().persistedState().read(QStringLiteral("SidebarCubit")).has_value());
     EXPECT_TRUE(testing::waitUntil(
         [this] { return !server.requestsTo("/app-version/channel-flags").isEmpty(); }));
     EXPECT_FALSE(root->processState().appOffline());
@@ -154,6 +171,39 @@ TEST_F(AppRootTest, StartUpWiresTheRootsObjectsAndTheStaticEntriesLiveExactlyAsL
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().contains("\"userId\":\"u2\""));
 }
+
+// The repositories the eager holders do not use wait for their first lookup, which builds the
+// one instance every later lookup gets; a first run's on-boarding takes its native language from
+// the stored interface language.
+class AppRootProvidersTest
+    : public AppRootTest,
+      public ::testing::WithParamInterface<std::pair<const char *, const char *>>
+{};
+
+TEST_P(AppRootProvidersTest, BuildLazyEntriesOnceOnFirstLookupAndSeedOnBoardingFromTheLocale)
+{
+    const auto [stored, nativeLanguage] = GetParam();
+    awaitTask(done(stores->preferences().setString(QStringLiteral("app_locale"),
+                                                   QString::fromLatin1(stored))));
+    auto root = std::make_shared<AppRoot>(Environment::parse("ENV=test\n"),
+                                          std::make_unique<SystemTimezoneSource>());
+    awaitTask(start(root));
+    root->startProviders();
+
+    EXPECT_EQ(root->holders().get<OnBoardingCubit>().state().nativeLanguage,
+              QString::fromLatin1(nativeLanguage));
+    ProviderScope &repositories = root->repositories();
+    EXPECT_NE(repositories.find<ConfigRepository>(), nullptr);
+    EXPECT_EQ(repositories.find<UserRepository>(), nullptr);
+    UserRepository &first = root->holders().get<UserRepository>();
+    EXPECT_EQ(&root->holders().get<UserRepository>(), &first);
+    EXPECT_EQ(repositories.find<UserRepository>(), &first);
+    EXPECT_EQ(repositories.find<TranscriptRepository>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredLocales, AppRootProvidersTest,
+                         ::testing::Values(std::pair{"zh_Hant_TW", "zh-Hant-TW"},
+                                           std::pair{"zh_CN", "zh"}, std::pair{"en", "zh"}));
 
 TEST_F(AppRootTest, StartUpStopsQuietlyWhenTheRootGoesWhileItWaits)
 {

@@ -1,0 +1,111 @@
+// The application's providers: which server repositories and which app-wide holders exist for the
+// whole run, in their order, what each is built from and whether it is built at start or on its
+// first lookup. Repositories are listed outside, holders inside; a creation function sees the
+// entries listed before its own. A holder or repository of a later feature joins its list here
+// with one entry, at its place in the order.
+
+#include "app_root.h"
+
+#include "features/app/locale_cubit.h"
+#include "features/app/theme_mode_cubit.h"
+#include "features/app_config/app_config_cubit.h"
+#include "features/app_shell/sidebar_cubit.h"
+#include "features/audio_player/audio_player_cubit.h"
+#include "features/onboarding/onboarding_cubit.h"
+#include "l10n/app_locale.h"
+#include "l10n/app_localizations_lookup.h"
+#include "shared/repository/auth_repository.h"
+#include "shared/repository/collection_repository.h"
+#include "shared/repository/config_repository.h"
+#include "shared/repository/helper_repository.h"
+#include "shared/repository/review_repository.h"
+#include "shared/repository/sentence_understanding_repository.h"
+#include "shared/repository/transcript_media_repository.h"
+#include "shared/repository/transcript_overview_repository.h"
+#include "shared/repository/transcript_practice_repository.h"
+#include "shared/repository/transcript_repository.h"
+#include "shared/repository/user_repository.h"
+#include "shared/repository/user_words_repository.h"
+
+namespace velmo {
+
+namespace {
+
+// A repository over the shared API client, under its own path prefix.
+template<typename T>
+void addRepository(ProviderScope &scope, ApiClient &client)
+{
+    scope.lazy<T>([&client](ProviderLookup) { return std::make_unique<T>(client); });
+}
+
+// A holder closed when the scope closes.
+template<typename T>
+void addHolder(ProviderScope &scope, ProviderScope::Creation creation,
+               ProviderScope::Create<T> create)
+{
+    scope.add<T>(creation, std::move(create), [](T &holder) { holder.close(); });
+}
+
+constexpr ProviderScope::Creation atOnce = ProviderScope::Creation::eager;
+
+} // namespace
+
+void AppRoot::addRepositoryProviders()
+{
+    ApiClient &client = *m_apiClient;
+    addRepository<ConfigRepository>(m_repositories, client);
+    addRepository<AuthRepository>(m_repositories, client);
+    addRepository<UserRepository>(m_repositories, client);
+    addRepository<HelperRepository>(m_repositories, client);
+    addRepository<CollectionRepository>(m_repositories, client);
+    addRepository<TranscriptRepository>(m_repositories, client);
+    addRepository<TranscriptMediaRepository>(m_repositories, client);
+    addRepository<TranscriptOverviewRepository>(m_repositories, client);
+    addRepository<TranscriptPracticeRepository>(m_repositories, client);
+    addRepository<UserWordsRepository>(m_repositories, client);
+    addRepository<ReviewRepository>(m_repositories, client);
+    addRepository<SentenceUnderstandingRepository>(m_repositories, client);
+}
+
+void AppRoot::addHolderProviders()
+{
+    PreferencesStore &preferences = m_stores->preferences();
+    PersistedStateStore &persisted = m_stores->persistedState();
+
+    addHolder<AppConfigCubit>(m_holders, atOnce, [this](ProviderLookup scope) {
+        AppConfigEnvironment environment;
+        environment.client = m_apiClient.get();
+        environment.networkStatus = &m_networkStatus;
+        environment.store = &m_stores->persistedState();
+        environment.clock = &m_clock;
+        environment.processState = &m_processState;
+        environment.lifecycle = m_lifecycleEvents.get();
+        environment.flushLearningSync = [] { LearningSync::flush(); };
+        environment.refreshTimezone = [this] { m_timezone.refreshAppTimezone(); };
+        environment.retryTranscriptDiagnostics = [this] { m_transcriptDiagnostics.retry(); };
+        return std::make_unique<AppConfigCubit>(scope.get<ConfigRepository>(), *m_connectivity,
+                                                std::move(environment));
+    });
+    addHolder<LocaleCubit>(m_holders, atOnce, [&preferences](ProviderLookup) {
+        return std::make_unique<LocaleCubit>(preferences, &systemPreferredLocales);
+    });
+    addHolder<ThemeModeCubit>(m_holders, atOnce, [&preferences](ProviderLookup) {
+        return std::make_unique<ThemeModeCubit>(preferences);
+    });
+    addHolder<SidebarCubit>(m_holders, atOnce, [&persisted](ProviderLookup) {
+        return std::make_unique<SidebarCubit>(persisted);
+    });
+    // A first run's native language follows the interface language: traditional Chinese keeps
+    // its own, everything else starts from "zh".
+    addHolder<OnBoardingCubit>(m_holders, atOnce, [&persisted](ProviderLookup scope) {
+        const AppLocale locale = scope.get<LocaleCubit>().effectiveLocale();
+        return std::make_unique<OnBoardingCubit>(
+            persisted, OnBoardingCubit::nativeLanguageFor(AppLocale::optionCode(locale),
+                                                          locale.toLanguageTag()));
+    });
+    addHolder<AudioPlayerCubit>(m_holders, atOnce, [this, &persisted](ProviderLookup) {
+        return std::make_unique<AudioPlayerCubit>(*m_audioHandler, persisted);
+    });
+}
+
+} // namespace velmo

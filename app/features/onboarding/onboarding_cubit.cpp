@@ -1,0 +1,64 @@
+#include "features/onboarding/onboarding_cubit.h"
+
+#include "core/utils/language_matcher.h"
+
+#include <QList>
+
+namespace velmo {
+
+OnBoardingState OnBoardingState::fromJson(const json::Value &value)
+{
+    const json::ObjectReader in(value, "OnBoardingState");
+    OnBoardingState state;
+    state.nativeLanguage = in.valueOr<QString>("nativeLanguage", state.nativeLanguage);
+    state.learningLanguage =
+        in.optional<QList<QString>>("learningLanguage").value_or(QList<QString>{});
+    state.dailyGoalMinutes = in.valueOr<int>("dailyGoalMinutes", kDefaultDailyGoalMinutes);
+    state.learningLevel = in.valueOr<int>("learningLevel", 0);
+    state.completed = in.valueOr<bool>("completed", false);
+    return state;
+}
+
+json::Object OnBoardingState::toJson() const
+{
+    json::ObjectWriter out;
+    out.set("nativeLanguage", nativeLanguage)
+        .set("learningLanguage", QList<QString>(learningLanguage))
+        .set("dailyGoalMinutes", dailyGoalMinutes)
+        .set("learningLevel", learningLevel)
+        .set("completed", completed);
+    return out.take();
+}
+
+QString toString(const OnBoardingState &state)
+{
+    return QStringLiteral("OnBoardingState(nativeLanguage: %1, learningLanguage: [%2], "
+                          "dailyGoalMinutes: %3, learningLevel: %4, completed: %5)")
+        .arg(state.nativeLanguage, state.learningLanguage.join(QStringLiteral(", ")))
+        .arg(state.dailyGoalMinutes)
+        .arg(state.learningLevel)
+        .arg(state.completed ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+namespace {
+
+OnBoardingState initialState(QString nativeLanguage)
+{
+    OnBoardingState state;
+    state.nativeLanguage = std::move(nativeLanguage);
+    return state;
+}
+
+} // namespace
+
+OnBoardingCubit::OnBoardingCubit(PersistedStateStore &store, QString nativeLanguage,
+                                 QObject *parent)
+    : HydratedCubit(initialState(std::move(nativeLanguage)), store, storageKey(), parent)
+{}
+
+QString OnBoardingCubit::nativeLanguageFor(const QString &optionCode, const QString &languageTag)
+{
+    return LanguageMatcher::isTraditionalChinese(languageTag) ? optionCode : QStringLiteral("zh");
+}
+
+} // namespace velmo

@@ -1,0 +1,54 @@
+#pragma once
+
+// The on-boarding answers (native language, languages to learn, level, daily goal) and whether
+// on-boarding was finished. One holder lives for the whole run (an app-wide provider); its
+// record is kept in the persisted-state store under "OnBoardingCubit", where the route guards
+// read `completed` too.
+//
+// This holder carries the record and its storage only; the on-boarding screens add their
+// operations to it.
+
+#include "core/json/json.h"
+#include "shared/cubit/hydrated_cubit.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace velmo {
+
+struct OnBoardingState
+{
+    static constexpr int kDefaultDailyGoalMinutes = 5;
+
+    QString nativeLanguage = QStringLiteral("zh");
+    QStringList learningLanguage;
+    int dailyGoalMinutes = kDefaultDailyGoalMinutes;
+    int learningLevel = 0;
+    bool completed = false;
+
+    bool operator==(const OnBoardingState &) const = default;
+
+    // Missing or null members read as the initial values; a member of another kind throws.
+    static OnBoardingState fromJson(const json::Value &value);
+    json::Object toJson() const;
+};
+
+QString toString(const OnBoardingState &state);
+
+class OnBoardingCubit : public HydratedCubit<OnBoardingState>
+{
+public:
+    static QString storageKey() { return QStringLiteral("OnBoardingCubit"); }
+
+    // Starts from the initial record with `nativeLanguage`, then the stored record replaces it.
+    // The store outlives the holder.
+    OnBoardingCubit(PersistedStateStore &store, QString nativeLanguage = QStringLiteral("zh"),
+                    QObject *parent = nullptr);
+
+    // The native language of a first run for the interface locale given as a language tag:
+    // traditional Chinese keeps its option code ("zh-Hant-TW", "yue-Hant"), anything else is
+    // "zh".
+    static QString nativeLanguageFor(const QString &optionCode, const QString &languageTag);
+};
+
+} // namespace velmo
