@@ -17,6 +17,7 @@
 #include "shared/repository/auth_repository.h"
 #include "shared/repository/collection_repository.h"
 #include "shared/repository/config_repository.h"
+#include "shared/repository/content_repository.h"
 #include "shared/repository/helper_repository.h"
 #include "shared/repository/review_repository.h"
 #include "shared/repository/sentence_understanding_repository.h"
@@ -24,6 +25,8 @@
 #include "shared/repository/transcript_overview_repository.h"
 #include "shared/repository/transcript_practice_repository.h"
 #include "shared/repository/transcript_repository.h"
+#include "shared/repository/transcript_sentences_repository.h"
+#include "shared/repository/translate_repository.h"
 #include "shared/repository/user_repository.h"
 #include "shared/repository/user_words_repository.h"
 
@@ -53,15 +56,25 @@ constexpr ProviderScope::Creation atOnce = ProviderScope::Creation::eager;
 void AppRoot::addRepositoryProviders()
 {
     ApiClient &client = *m_apiClient;
+    m_sessionStorage =
+        std::make_unique<SessionStorage>(m_stores->preferences(), m_stores->secrets(), m_clock);
     addRepository<ConfigRepository>(m_repositories, client);
-    addRepository<AuthRepository>(m_repositories, client);
+    m_repositories.lazy<AuthRepository>([this, &client](ProviderLookup) {
+        return std::make_unique<AuthRepository>(client, m_deviceInfo);
+    });
     addRepository<UserRepository>(m_repositories, client);
     addRepository<HelperRepository>(m_repositories, client);
     addRepository<CollectionRepository>(m_repositories, client);
     addRepository<TranscriptRepository>(m_repositories, client);
+    addRepository<TranscriptSentencesRepository>(m_repositories, client);
+    addRepository<ContentSourceRepository>(m_repositories, client);
+    addRepository<TranslateRepository>(m_repositories, client);
     addRepository<TranscriptMediaRepository>(m_repositories, client);
     addRepository<TranscriptOverviewRepository>(m_repositories, client);
-    addRepository<TranscriptPracticeRepository>(m_repositories, client);
+    m_repositories.lazy<TranscriptPracticeRepository>([this, &client](ProviderLookup) {
+        return std::make_unique<TranscriptPracticeRepository>(client, *m_sessionStorage,
+                                                              m_serverClock);
+    });
     addRepository<UserWordsRepository>(m_repositories, client);
     addRepository<ReviewRepository>(m_repositories, client);
     addRepository<SentenceUnderstandingRepository>(m_repositories, client);

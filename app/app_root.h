@@ -42,6 +42,7 @@
 #include "core/services/app_timezone.h"
 #include "core/services/audio_handler.h"
 #include "core/services/connectivity_monitor.h"
+#include "core/services/device_info_service.h"
 #include "core/services/font_catalog_service.h"
 #include "core/services/player_control_diagnostics.h"
 #include "core/services/transcript_diagnostics.h"
@@ -61,6 +62,7 @@
 #include "shared/storage/local_stores.h"
 #include "shared/storage/offline_env.h"
 #include "shared/storage/persisted_state_diagnostics.h"
+#include "shared/storage/session_storage.h"
 #include "shared/storage/youtube_proxy_config_storage.h"
 #include "shared/sync/learning_sync.h"
 #include "shared/sync/session_api_source.h"
@@ -224,6 +226,9 @@ private:
     std::optional<OfflineEnv> m_offlineEnv;
     std::unique_ptr<AudioHandler> m_audioHandler;
     std::unique_ptr<ConnectivityMonitor> m_connectivity;
+    // What the repositories read of the device and of the stored session.
+    DeviceInfoService m_deviceInfo;
+    std::unique_ptr<SessionStorage> m_sessionStorage;
     ProviderScope m_repositories;
     ProviderScope m_holders{&m_repositories};
     PageRegistry m_pages;
