@@ -71,7 +71,8 @@ void BM_DecodeCatalogOnTheWorker(benchmark::State &state)
     const QByteArray body = catalogBody();
     for (auto _ : state) {
         std::optional<ApiResult<QList<UserWord>>> result =
-            api_client_detail::decodeOnWorker<QList<UserWord>>(body, &parseUserWordCatalogList);
+            api_client_detail::decodeOnWorker<QList<UserWord>>(body, &parseUserWordCatalogList,
+                                                               false);
         if (!result || !result->isSuccess() || result->data().size() != kWords) {
             const std::string why = result && !result->isSuccess()
                                         ? result->failure().message.toStdString()
