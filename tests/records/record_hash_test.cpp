@@ -99,6 +99,8 @@
 #include "shared/repository/expression_repository.h"
 #include "shared/repository/library_entry_repository.h"
 #include "shared/repository/play_stats_repository.h"
+#include "shared/repository/transcript_sentences_repository.h"
+#include "shared/repository/translate_repository.h"
 #include "shared/services/crash_reporting/crash_event.h"
 #include "shared/services/crash_reporting/crash_reporting_client.h"
 #include "shared/services/crash_reporting/native_crash_handler.h"
@@ -613,6 +615,9 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(EpisodeStatusPair)                                                                           \
     X(EpubBlock)                                                                                   \
     X(EpubBlockSelection)                                                                          \
+    X(ExportScopeSentences)                                                                        \
+    X(ExportTranslations)                                                                          \
+    X(ExportTranslationStatus)                                                                     \
     X(ExpressionCatalog)                                                                           \
     X(ExpressionCatalogLanguage)                                                                   \
     X(ExpressionHighlight)                                                                         \
@@ -828,6 +833,8 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(YtPlaylistInfo)                                                                              \
     X(YtVideoInfo)                                                                                 \
     X(json::SharedObject)                                                                          \
+    X(TranslationProgress)                                                                         \
+    X(TranslationStart)                                                                            \
     X(KeyedMap<QStringList>)                                                                       \
     X(SharedOptional<ContentSource>)                                                               \
     X(size_t)

@@ -2,9 +2,13 @@
 
 #include "shared/repository/repository_parse.h"
 
+#include "core/utils/record_hash.h"
+
 #include <QSet>
 
 namespace velmo {
+
+VELMO_RECORD_HASH(ExportScopeSentences)
 
 namespace transcript_sentences_detail {
 

@@ -26,6 +26,7 @@ struct ExportScopeSentences
 
     bool operator==(const ExportScopeSentences &) const = default;
 };
+size_t qHash(const ExportScopeSentences &record, size_t seed = 0) noexcept;
 
 class TranscriptSentencesRepository : public Repository
 {

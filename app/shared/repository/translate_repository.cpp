@@ -2,7 +2,14 @@
 
 #include "shared/repository/repository_parse.h"
 
+#include "core/utils/record_hash.h"
+
 namespace velmo {
+
+VELMO_RECORD_HASH(TranslationProgress)
+VELMO_RECORD_HASH(TranslationStart)
+VELMO_RECORD_HASH(ExportTranslations)
+VELMO_RECORD_HASH(ExportTranslationStatus)
 
 namespace translate_detail {
 

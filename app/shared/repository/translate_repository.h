@@ -35,6 +35,7 @@ struct TranslationProgress
     // Numbers truncated to integers and 0 when absent; status "PENDING" when absent.
     static TranslationProgress fromJson(const json::Value &value);
 };
+size_t qHash(const TranslationProgress &record, size_t seed = 0) noexcept;
 
 struct TranslationStart
 {
@@ -43,6 +44,7 @@ struct TranslationStart
 
     bool operator==(const TranslationStart &) const = default;
 };
+size_t qHash(const TranslationStart &record, size_t seed = 0) noexcept;
 
 struct ExportTranslations
 {
@@ -51,6 +53,7 @@ struct ExportTranslations
 
     bool operator==(const ExportTranslations &) const = default;
 };
+size_t qHash(const ExportTranslations &record, size_t seed = 0) noexcept;
 
 struct ExportTranslationStatus
 {
@@ -61,6 +64,7 @@ struct ExportTranslationStatus
 
     bool operator==(const ExportTranslationStatus &) const = default;
 };
+size_t qHash(const ExportTranslationStatus &record, size_t seed = 0) noexcept;
 
 // What a word explanation is asked about.
 struct WordDetailQuery
