@@ -15,7 +15,9 @@
 #include "core/utils/url_text.h"
 #include "core/utils/word_text.h"
 #include "features/app_config/app_config_state.h"
+#include "features/app_shell/sidebar_cubit.h"
 #include "features/audio_player/audio_player_state.h"
+#include "features/onboarding/onboarding_cubit.h"
 #include "features/player/models/hidden_content_range.h"
 #include "features/player/models/learning_config_state.h"
 #include "features/player/models/subtitle_highlight_color.h"
@@ -52,6 +54,7 @@
 #include "shared/models/config/transcription_audio_config.h"
 #include "shared/models/config/wecom_config.h"
 #include "shared/models/content/podcast_search_result.h"
+#include "shared/models/content/rss_feed.h"
 #include "shared/models/content/search_result.h"
 #include "shared/models/content_source.h"
 #include "shared/models/discovery/discover.h"
@@ -89,6 +92,7 @@
 #include "shared/models/user/user_setting.h"
 #include "shared/models/user/user_word.h"
 #include "shared/models/word/expression_highlight.h"
+#include "shared/models/word/personal_word_tag.h"
 #include "shared/models/word/translate.h"
 #include "shared/models/word/vocabulary.h"
 #include "shared/models/word/word_detail_stream_event.h"
@@ -99,8 +103,10 @@
 #include "shared/repository/expression_repository.h"
 #include "shared/repository/library_entry_repository.h"
 #include "shared/repository/play_stats_repository.h"
+#include "shared/repository/review_repository.h"
 #include "shared/repository/transcript_sentences_repository.h"
 #include "shared/repository/translate_repository.h"
+#include "shared/repository/word_tags_repository.h"
 #include "shared/services/crash_reporting/crash_event.h"
 #include "shared/services/crash_reporting/crash_reporting_client.h"
 #include "shared/services/crash_reporting/native_crash_handler.h"
@@ -561,6 +567,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(BaiduNetdiskFsIdItem)                                                                        \
     X(BaiduNetdiskImportResponse)                                                                  \
     X(BaseChapterRenderModel)                                                                      \
+    X(BilibiliImportResult)                                                                        \
     X(BookChapter)                                                                                 \
     X(BookOverview)                                                                                \
     X(BookProgress)                                                                                \
@@ -588,6 +595,8 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(ContentEpisode)                                                                              \
     X(ContentEpisodeTranslation)                                                                   \
     X(ContentSource)                                                                               \
+    X(ContentSourceInfo)                                                                           \
+    X(ContentSourceListing)                                                                        \
     X(ContentSourceTranslation)                                                                    \
     X(ContentTag)                                                                                  \
     X(ContentTagTranslation)                                                                       \
@@ -612,6 +621,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(DiscoverBrowse)                                                                              \
     X(DiscoverBrowseShelf)                                                                         \
     X(DouyinSignedDetail)                                                                          \
+    X(EnglishDefinitionCompletion)                                                                 \
     X(EpisodeStatusPair)                                                                           \
     X(EpubBlock)                                                                                   \
     X(EpubBlockSelection)                                                                          \
@@ -833,8 +843,19 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(YtPlaylistInfo)                                                                              \
     X(YtVideoInfo)                                                                                 \
     X(json::SharedObject)                                                                          \
+    X(OnBoardingState)                                                                             \
+    X(PersonalWordTag)                                                                             \
+    X(PodcastPreviewPage)                                                                          \
+    X(RssEnclosure)                                                                                \
+    X(RssFeed)                                                                                     \
+    X(RssFeedItem)                                                                                 \
+    X(RssItunes)                                                                                   \
+    X(SidebarState)                                                                                \
     X(TranslationProgress)                                                                         \
     X(TranslationStart)                                                                            \
+    X(WordTagLink)                                                                                 \
+    X(WordTagSuggestion)                                                                           \
+    X(WordTagSuggestions)                                                                          \
     X(KeyedMap<QStringList>)                                                                       \
     X(SharedOptional<ContentSource>)                                                               \
     X(size_t)
@@ -842,11 +863,17 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
 // Types with an equality that are no records: handles compared by identity (the cancel token,
 // streams, and the player's record of streams), the result wrapper, whose hash is its data
 // type's, the player's snapshot, whose hash its own tests check against its equality, a painting
-// parameter of the kit and the kit row painter's private cache keys.
-const QStringList kNotRecords{QStringLiteral("CancelToken"),  QStringLiteral("ApiResult"),
-                              QStringLiteral("Stream"),       QStringLiteral("TPlayerStream"),
-                              QStringLiteral("TPlayerState"), QStringLiteral("CornerRadii"),
-                              QStringLiteral("TextKey"),      QStringLiteral("IconKey")};
+// parameter of the kit, the kit row painter's private cache keys and the desktop sign-in poll's
+// outcome, a result wrapper over the session.
+const QStringList kNotRecords{QStringLiteral("CancelToken"),
+                              QStringLiteral("ApiResult"),
+                              QStringLiteral("Stream"),
+                              QStringLiteral("TPlayerStream"),
+                              QStringLiteral("TPlayerState"),
+                              QStringLiteral("CornerRadii"),
+                              QStringLiteral("TextKey"),
+                              QStringLiteral("IconKey"),
+                              QStringLiteral("WechatDesktopPollResult")};
 
 } // namespace
 

@@ -1,10 +1,14 @@
 #include "features/app_shell/sidebar_cubit.h"
 
+#include "core/utils/record_hash.h"
+
 #include <QLoggingCategory>
 
 #include <algorithm>
 
 namespace velmo {
+
+VELMO_RECORD_HASH(SidebarState)
 
 namespace {
 Q_LOGGING_CATEGORY(lcSidebarCubit, "SidebarCubit")

@@ -27,6 +27,7 @@ struct SidebarState
     static SidebarState fromJson(const json::Value &value);
     json::Object toJson() const;
 };
+size_t qHash(const SidebarState &record, size_t seed = 0) noexcept;
 
 QString toString(const SidebarState &state);
 

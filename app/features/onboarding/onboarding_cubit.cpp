@@ -1,10 +1,14 @@
 #include "features/onboarding/onboarding_cubit.h"
 
+#include "core/utils/record_hash.h"
+
 #include "core/utils/language_matcher.h"
 
 #include <QList>
 
 namespace velmo {
+
+VELMO_RECORD_HASH(OnBoardingState)
 
 OnBoardingState OnBoardingState::fromJson(const json::Value &value)
 {

@@ -32,6 +32,7 @@ struct OnBoardingState
     static OnBoardingState fromJson(const json::Value &value);
     json::Object toJson() const;
 };
+size_t qHash(const OnBoardingState &record, size_t seed = 0) noexcept;
 
 QString toString(const OnBoardingState &state);
 

@@ -13,6 +13,11 @@
 
 namespace velmo {
 
+VELMO_RECORD_HASH(BilibiliImportResult)
+VELMO_RECORD_HASH(PodcastPreviewPage)
+VELMO_RECORD_HASH(ContentSourceListing)
+VELMO_RECORD_HASH(ContentSourceInfo)
+
 QString EpisodeStatusPair::toString() const
 {
     return RecordText("EpisodeStatusPair").field("id", id).field("status", status).take();

@@ -62,6 +62,7 @@ struct BilibiliImportResult
 
     bool operator==(const BilibiliImportResult &) const = default;
 };
+size_t qHash(const BilibiliImportResult &record, size_t seed = 0) noexcept;
 
 // One page of a podcast feed's preview.
 struct PodcastPreviewPage
@@ -73,6 +74,7 @@ struct PodcastPreviewPage
 
     bool operator==(const PodcastPreviewPage &) const = default;
 };
+size_t qHash(const PodcastPreviewPage &record, size_t seed = 0) noexcept;
 
 // What a discovery listing asks for. `tagId` and `newArrival` are sent only when given.
 struct ContentSourceListQuery
@@ -94,6 +96,7 @@ struct ContentSourceListing
 
     bool operator==(const ContentSourceListing &) const = default;
 };
+size_t qHash(const ContentSourceListing &record, size_t seed = 0) noexcept;
 
 // One source with whether the user follows it.
 struct ContentSourceInfo
@@ -103,6 +106,7 @@ struct ContentSourceInfo
 
     bool operator==(const ContentSourceInfo &) const = default;
 };
+size_t qHash(const ContentSourceInfo &record, size_t seed = 0) noexcept;
 
 // The ids of the listed source objects whose `isSubscribed` is true, in order; an `id` that is not
 // a number is skipped and a fraction is cut.

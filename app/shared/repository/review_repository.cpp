@@ -1,11 +1,15 @@
 #include "shared/repository/review_repository.h"
 
+#include "core/utils/record_hash.h"
+
 #include "core/json/json_writer.h"
 #include "shared/repository/repository_parse.h"
 
 #include <QStringList>
 
 namespace velmo {
+
+VELMO_RECORD_HASH(EnglishDefinitionCompletion)
 
 // Outside an anonymous namespace: coroutine frames may not hold types of one.
 namespace review_repository_detail {

@@ -28,6 +28,7 @@ struct EnglishDefinitionCompletion
 
     bool operator==(const EnglishDefinitionCompletion &) const = default;
 };
+size_t qHash(const EnglishDefinitionCompletion &record, size_t seed = 0) noexcept;
 
 class ReviewRepository : public Repository
 {

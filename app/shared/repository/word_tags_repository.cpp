@@ -1,11 +1,17 @@
 #include "shared/repository/word_tags_repository.h"
 
+#include "core/utils/record_hash.h"
+
 #include "core/json/json_writer.h"
 #include "shared/repository/repository_parse.h"
 
 #include <QHash>
 
 namespace velmo {
+
+VELMO_RECORD_HASH(WordTagLink)
+VELMO_RECORD_HASH(WordTagSuggestion)
+VELMO_RECORD_HASH(WordTagSuggestions)
 
 // Outside an anonymous namespace: coroutine frames may not hold types of one.
 namespace word_tags_repository_detail {

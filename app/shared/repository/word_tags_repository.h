@@ -23,6 +23,7 @@ struct WordTagLink
 
     bool operator==(const WordTagLink &) const = default;
 };
+size_t qHash(const WordTagLink &record, size_t seed = 0) noexcept;
 
 struct WordTagSuggestion
 {
@@ -33,6 +34,7 @@ struct WordTagSuggestion
 
     bool operator==(const WordTagSuggestion &) const = default;
 };
+size_t qHash(const WordTagSuggestion &record, size_t seed = 0) noexcept;
 
 struct WordTagSuggestions
 {
@@ -42,6 +44,7 @@ struct WordTagSuggestions
 
     bool operator==(const WordTagSuggestions &) const = default;
 };
+size_t qHash(const WordTagSuggestions &record, size_t seed = 0) noexcept;
 
 class WordTagsRepository : public Repository
 {

@@ -1,8 +1,15 @@
 #include "shared/models/content/rss_feed.h"
 
+#include "core/utils/record_hash.h"
+
 #include <array>
 
 namespace velmo {
+
+VELMO_RECORD_HASH(RssEnclosure)
+VELMO_RECORD_HASH(RssItunes)
+VELMO_RECORD_HASH(RssFeedItem)
+VELMO_RECORD_HASH(RssFeed)
 
 qint64 itunesDurationSeconds(QStringView text)
 {

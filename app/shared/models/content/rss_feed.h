@@ -18,6 +18,7 @@ struct RssEnclosure
 
     bool operator==(const RssEnclosure &) const = default;
 };
+size_t qHash(const RssEnclosure &record, size_t seed = 0) noexcept;
 
 // The iTunes block of an item.
 struct RssItunes
@@ -27,6 +28,7 @@ struct RssItunes
 
     bool operator==(const RssItunes &) const = default;
 };
+size_t qHash(const RssItunes &record, size_t seed = 0) noexcept;
 
 struct RssFeedItem
 {
@@ -39,6 +41,7 @@ struct RssFeedItem
 
     bool operator==(const RssFeedItem &) const = default;
 };
+size_t qHash(const RssFeedItem &record, size_t seed = 0) noexcept;
 
 struct RssFeed
 {
@@ -49,6 +52,7 @@ struct RssFeed
 
     bool operator==(const RssFeed &) const = default;
 };
+size_t qHash(const RssFeed &record, size_t seed = 0) noexcept;
 
 // An iTunes duration text in seconds: the parts between ":" are seconds, minutes and hours from
 // the right, parts beyond those are ignored and a part that is not a whole number counts 0
