@@ -3,6 +3,8 @@
 #include "core/json/json.h"
 #include "l10n/app_localizations_lookup.h"
 
+#include "sample_arguments.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <set>
 
 using namespace velmo;
+using velmo::l10n_testing::sampleArguments;
 
 namespace {
 
@@ -41,21 +44,6 @@ json::Object readCatalogFile(const QString &path)
 QString key(boost::json::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// Arguments of each kind that every message accepts.
-std::vector<MessageValue> sampleArguments(QLatin1StringView kinds)
-{
-    std::vector<MessageValue> arguments;
-    for (char kind : kinds) {
-        if (kind == 'i')
-            arguments.emplace_back(3);
-        else if (kind == 's')
-            arguments.emplace_back(QStringLiteral("other"));
-        else
-            arguments.emplace_back(QStringLiteral("x"));
-    }
-    return arguments;
 }
 
 TEST(CatalogFiles, TheTemplateDeclaresExactlyTheInterfaceWithItsArguments)

@@ -4,6 +4,8 @@
 #include "core/json/json.h"
 #include "l10n/app_localizations_catalogs.h"
 
+#include "sample_arguments.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <vector>
 
 using namespace velmo;
+using velmo::l10n_testing::sampleArguments;
 using namespace Qt::StringLiterals;
 
 // Named, so the unity build can join this file with the other catalog tests.
@@ -79,21 +82,6 @@ std::vector<QuotedRow> quotedRows(const char *fixture)
         rows.push_back(std::move(row));
     }
     return rows;
-}
-
-// Arguments of each kind that every message accepts.
-std::vector<MessageValue> sampleArguments(QLatin1StringView kinds)
-{
-    std::vector<MessageValue> arguments;
-    for (char kind : kinds) {
-        if (kind == 'i')
-            arguments.emplace_back(3);
-        else if (kind == 's')
-            arguments.emplace_back(QStringLiteral("other"));
-        else
-            arguments.emplace_back(QStringLiteral("x"));
-    }
-    return arguments;
 }
 
 const std::set<QString> kJapaneseEnglishKeys = {

@@ -5,6 +5,8 @@
 #include "l10n/app_localizations_catalogs.h"
 #include "l10n/message_format.h"
 
+#include "sample_arguments.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -69,17 +71,7 @@ std::vector<MessageValue> argumentsFor(int id, const QStringList &fields)
 // Sample arguments every message accepts.
 std::vector<MessageValue> sampleArguments(int id)
 {
-    const QLatin1StringView kinds = AppLocalizations::messageArgumentKinds(id);
-    std::vector<MessageValue> arguments;
-    for (char kind : kinds) {
-        if (kind == 'i')
-            arguments.emplace_back(3);
-        else if (kind == 's')
-            arguments.emplace_back(QStringLiteral("other"));
-        else
-            arguments.emplace_back(QStringLiteral("x"));
-    }
-    return arguments;
+    return l10n_testing::sampleArguments(AppLocalizations::messageArgumentKinds(id));
 }
 
 json::Object catalogFileOf(const QString &locale)
