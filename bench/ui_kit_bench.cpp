@@ -66,9 +66,9 @@ struct RowList
     }
 };
 
-void BM_PaintKitRowsDelegate(benchmark::State &state)
+// The benchmark's rows as a model of kit rows.
+void fillKitRows(QStandardItemModel &model)
 {
-    QStandardItemModel model;
     for (int i = 0; i < kRows; ++i) {
         auto *item = new QStandardItem;
         item->setData(QVariant::fromValue(
@@ -79,6 +79,26 @@ void BM_PaintKitRowsDelegate(benchmark::State &state)
                       KitRowDelegate::kRowRole);
         model.appendRow(item);
     }
+}
+
+// Paints the rows first to last (excluded) through the delegate, the first at the painter's top.
+void paintDelegateRows(const KitRowDelegate &delegate, QWidget &view, QPainter &painter,
+                       const QStandardItemModel &model, int first, int last)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.widget = &view;
+    for (int i = first; i < last; ++i) {
+        option.rect =
+            QRect(0, (i - first) * KitRowMetrics::kHeight, kWidth, KitRowMetrics::kHeight);
+        delegate.paint(&painter, option, model.index(i, 0));
+    }
+}
+
+void BM_PaintKitRowsDelegate(benchmark::State &state)
+{
+    QStandardItemModel model;
+    fillKitRows(model);
     QWidget view;
     applyTheme(view, Theme::light());
     KitRowDelegate delegate;
@@ -87,13 +107,7 @@ void BM_PaintKitRowsDelegate(benchmark::State &state)
     const auto paintFrame = [&] {
         frame.fill(background);
         QPainter painter(&frame);
-        QStyleOptionViewItem option;
-        option.initFrom(&view);
-        option.widget = &view;
-        for (int i = 0; i < kRows; ++i) {
-            option.rect = QRect(0, i * KitRowMetrics::kHeight, kWidth, KitRowMetrics::kHeight);
-            delegate.paint(&painter, option, model.index(i, 0));
-        }
+        paintDelegateRows(delegate, view, painter, model, 0, kRows);
     };
     // The first frame loads the fonts and fills the glyph caches.
     paintFrame();
@@ -110,16 +124,7 @@ BENCHMARK(BM_PaintKitRowsDelegate)->Unit(benchmark::kMillisecond);
 void BM_PaintKitRowsDelegateFirstFrame(benchmark::State &state)
 {
     QStandardItemModel model;
-    for (int i = 0; i < kRows; ++i) {
-        auto *item = new QStandardItem;
-        item->setData(QVariant::fromValue(
-                          KitRow{i % 2 ? Icons::folder : Icons::bookmarkFilled,
-                                 QStringLiteral("Episode %1 of the season").arg(i),
-                                 QStringLiteral("Listened %1 minutes, 3 days ago").arg(i % 60),
-                                 i % 3 ? QStringLiteral("New") : QStringLiteral("Done")}),
-                      KitRowDelegate::kRowRole);
-        model.appendRow(item);
-    }
+    fillKitRows(model);
     QWidget view;
     applyTheme(view, Theme::light());
     QImage frame(kWidth, kRows * KitRowMetrics::kHeight, QImage::Format_ARGB32_Premultiplied);
@@ -128,13 +133,7 @@ void BM_PaintKitRowsDelegateFirstFrame(benchmark::State &state)
         KitRowDelegate delegate;
         frame.fill(background);
         QPainter painter(&frame);
-        QStyleOptionViewItem option;
-        option.initFrom(&view);
-        option.widget = &view;
-        for (int i = 0; i < kRows; ++i) {
-            option.rect = QRect(0, i * KitRowMetrics::kHeight, kWidth, KitRowMetrics::kHeight);
-            delegate.paint(&painter, option, model.index(i, 0));
-        }
+        paintDelegateRows(delegate, view, painter, model, 0, kRows);
     };
     paintFrame();
     for (auto _ : state) {
@@ -152,16 +151,7 @@ void BM_PaintKitRowsDelegateByViewport(benchmark::State &state)
     constexpr int kViewportHeight = 720;
     const int perViewport = kViewportHeight / KitRowMetrics::kHeight;
     QStandardItemModel model;
-    for (int i = 0; i < kRows; ++i) {
-        auto *item = new QStandardItem;
-        item->setData(QVariant::fromValue(
-                          KitRow{i % 2 ? Icons::folder : Icons::bookmarkFilled,
-                                 QStringLiteral("Episode %1 of the season").arg(i),
-                                 QStringLiteral("Listened %1 minutes, 3 days ago").arg(i % 60),
-                                 i % 3 ? QStringLiteral("New") : QStringLiteral("Done")}),
-                      KitRowDelegate::kRowRole);
-        model.appendRow(item);
-    }
+    fillKitRows(model);
     QWidget view;
     applyTheme(view, Theme::light());
     KitRowDelegate delegate;
@@ -171,14 +161,8 @@ void BM_PaintKitRowsDelegateByViewport(benchmark::State &state)
         for (int first = 0; first < kRows; first += perViewport) {
             viewport.fill(background);
             QPainter painter(&viewport);
-            QStyleOptionViewItem option;
-            option.initFrom(&view);
-            option.widget = &view;
-            for (int i = first; i < std::min(kRows, first + perViewport); ++i) {
-                option.rect =
-                    QRect(0, (i - first) * KitRowMetrics::kHeight, kWidth, KitRowMetrics::kHeight);
-                delegate.paint(&painter, option, model.index(i, 0));
-            }
+            paintDelegateRows(delegate, view, painter, model, first,
+                              std::min(kRows, first + perViewport));
         }
     };
     paintRows();
