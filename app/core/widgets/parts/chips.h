@@ -112,6 +112,21 @@ struct OptionChipsConfig
     QString customKey = {};
 };
 
+// The chip of one option: its label and key, selected or not; a tap runs onTap with the option
+// when enabled.
+template<typename T>
+ChipSpec optionChipSpec(const T &option, bool selected,
+                        const std::function<QString(const T &)> &labelOf,
+                        const std::function<QString(const T &)> &keyOf, bool enabled,
+                        const std::function<void(const T &)> &onTap)
+{
+    ChipSpec spec{
+        labelOf ? labelOf(option) : QString(), selected, {}, keyOf ? keyOf(option) : QString()};
+    if (enabled && onTap)
+        spec.onTap = [onTap, option] { onTap(option); };
+    return spec;
+}
+
 // The chips of a single-choice row: one per option, selected when equal to the value; when the
 // value is set and not among the options, an extra selected chip with the value as text that
 // runs onCustom; when a custom label and onCustom are given, a last unselected chip with that
@@ -124,13 +139,8 @@ QList<ChipSpec> optionChipSpecs(const OptionChipsConfig<T> &config)
     for (const T &option : config.options) {
         const bool selected = config.value && *config.value == option;
         valueListed = valueListed || selected;
-        ChipSpec spec{config.labelOf ? config.labelOf(option) : QString(),
-                      selected,
-                      {},
-                      config.keyOf ? config.keyOf(option) : QString()};
-        if (config.enabled && config.onSelected)
-            spec.onTap = [onSelected = config.onSelected, option] { onSelected(option); };
-        specs.append(std::move(spec));
+        specs.append(optionChipSpec(option, selected, config.labelOf, config.keyOf, config.enabled,
+                                    config.onSelected));
     }
     const auto custom = [&]() -> std::function<void()> {
         if (!config.enabled || !config.onCustom)
@@ -194,13 +204,9 @@ public:
         m_config = std::move(config);
         QList<ChipSpec> specs;
         for (const T &option : m_config.options) {
-            ChipSpec spec{m_config.labelOf ? m_config.labelOf(option) : QString(),
-                          m_config.isSelected && m_config.isSelected(option),
-                          {},
-                          m_config.keyOf ? m_config.keyOf(option) : QString()};
-            if (m_config.enabled && m_config.onToggle)
-                spec.onTap = [onToggle = m_config.onToggle, option] { onToggle(option); };
-            specs.append(std::move(spec));
+            specs.append(optionChipSpec(option, m_config.isSelected && m_config.isSelected(option),
+                                        m_config.labelOf, m_config.keyOf, m_config.enabled,
+                                        m_config.onToggle));
         }
         setChips(specs);
     }
