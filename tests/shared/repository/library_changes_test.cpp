@@ -17,19 +17,11 @@ namespace {
 using testing::awaitTask;
 using testing::plainMessage;
 using testing::RecordedRequest;
+using testing::sampleLibraryEntry;
+using testing::sampleListenList;
 using testing::sampleTime;
 using testing::ServerResponse;
 using testing::WireRequest;
-
-LibraryEntry folderEntry()
-{
-    LibraryEntry entry;
-    entry.id = 5;
-    entry.name = QStringLiteral("Podcasts");
-    entry.createdAt = sampleTime();
-    entry.updatedAt = sampleTime();
-    return entry;
-}
 
 Collection namedCollection()
 {
@@ -39,17 +31,6 @@ Collection namedCollection()
     collection.createdAt = sampleTime();
     collection.updatedAt = sampleTime();
     return collection;
-}
-
-ListenList commuteList()
-{
-    ListenList list;
-    list.id = 4;
-    list.name = QStringLiteral("Commute");
-    list.userId = QStringLiteral("u1");
-    list.createdAt = sampleTime();
-    list.updatedAt = sampleTime();
-    return list;
 }
 
 class LibraryChangesTest : public testing::RepositoryFixture
@@ -124,11 +105,11 @@ TEST_F(LibraryChangesTest, EachCallSendsItsRequest)
                 return ServerResponse::envelope(json::Array{});
             if (path.startsWith("/library/entries/5") && request.method == "PATCH" &&
                 !path.endsWith("/sort-preference"))
-                return ServerResponse::envelope(folderEntry().toJson());
+                return ServerResponse::envelope(sampleLibraryEntry().toJson());
             if (path.startsWith("/collection/"))
                 return ServerResponse::envelope(namedCollection().toJson());
             if (path == "/listen-list/create" || request.method == "PATCH")
-                return ServerResponse::envelope(commuteList().toJson());
+                return ServerResponse::envelope(sampleListenList().toJson());
             return ServerResponse::envelope(json::Object{});
         });
 }
@@ -139,17 +120,19 @@ TEST_F(LibraryChangesTest, AnswersAreReadInOrder)
               {ServerResponse::envelope(
                   json::Array{namedCollection().toJson(), namedCollection().toJson()})});
     server.on("GET", "/listen-list/list",
-              {ServerResponse::envelope(json::Array{commuteList().toJson()})});
-    server.on("PATCH", "/library/entries/5", {ServerResponse::envelope(folderEntry().toJson())});
-    server.on("GET", "/library/entries",
-              {ServerResponse::envelope(json::Object{
-                  {"entries", json::Array{folderEntry().toJson()}}, {"sortPreference", "name"}})});
+              {ServerResponse::envelope(json::Array{sampleListenList().toJson()})});
+    server.on("PATCH", "/library/entries/5",
+              {ServerResponse::envelope(sampleLibraryEntry().toJson())});
+    server.on(
+        "GET", "/library/entries",
+        {ServerResponse::envelope(json::Object{
+            {"entries", json::Array{sampleLibraryEntry().toJson()}}, {"sortPreference", "name"}})});
     EXPECT_EQ(awaitTask(collections().list()),
               (QList<Collection>{namedCollection(), namedCollection()}));
-    EXPECT_EQ(awaitTask(listenLists().list()), QList<ListenList>{commuteList()});
-    EXPECT_EQ(awaitTask(library().update(5, QStringLiteral("Podcasts"))), folderEntry());
+    EXPECT_EQ(awaitTask(listenLists().list()), QList<ListenList>{sampleListenList()});
+    EXPECT_EQ(awaitTask(library().update(5, QStringLiteral("Podcasts"))), sampleLibraryEntry());
     const LibraryEntryListResult all = awaitTask(library().listAll());
-    EXPECT_EQ(all.entries, QList<LibraryEntry>{folderEntry()});
+    EXPECT_EQ(all.entries, QList<LibraryEntry>{sampleLibraryEntry()});
     EXPECT_EQ(all.sortPreference, QStringLiteral("name"));
 }
 

@@ -20,28 +20,13 @@ using namespace std::chrono_literals;
 using testing::awaitTask;
 using testing::plainMessage;
 using testing::RecordedRequest;
-using testing::sampleTime;
 using testing::ServerResponse;
 using testing::WireRequest;
 
-LibraryEntry sampleEntry()
-{
-    LibraryEntry entry;
-    entry.id = 5;
-    entry.name = QStringLiteral("Podcasts");
-    entry.createdAt = sampleTime();
-    entry.updatedAt = sampleTime();
-    return entry;
-}
-
+// The sample list with a playback position.
 ListenList sampleList()
 {
-    ListenList list;
-    list.id = 4;
-    list.name = QStringLiteral("Commute");
-    list.userId = QStringLiteral("u1");
-    list.createdAt = sampleTime();
-    list.updatedAt = sampleTime();
+    ListenList list = testing::sampleListenList();
     list.lastPlayedPosition = 30;
     return list;
 }
@@ -130,16 +115,16 @@ TEST_F(LibraryRepositoryTest, ALibraryPageIsRead)
         LibraryEntryListResult page;
     } cases[] = {
         {"full page",
-         json::Object{{"entries", json::Array{sampleEntry().toJson()}},
+         json::Object{{"entries", json::Array{testing::sampleLibraryEntry().toJson()}},
                       {"sortPreference", "name_asc"},
                       {"parent", json::Object{{"id", 9}, {"parentId", 2}}}},
          LibraryEntryListResult{
-             {sampleEntry()}, QStringLiteral("name_asc"), LibraryFolderParent{2}}},
+             {testing::sampleLibraryEntry()}, QStringLiteral("name_asc"), LibraryFolderParent{2}}},
         {"folder at the top level",
          json::Object{{"parent", json::Object{{"id", 9}, {"parentId", nullptr}}}},
          LibraryEntryListResult{{}, std::nullopt, LibraryFolderParent{std::nullopt}}},
         {"null parent", json::Object{{"parent", nullptr}}, LibraryEntryListResult{}},
-        {"a list", json::Array{sampleEntry().toJson()}, LibraryEntryListResult{}},
+        {"a list", json::Array{testing::sampleLibraryEntry().toJson()}, LibraryEntryListResult{}},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.name);

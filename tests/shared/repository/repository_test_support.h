@@ -4,6 +4,8 @@
 // requests that reached one path.
 
 #include "core/api_client/api_test_support.h"
+#include "shared/models/library/library_entry.h"
+#include "shared/models/library/listen_list.h"
 
 #include <QByteArray>
 #include <QList>
@@ -86,6 +88,28 @@ inline void expectRequests(LoopbackHttpServer &server, const QList<RequestCase> 
 inline DateTime sampleTime()
 {
     return DateTime::fromMillisecondsSinceEpoch(1767603600000, true);
+}
+
+// The library folder and the listen list the library tests' servers answer with.
+inline LibraryEntry sampleLibraryEntry()
+{
+    LibraryEntry entry;
+    entry.id = 5;
+    entry.name = QStringLiteral("Podcasts");
+    entry.createdAt = sampleTime();
+    entry.updatedAt = sampleTime();
+    return entry;
+}
+
+inline ListenList sampleListenList()
+{
+    ListenList list;
+    list.id = 4;
+    list.name = QStringLiteral("Commute");
+    list.userId = QStringLiteral("u1");
+    list.createdAt = sampleTime();
+    list.updatedAt = sampleTime();
+    return list;
 }
 
 // An envelope whose `success` is false, which the client reads as a rejection.
