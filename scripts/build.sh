@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Configures and builds the project into build/ (or $VELMO_BUILD_DIR). VELMO_BUILD_TYPE picks the
-# build type (RelWithDebInfo), VELMO_WERROR=ON makes warnings errors; further arguments go to CMake.
+# build type (RelWithDebInfo), VELMO_WERROR=ON makes warnings errors, VELMO_JOBS caps the parallel jobs;
+# further arguments go to CMake.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELMO_BUILD_DIR:-$root/build}"
 export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${VELMO_BUILD_TYPE:-RelWithDebInfo}" \
     -DVELMO_WERROR="${VELMO_WERROR:-OFF}" "$@"
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${VELMO_JOBS:-$(nproc)}"
