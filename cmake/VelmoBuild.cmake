@@ -190,8 +190,11 @@ function(velmo_links_base target out)
 endfunction()
 
 # velmo_check_headers(<target>)
-# Compiles every exported header of the target alone, in a translation unit of its own, with only
-# the target and what it links on the include path. A layer on the base layer compiles them
+# Compiles every exported header of the target with only the target and what it links on the
+# include path. Each header is alone in a translation unit of its own unless
+# VELMO_HEADER_CHECK_BATCH is above 1: then a unit includes up to that many headers, which still
+# checks every header against the layer rule, but a header that leans on an earlier one's
+# includes is no longer caught (the full CI run batches them; developers' builds keep one each). A layer on the base layer compiles them
 # against a precompiled header of the base layer's third-party headers only (Qt Core, QCoro,
 # Boost.JSON, the standard library), which it sees anyway: no Qt GUI header is in it, and the
 # project's own headers are still included alone. A layer without the base layer uses none.
@@ -202,11 +205,42 @@ function(velmo_check_headers target)
     endif()
     set(dir "${CMAKE_BINARY_DIR}/header_check/${target}")
     set(units "")
-    foreach(header IN LISTS headers)
-        string(MAKE_C_IDENTIFIER "${header}" name)
-        file(CONFIGURE OUTPUT "${dir}/${name}.cpp" CONTENT "#include \"${header}\"\n" @ONLY)
-        list(APPEND units "${dir}/${name}.cpp")
-    endforeach()
+    set(batch 1)
+    if(VELMO_HEADER_CHECK_BATCH GREATER 1)
+        set(batch ${VELMO_HEADER_CHECK_BATCH})
+    endif()
+    if(batch EQUAL 1)
+        foreach(header IN LISTS headers)
+            string(MAKE_C_IDENTIFIER "${header}" name)
+            file(CONFIGURE OUTPUT "${dir}/${name}.cpp" CONTENT "#include \"${header}\"\n" @ONLY)
+            list(APPEND units "${dir}/${name}.cpp")
+        endforeach()
+    else()
+        set(content "")
+        set(count 0)
+        set(index 0)
+        foreach(header IN LISTS headers)
+            string(APPEND content "#include \"${header}\"\n")
+            math(EXPR count "${count} + 1")
+            if(count EQUAL batch)
+                file(CONFIGURE OUTPUT "${dir}/batch_${index}.cpp" CONTENT "${content}" @ONLY)
+                list(APPEND units "${dir}/batch_${index}.cpp")
+                math(EXPR index "${index} + 1")
+                set(content "")
+                set(count 0)
+            endif()
+        endforeach()
+        if(count GREATER 0)
+            file(CONFIGURE OUTPUT "${dir}/batch_${index}.cpp" CONTENT "${content}" @ONLY)
+            list(APPEND units "${dir}/batch_${index}.cpp")
+        endif()
+    endif()
+    # Units of an earlier setting or of headers that left the target go.
+    file(GLOB stale "${dir}/*.cpp")
+    list(REMOVE_ITEM stale ${units})
+    if(stale)
+        file(REMOVE ${stale})
+    endif()
     add_library(${target}_header_check OBJECT ${units})
     velmo_links_base(${target} on_base)
     if(on_base)
@@ -231,7 +265,9 @@ endfunction()
 
 # velmo_add_test(<name> [NO_UNITY] [AUTOMOC] SOURCES ... LIBS ... [PROPERTIES <key> <value> ...])
 # One GoogleTest binary per area, run by CTest under the offscreen platform. PROPERTIES are
-# further test properties of every test in it (a fixture it requires).
+# further test properties of every test in it (a fixture it requires). CTest runs each test case
+# in a process of its own, or with VELMO_TEST_PER_BINARY the whole binary as one test: a process
+# start under the sanitizers costs more than most test cases, so the full CI run does that.
 function(velmo_add_test name)
     cmake_parse_arguments(ARG "NO_UNITY;AUTOMOC" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -245,9 +281,14 @@ function(velmo_add_test name)
     # The test header carries the printers for Qt values into every test.
     target_link_libraries(${name} PRIVATE velmo_test_support ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMO_BIN_DIR=${VELMO_BIN_DIR}"
-                   ${ARG_PROPERTIES}
-        DISCOVERY_TIMEOUT 60)
+    set(environment "QT_QPA_PLATFORM=offscreen;VELMO_BIN_DIR=${VELMO_BIN_DIR}")
+    if(VELMO_TEST_PER_BINARY)
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" ${ARG_PROPERTIES})
+    else()
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            PROPERTIES ENVIRONMENT "${environment}" ${ARG_PROPERTIES}
+            DISCOVERY_TIMEOUT 60)
+    endif()
 endfunction()

@@ -10,11 +10,14 @@ build="${VELMO_SANITIZE_BUILD_DIR:-$root/build-asan}"
 
 # Compiled for build speed like the CI build (no optimisation, no debug information).
 if [ "${VELMO_SANITIZE_FULL:-OFF}" = ON ]; then
-    options=(-DVELMO_BUILD_BENCH=ON -DVELMO_CHECK_LAYERS="${VELMO_CHECK_LAYERS:-OFF}")
+    # Headers are checked in batches and each test binary runs as one process: both cut the
+    # time the checks spend starting compilers and instrumented processes.
+    options=(-DVELMO_BUILD_BENCH=ON -DVELMO_CHECK_LAYERS="${VELMO_CHECK_LAYERS:-OFF}"
+             -DVELMO_HEADER_CHECK_BATCH=16 -DVELMO_TEST_PER_BINARY=ON)
     filter=()
 else
     # Only the tests and what they start; the layer probes are build checks of the full run.
-    options=(-DVELMO_BUILD_BENCH=OFF)
+    options=(-DVELMO_BUILD_BENCH=OFF -DVELMO_HEADER_CHECK_BATCH=1 -DVELMO_TEST_PER_BINARY=OFF)
     filter=(--label-exclude layers)
 fi
 VELMO_BUILD_DIR="$build" VELMO_BUILD_TYPE=Ci "$root/scripts/build.sh" \
