@@ -132,6 +132,12 @@
 
 using namespace velmo;
 
+// A share of the checks uses the hand-built samples of its own types only.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+
 namespace {
 
 // How a sample is built. Samples of one variant are equal whichever way they are built; the
@@ -860,3 +866,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(size_t)
 
 } // namespace
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
