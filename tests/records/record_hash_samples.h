@@ -134,8 +134,8 @@ using namespace velmo;
 
 // A share of the checks uses the hand-built samples of its own types only.
 #if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
+#  pragma GCC diagnostic push
+#  pragma GCC diagnostic ignored "-Wunused-function"
 #endif
 
 namespace {
@@ -868,5 +868,5 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
 } // namespace
 
 #if defined(__GNUC__)
-#pragma GCC diagnostic pop
+#  pragma GCC diagnostic pop
 #endif
