@@ -2,7 +2,11 @@
 
 #include "support/wait_until.h"
 
+#include <QFile>
 #include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -344,9 +348,51 @@ bool ServerStream::isOpen() const
     return !m_finished && m_connection && m_connection->isOpen();
 }
 
+namespace {
+
+QByteArray tlsFile(const char *name)
+{
+    QFile file(QStringLiteral(VELMO_TEST_SUPPORT_DIR "/tls/") + QLatin1StringView(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("the loopback test server's TLS files are missing");
+    return file.readAll();
+}
+
+QSslCertificate loopbackCertificate()
+{
+    return QSslCertificate(tlsFile("loopback.crt"), QSsl::Pem);
+}
+
+QTcpServer *makeServer(LoopbackTransport transport, QObject *parent)
+{
+    if (transport == LoopbackTransport::plain)
+        return new QTcpServer(parent);
+    auto *server = new QSslServer(parent);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(loopbackCertificate());
+    configuration.setPrivateKey(QSslKey(tlsFile("loopback.key"), QSsl::Rsa, QSsl::Pem));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(configuration);
+    return server;
+}
+
+} // namespace
+
+QSslConfiguration LoopbackHttpServer::trustingClientConfiguration()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates({loopbackCertificate()});
+    return configuration;
+}
+
 LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
+    : LoopbackHttpServer(LoopbackTransport::plain, parent)
+{}
+
+LoopbackHttpServer::LoopbackHttpServer(LoopbackTransport transport, QObject *parent)
     : QObject(parent)
-    , m_server(new QTcpServer(this))
+    , m_server(makeServer(transport, this))
+    , m_transport(transport)
 {
     m_fallback = [](const RecordedRequest &) {
         return ServerResponse::json(404, json::Object{{"success", false}, {"message", "no route"}});
@@ -365,7 +411,9 @@ quint16 LoopbackHttpServer::port() const
 
 QUrl LoopbackHttpServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+    const QString scheme =
+        m_transport == LoopbackTransport::tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(port()));
 }
 
 void LoopbackHttpServer::on(const QByteArray &method, const QByteArray &path,

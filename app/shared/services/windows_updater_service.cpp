@@ -1,0 +1,217 @@
+#include "shared/services/windows_updater_service.h"
+
+#include "core/logging/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+
+#include <qcoro/qcorosignal.h>
+
+namespace velmo {
+
+namespace {
+
+void logLine(const QString &line)
+{
+    qDebug().noquote() << line;
+}
+
+bool isSafeVersionChar(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+           c == u'.' || c == u'_' || c == u'-';
+}
+
+// One transfer: the answer is written to the file as it arrives; the time limits run on the
+// clock and abort the reply.
+struct Transfer
+{
+    QPointer<QNetworkReply> reply;
+    QFile file;
+    std::unique_ptr<ScheduledTimer> limit;
+    std::optional<QString> failure;
+    bool cancelled = false;
+    bool answered = false;
+
+    void fail(const QString &reason)
+    {
+        if (!failure)
+            failure = reason;
+        if (reply)
+            reply->abort();
+    }
+};
+
+} // namespace
+
+WindowsUpdaterService::WindowsUpdaterService(WindowsUpdaterEnvironment environment)
+    : m_environment(std::move(environment))
+{}
+
+WindowsUpdaterService::~WindowsUpdaterService()
+{
+    *m_alive = false;
+}
+
+QNetworkAccessManager &WindowsUpdaterService::network()
+{
+    if (!m_network) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+        m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    return *m_network;
+}
+
+QUrl WindowsUpdaterService::checkedInstallerUrl(const QString &address)
+{
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty())
+        throw WindowsUpdateError("Empty Windows download URL");
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().compare(u"https", Qt::CaseInsensitive) != 0 ||
+        url.host().isEmpty())
+        throw WindowsUpdateError(
+            QStringLiteral("Windows installer URL must be https:// with a host (got \"%1\")")
+                .arg(address)
+                .toStdString());
+    return url;
+}
+
+QString WindowsUpdaterService::installerFileName(const QString &address, const QString &version)
+{
+    QString safeVersion = version;
+    for (QChar &c : safeVersion)
+        if (!isSafeVersionChar(c))
+            c = u'_';
+    const QString segment = QUrl(address.trimmed()).path().section(u'/', -1);
+    const qsizetype dot = segment.lastIndexOf(u'.');
+    const QString extension =
+        dot > 0 && dot < segment.size() - 1 ? segment.mid(dot) : QStringLiteral(".exe");
+    return QStringLiteral("velmorakinto-setup-") + safeVersion + extension;
+}
+
+QCoro::Task<QString> WindowsUpdaterService::downloadInstaller(QString address, QString version,
+                                                              CancelToken cancel,
+                                                              InstallerProgressCallback onProgress)
+{
+    const QUrl url = checkedInstallerUrl(address);
+    const QString path =
+        QDir(m_environment.temporaryFolder).filePath(installerFileName(address, version));
+    if (QFile::exists(path) && !QFile::remove(path))
+        logLine(QStringLiteral("windows_updater: cleanup old installer failed: ") + path);
+    cancel.throwIfCancelled();
+
+    auto transfer = std::make_shared<Transfer>();
+    transfer->file.setFileName(path);
+    if (!transfer->file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw WindowsUpdateError(
+            (QStringLiteral("Cannot write the installer: ") + path).toStdString());
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    if (m_environment.tls)
+        request.setSslConfiguration(*m_environment.tls);
+    QNetworkReply *reply = network().get(request);
+    transfer->reply = reply;
+    const Clock &clock = *m_environment.clock;
+    const std::weak_ptr<Transfer> weak = transfer;
+    const auto armLimit = [&clock, weak](std::chrono::milliseconds delay, QString reason) {
+        if (const auto held = weak.lock())
+            held->limit = clock.schedule(delay, [weak, reason] {
+                if (const auto expired = weak.lock())
+                    expired->fail(reason);
+            });
+    };
+    armLimit(kConnectTimeout, QStringLiteral("Installer download timed out while connecting"));
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [weak, armLimit] {
+        if (const auto held = weak.lock(); held && !held->answered) {
+            held->answered = true;
+            armLimit(kReceiveTimeout, QStringLiteral("Installer download timed out"));
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [weak, armLimit] {
+        const auto held = weak.lock();
+        if (!held || !held->reply)
+            return;
+        armLimit(kReceiveTimeout, QStringLiteral("Installer download timed out"));
+        const QVariant status = held->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
+            held->fail(QStringLiteral("Installer download failed with HTTP status %1")
+                           .arg(status.toInt()));
+            return;
+        }
+        if (held->file.write(held->reply->readAll()) < 0)
+            held->fail(QStringLiteral("Cannot write the installer: ") + held->file.fileName());
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [onProgress](qint64 received, qint64 total) {
+                         if (!onProgress)
+                             return;
+                         InstallerDownloadProgress progress;
+                         progress.received = received;
+                         if (total >= 0)
+                             progress.total = total;
+                         if (total > 0)
+                             progress.fraction = double(received) / double(total);
+                         onProgress(progress);
+                     });
+    const CancelRegistration registration = cancel.onCancel([weak] {
+        if (const auto held = weak.lock()) {
+            held->cancelled = true;
+            if (held->reply)
+                held->reply->abort();
+        }
+    });
+
+    if (!reply->isFinished())
+        co_await qCoro(reply, &QNetworkReply::finished);
+    transfer->limit.reset();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!transfer->failure && !transfer->cancelled && reply->error() == QNetworkReply::NoError)
+        transfer->file.write(reply->readAll());
+    transfer->file.close();
+    reply->deleteLater();
+
+    std::optional<QString> failure = transfer->failure;
+    if (!failure && !transfer->cancelled) {
+        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+            failure =
+                QStringLiteral("Installer download failed with HTTP status %1").arg(status.toInt());
+        else if (reply->error() != QNetworkReply::NoError)
+            failure = QStringLiteral("Installer download failed: ") + reply->errorString();
+    }
+    if (transfer->cancelled || failure) {
+        // A partial installer is never left behind.
+        QFile::remove(path);
+        if (transfer->cancelled)
+            throw RequestCancelledError();
+        throw WindowsUpdateError(failure->toStdString());
+    }
+    if (QFileInfo(path).size() <= 0)
+        throw WindowsUpdateError(
+            (QStringLiteral("Downloaded installer is empty: ") + path).toStdString());
+    co_return path;
+}
+
+void WindowsUpdaterService::launchInstallerAndExit(const QString &path)
+{
+    const InstallerSignatureCheck check = m_environment.verifySignature(path);
+    if (check.verdict != InstallerSignatureVerdict::trusted) {
+        QFile::remove(path);
+        throw WindowsUpdateError("Installer signature verification failed: " + check.detail);
+    }
+    if (!m_environment.startDetached(path))
+        throw WindowsUpdateError(
+            (QStringLiteral("Failed to start the installer: ") + path).toStdString());
+    logLine(QStringLiteral("windows_updater: launched installer, exiting"));
+    m_environment.exitProcess();
+}
+
+} // namespace velmo
