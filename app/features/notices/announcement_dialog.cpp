@@ -180,8 +180,9 @@ QCoro::Task<void> handleAction(std::shared_ptr<AnnouncementDialogAlive> alive,
     if (cta.type == AnnouncementCta::urlType()) {
         const QUrl address(cta.value, QUrl::StrictMode);
         // Only what the record lets through is handed to the system: http and https.
-        const bool openable =
-            cta.isOpenable() && address.isValid() && co_await services.canOpen(address);
+        bool openable = false;
+        if (cta.isOpenable() && address.isValid())
+            openable = co_await services.canOpen(address);
         if (!alive->dialog)
             co_return;
         const PopupRoute *route = PopupRoute::of(alive->dialog);

@@ -2,6 +2,7 @@
 
 #include "features/notices/notices_log.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace velmo {

@@ -1,5 +1,7 @@
 #include "features/notices/changelog_sections.h"
 
+#include <utility>
+
 namespace velmo {
 
 namespace {
@@ -64,11 +66,12 @@ std::optional<QString> changelogHeaderTitle(const QString &text)
     static const QString kNew = QStringLiteral("新增");
     static const QString kImprovement = QStringLiteral("优化");
     static const QString kFix = QStringLiteral("修复");
-    if (head == kNew || head == u"new" || head == u"New")
+    if (head == kNew || head == QLatin1String("new") || head == QLatin1String("New"))
         return kNew;
-    if (head == kImprovement || head == u"improvement" || head == u"Improvement")
+    if (head == kImprovement || head == QLatin1String("improvement") ||
+        head == QLatin1String("Improvement"))
         return kImprovement;
-    if (head == kFix || head == u"fix" || head == u"Fix")
+    if (head == kFix || head == QLatin1String("fix") || head == QLatin1String("Fix"))
         return kFix;
     return std::nullopt;
 }

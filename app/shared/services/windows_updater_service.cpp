@@ -2,6 +2,7 @@
 
 #include "core/logging/log.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

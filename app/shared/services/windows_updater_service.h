@@ -11,6 +11,7 @@
 
 #include <QSslConfiguration>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 

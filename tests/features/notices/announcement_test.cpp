@@ -38,9 +38,9 @@ TEST(AnnouncementRouteTargetTest, AddsTheSourceToPathsAndNames)
     };
     const QString source = QStringLiteral("announcement_spring");
     const QList<Case> cases = {
-        {"/player?id=5", {QStringLiteral("/player?id=5&source=") + source, {}, {}}},
-        {"/player?source=old", {QStringLiteral("/player?source=") + source, {}, {}}},
-        {"/library", {QStringLiteral("/library?source=") + source, {}, {}}},
+        {"/player?id=5", {QString(QStringLiteral("/player?id=5&source=") + source), {}, {}}},
+        {"/player?source=old", {QString(QStringLiteral("/player?source=") + source), {}, {}}},
+        {"/library", {QString(QStringLiteral("/library?source=") + source), {}, {}}},
         {"settings",
          {std::nullopt, QStringLiteral("settings"), {{QStringLiteral("source"), source}}}},
     };

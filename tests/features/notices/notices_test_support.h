@@ -8,6 +8,7 @@
 #include "core/widgets/button.h"
 #include "core/widgets/popup/popup_layer.h"
 #include "core/widgets/toast/toast_host.h"
+#include "core/widgets/toast/toast_widgets.h"
 #include "shared/services/analytics/posthog_service.h"
 #include "shared/storage/preferences_store.h"
 

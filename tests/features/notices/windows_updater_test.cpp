@@ -162,7 +162,8 @@ TEST_F(WindowsUpdaterTest, FailingAnswersLeaveNoInstaller)
     EXPECT_TRUE(server.requestsTo("/real.exe").isEmpty());
     EXPECT_EQ(failureOf(address("/missing.exe")), "Installer download failed with HTTP status 404");
     EXPECT_EQ(failureOf(address("/empty.exe")),
-              ("Downloaded installer is empty: " + expectedPath("velmorakinto-setup-2.0.exe"))
+              QString(QStringLiteral("Downloaded installer is empty: ") +
+                      expectedPath("velmorakinto-setup-2.0.exe"))
                   .toStdString());
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
@@ -171,7 +172,8 @@ TEST_F(WindowsUpdaterTest, AnHttpAddressFailsBeforeAnyRequest)
 {
     const QString plain = QStringLiteral("http://127.0.0.1:%1/a.exe").arg(server.port());
     EXPECT_EQ(failureOf(plain),
-              ("Windows installer URL must be https:// with a host (got \"" + plain + "\")")
+              QString(QStringLiteral("Windows installer URL must be https:// with a host (got \"") +
+                      plain + QStringLiteral("\")"))
                   .toStdString());
     EXPECT_EQ(server.connectionCount(), 0);
 }
