@@ -18,14 +18,14 @@ namespace velmo {
 
 namespace {
 
-using M = AnnouncementDialogMetrics;
+using AnnouncementMetrics = AnnouncementDialogMetrics;
 
-QString sourceOf(const QString &key)
+QString announcementSource(const QString &key)
 {
     return QStringLiteral("announcement_") + key;
 }
 
-QLabel *label(const QString &html, qreal size, QFont::Weight weight)
+QLabel *announcementLabel(const QString &html, qreal size, QFont::Weight weight)
 {
     auto *text = new QLabel;
     text->setWordWrap(true);
@@ -38,12 +38,12 @@ QLabel *label(const QString &html, qreal size, QFont::Weight weight)
     return text;
 }
 
-QVariant resultValue(AnnouncementDialogResult result)
+QVariant announcementResultValue(AnnouncementDialogResult result)
 {
     return QVariant(static_cast<int>(result));
 }
 
-json::Object eventProperties(const Announcement &announcement)
+json::Object announcementEventProperties(const Announcement &announcement)
 {
     json::Object properties;
     properties["announcement_id"] = announcement.id;
@@ -59,12 +59,12 @@ AnnouncementRouteTarget announcementRouteTarget(const QString &value, const QStr
     if (value.startsWith(QLatin1Char('/'))) {
         const RouteLocation location = RouteLocation::parse(value);
         QMap<QString, QString> query = location.queryParameters();
-        query.insert(QStringLiteral("source"), sourceOf(key));
+        query.insert(QStringLiteral("source"), announcementSource(key));
         target.location = location.path() + QLatin1Char('?') + encodeRouteQuery(query);
         return target;
     }
     target.name = value;
-    target.query.insert(QStringLiteral("source"), sourceOf(key));
+    target.query.insert(QStringLiteral("source"), announcementSource(key));
     return target;
 }
 
@@ -81,7 +81,7 @@ AnnouncementDialog::AnnouncementDialog(Announcement announcement,
     auto *body = new QWidget;
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(M::kImageGap);
+    bodyColumn->setSpacing(AnnouncementMetrics::kImageGap);
     if (m_announcement.imageUrl && !m_announcement.imageUrl->isEmpty() &&
         m_services.images.defaultSource) {
         AppImageOptions imageOptions;
@@ -91,19 +91,19 @@ AnnouncementDialog::AnnouncementDialog(Announcement announcement,
         imageOptions.error = [](const QString &) { return new QWidget; };
         auto *image = new AppImage(m_services.images, imageOptions);
         image->setObjectName(QStringLiteral("announcementImage"));
-        image->setFixedHeight(M::kImageHeight);
+        image->setFixedHeight(AnnouncementMetrics::kImageHeight);
         image->setAddress(*m_announcement.imageUrl);
         SurfaceCardOptions card;
         card.padding = {};
-        card.radius = M::kImageRadius;
+        card.radius = AnnouncementMetrics::kImageRadius;
         card.clip = true;
         bodyColumn->addWidget(new SurfaceCard(image, card));
     }
-    auto *text = label(QStringLiteral("<p style=\"line-height:%1%\">%2</p>")
-                           .arg(qRound(M::kBodyLineHeight * 100))
-                           .arg(m_announcement.body.toHtmlEscaped().replace(
-                               QLatin1Char('\n'), QStringLiteral("<br>"))),
-                       M::kBodySize, QFont::Normal);
+    auto *text = announcementLabel(QStringLiteral("<p style=\"line-height:%1%\">%2</p>")
+                                       .arg(qRound(AnnouncementMetrics::kBodyLineHeight * 100))
+                                       .arg(m_announcement.body.toHtmlEscaped().replace(
+                                           QLatin1Char('\n'), QStringLiteral("<br>"))),
+                                   AnnouncementMetrics::kBodySize, QFont::Normal);
     text->setObjectName(QStringLiteral("announcementBody"));
     bodyColumn->addWidget(text);
     bodyColumn->addStretch();
@@ -116,7 +116,7 @@ AnnouncementDialog::AnnouncementDialog(Announcement announcement,
     body->setAutoFillBackground(false);
     scroll->setWidget(body);
     if (const QWidget *window = context ? context->window() : nullptr)
-        scroll->setMaximumHeight(qRound(window->height() * M::kMaxHeightFactor));
+        scroll->setMaximumHeight(qRound(window->height() * AnnouncementMetrics::kMaxHeightFactor));
 
     m_dismiss = new Button(
         l10n.announcementDismiss(), [this] { end(AnnouncementDialogResult::dismiss); },
@@ -132,8 +132,8 @@ AnnouncementDialog::AnnouncementDialog(Announcement announcement,
             ButtonSize::large, ButtonVariant::filled);
     m_primary->setObjectName(QStringLiteral("announcementPrimary"));
     auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, M::kButtonsTop, 0, 0);
-    buttons->setSpacing(M::kButtonGap);
+    buttons->setContentsMargins(0, AnnouncementMetrics::kButtonsTop, 0, 0);
+    buttons->setSpacing(AnnouncementMetrics::kButtonGap);
     buttons->addWidget(m_dismiss, 1);
     buttons->addWidget(m_primary, 1);
 
@@ -153,26 +153,27 @@ bool AnnouncementDialog::offersAction() const
 
 bool AnnouncementDialog::end(AnnouncementDialogResult result)
 {
-    return completeDialog(this, resultValue(result));
+    return completeDialog(this, announcementResultValue(result));
 }
 
 namespace {
 
 // The call to action; `alive` tells whether the dialog is still there after each wait. Throws
 // when a step fails.
-QCoro::Task<void> handleAction(std::shared_ptr<AnnouncementDialogAlive> alive,
-                               Announcement announcement, AnnouncementDialogServices services)
+QCoro::Task<void> handleAnnouncementAction(std::shared_ptr<AnnouncementDialogAlive> alive,
+                                           Announcement announcement,
+                                           AnnouncementDialogServices services)
 {
     const auto end = [&alive] {
-        return alive->dialog &&
-               completeDialog(alive->dialog, resultValue(AnnouncementDialogResult::acted));
+        return alive->dialog && completeDialog(alive->dialog, announcementResultValue(
+                                                                  AnnouncementDialogResult::acted));
     };
     if (!announcement.cta) {
         end();
         co_return;
     }
     const AnnouncementCta cta = *announcement.cta;
-    json::Object properties = eventProperties(announcement);
+    json::Object properties = announcementEventProperties(announcement);
     properties["cta_type"] = json::fromQString(cta.type);
     properties["cta_value"] = json::fromQString(cta.value);
     co_await services.capture(QStringLiteral("announcement_cta_clicked"), std::move(properties));
@@ -202,13 +203,14 @@ QCoro::Task<void> handleAction(std::shared_ptr<AnnouncementDialogAlive> alive,
     end();
 }
 
-QCoro::Task<void> runActionOf(std::shared_ptr<AnnouncementDialogAlive> alive,
-                              Announcement announcement, AnnouncementDialogServices services,
-                              std::function<void()> enableAgain)
+QCoro::Task<void> runAnnouncementAction(std::shared_ptr<AnnouncementDialogAlive> alive,
+                                        Announcement announcement,
+                                        AnnouncementDialogServices services,
+                                        std::function<void()> enableAgain)
 {
     bool failed = false;
     try {
-        co_await handleAction(alive, std::move(announcement), std::move(services));
+        co_await handleAnnouncementAction(alive, std::move(announcement), std::move(services));
     } catch (...) {
         failed = true;
     }
@@ -221,8 +223,8 @@ QCoro::Task<void> runActionOf(std::shared_ptr<AnnouncementDialogAlive> alive,
 void AnnouncementDialog::runAction()
 {
     m_primary->setOnPressed({});
-    runActionOf(m_alive, m_announcement, m_services,
-                [this] { m_primary->setOnPressed([this] { runAction(); }); });
+    runAnnouncementAction(m_alive, m_announcement, m_services,
+                          [this] { m_primary->setOnPressed([this] { runAction(); }); });
 }
 
 QCoro::Task<std::optional<AnnouncementDialogResult>>
@@ -232,11 +234,12 @@ AnnouncementDialog::show(Announcement announcement, const QWidget *context,
     auto *title = new QWidget;
     auto *titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(M::kTitleIconGap);
-    auto *icon = new AppIcon(Icons::announcement, M::kTitleIconSize);
+    titleRow->setSpacing(AnnouncementMetrics::kTitleIconGap);
+    auto *icon = new AppIcon(Icons::announcement, AnnouncementMetrics::kTitleIconSize);
     icon->setColorOf([](const Theme &theme) { return theme.colors.primary; });
     titleRow->addWidget(icon);
-    auto *titleText = label(announcement.title.toHtmlEscaped(), M::kTitleSize, QFont::Bold);
+    auto *titleText = announcementLabel(announcement.title.toHtmlEscaped(),
+                                        AnnouncementMetrics::kTitleSize, QFont::Bold);
     titleText->setObjectName(QStringLiteral("announcementTitle"));
     titleRow->addWidget(titleText, 1);
 

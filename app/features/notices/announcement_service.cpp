@@ -9,18 +9,7 @@ namespace velmo {
 
 namespace {
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-json::Object eventProperties(const Announcement &announcement)
+json::Object viewedEventProperties(const Announcement &announcement)
 {
     json::Object properties;
     properties["announcement_id"] = announcement.id;
@@ -49,7 +38,7 @@ QCoro::Task<void> AnnouncementService::checkAndShow(QPointer<QWidget> context)
     }
     if (error)
         notices_log::announcement(QStringLiteral("Failed to show announcement: ") +
-                                  describe(error));
+                                  notices_log::describe(error));
 }
 
 QCoro::Task<void> AnnouncementService::showNext(QPointer<QWidget> context)
@@ -67,19 +56,20 @@ QCoro::Task<void> AnnouncementService::showNext(QPointer<QWidget> context)
     // Copied: the service may go while the dialog is open.
     const AnnouncementDialogServices services = m_dialogServices;
     const AnnouncementRepository &repository = m_repository;
-    co_await services.capture(QStringLiteral("announcement_viewed"), eventProperties(announcement));
+    co_await services.capture(QStringLiteral("announcement_viewed"),
+                              viewedEventProperties(announcement));
     if (!context)
         co_return;
     const std::optional<AnnouncementDialogResult> result =
         co_await AnnouncementDialog::show(announcement, context, services);
     if (result == AnnouncementDialogResult::dismiss) {
         co_await services.capture(QStringLiteral("announcement_dismissed"),
-                                  eventProperties(announcement));
+                                  viewedEventProperties(announcement));
         alive.throwIfGone();
         co_await repository.dismiss(announcement.id);
     } else if (result == AnnouncementDialogResult::later) {
         co_await services.capture(QStringLiteral("announcement_later"),
-                                  eventProperties(announcement));
+                                  viewedEventProperties(announcement));
     }
 }
 

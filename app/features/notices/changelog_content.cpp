@@ -12,15 +12,15 @@ namespace velmo {
 
 namespace {
 
-using M = ChangelogContentMetrics;
+using ContentMetrics = ChangelogContentMetrics;
 
-class Bullet : public QWidget
+class ChangelogBullet : public QWidget
 {
 public:
-    explicit Bullet(QWidget *parent)
+    explicit ChangelogBullet(QWidget *parent)
         : QWidget(parent)
     {
-        setFixedSize(M::kBulletSize, M::kBulletSize);
+        setFixedSize(ContentMetrics::kBulletSize, ContentMetrics::kBulletSize);
     }
 
 protected:
@@ -34,17 +34,17 @@ protected:
     }
 };
 
-QLabel *itemLabel(const QString &text, QWidget *parent)
+QLabel *changelogItemLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QStringLiteral("changelogItem"));
     label->setWordWrap(true);
     label->setTextFormat(Qt::RichText);
     QFont font = label->font();
-    font.setPixelSize(qRound(M::kItemSize));
+    font.setPixelSize(qRound(ContentMetrics::kItemSize));
     label->setFont(font);
     label->setText(QStringLiteral("<p style=\"line-height:%1%\">%2</p>")
-                       .arg(qRound(M::kItemLineHeight * 100))
+                       .arg(qRound(ContentMetrics::kItemLineHeight * 100))
                        .arg(text.toHtmlEscaped()));
     return label;
 }
@@ -71,31 +71,34 @@ ChangelogContent::ChangelogContent(const QList<ChangelogSection> &sections,
     for (const ResolvedChangelogSection &section : m_sections) {
         if (section.title) {
             TagOptions chip;
-            chip.fontSize = M::kTitleSize;
+            chip.fontSize = ContentMetrics::kTitleSize;
             chip.weight = QFont::Bold;
-            chip.radius = M::kTitleRadius;
-            chip.padding = M::kTitlePadding;
+            chip.radius = ContentMetrics::kTitleRadius;
+            chip.padding = ContentMetrics::kTitlePadding;
             auto *title = new TagWidget(*section.title, chip, this);
             title->setObjectName(QStringLiteral("changelogSectionTitle"));
             column->addWidget(title, 0, Qt::AlignLeft);
-            column->addSpacing(M::kTitleGap);
+            column->addSpacing(ContentMetrics::kTitleGap);
         }
         for (const QString &item : section.items) {
             auto *row = new QHBoxLayout;
             row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(M::kBulletGap);
+            row->setSpacing(ContentMetrics::kBulletGap);
             auto *bulletBox = new QVBoxLayout;
             // The dot sits on the middle of the first line.
             bulletBox->setContentsMargins(
-                0, qRound(M::kItemSize * M::kItemLineHeight / 2) - M::kBulletSize / 2, 0, 0);
-            bulletBox->addWidget(new Bullet(this));
+                0,
+                qRound(ContentMetrics::kItemSize * ContentMetrics::kItemLineHeight / 2) -
+                    ContentMetrics::kBulletSize / 2,
+                0, 0);
+            bulletBox->addWidget(new ChangelogBullet(this));
             bulletBox->addStretch();
             row->addLayout(bulletBox);
-            row->addWidget(itemLabel(item, this), 1);
+            row->addWidget(changelogItemLabel(item, this), 1);
             column->addLayout(row);
-            column->addSpacing(M::kItemGap);
+            column->addSpacing(ContentMetrics::kItemGap);
         }
-        column->addSpacing(M::kSectionGap);
+        column->addSpacing(ContentMetrics::kSectionGap);
     }
 }
 

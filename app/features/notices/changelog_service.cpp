@@ -11,21 +11,6 @@
 
 namespace velmo {
 
-namespace {
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
-
 QCoro::Task<void> ChangelogDialog::show(Changelog changelog, const QWidget *context)
 {
     AdaptiveDialogOptions options;
@@ -60,7 +45,8 @@ QCoro::Task<void> ChangelogService::initializeForLaunch(bool firstLaunch)
         error = std::current_exception();
     }
     if (error)
-        notices_log::debug(QStringLiteral("Failed to initialize changelog: ") + describe(error));
+        notices_log::debug(QStringLiteral("Failed to initialize changelog: ") +
+                           notices_log::describe(error));
 }
 
 QCoro::Task<void> ChangelogService::checkAndShowChangelog(QPointer<QWidget> context)
@@ -72,7 +58,8 @@ QCoro::Task<void> ChangelogService::checkAndShowChangelog(QPointer<QWidget> cont
         error = std::current_exception();
     }
     if (error)
-        notices_log::debug(QStringLiteral("Failed to show changelog: ") + describe(error));
+        notices_log::debug(QStringLiteral("Failed to show changelog: ") +
+                           notices_log::describe(error));
 }
 
 QCoro::Task<void> ChangelogService::showIfDue(QPointer<QWidget> context)

@@ -20,4 +20,15 @@ void debug(const QString &line)
     qDebug().noquote() << line;
 }
 
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 } // namespace velmo::notices_log

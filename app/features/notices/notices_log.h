@@ -7,6 +7,8 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <exception>
+
 Q_DECLARE_LOGGING_CATEGORY(lcAnnouncementService)
 Q_DECLARE_LOGGING_CATEGORY(lcReviewPromptService)
 
@@ -16,5 +18,7 @@ namespace velmo::notices_log {
 void announcement(const QString &line);
 void reviewPrompt(const QString &line);
 void debug(const QString &line);
+// The text of what was thrown.
+QString describe(std::exception_ptr error);
 
 } // namespace velmo::notices_log

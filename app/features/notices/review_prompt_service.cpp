@@ -8,21 +8,6 @@
 
 namespace velmo {
 
-namespace {
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
-
 ReviewPromptService::ReviewPromptService(PreferencesStore &preferences, InAppReview &review,
                                          const Clock &clock, ProductEventCapture capture,
                                          QString version, bool development)
@@ -43,7 +28,8 @@ QCoro::Task<void> ReviewPromptService::incrementStudyAction()
         error = std::current_exception();
     }
     if (error)
-        notices_log::reviewPrompt(QStringLiteral("incrementStudyAction error: ") + describe(error));
+        notices_log::reviewPrompt(QStringLiteral("incrementStudyAction error: ") +
+                                  notices_log::describe(error));
 }
 
 QCoro::Task<void> ReviewPromptService::markImported()
@@ -55,7 +41,8 @@ QCoro::Task<void> ReviewPromptService::markImported()
         error = std::current_exception();
     }
     if (error)
-        notices_log::reviewPrompt(QStringLiteral("markImported error: ") + describe(error));
+        notices_log::reviewPrompt(QStringLiteral("markImported error: ") +
+                                  notices_log::describe(error));
 }
 
 QCoro::Task<bool> ReviewPromptService::maybePrompt()
@@ -68,7 +55,7 @@ QCoro::Task<bool> ReviewPromptService::maybePrompt()
     } catch (...) {
         error = std::current_exception();
     }
-    notices_log::reviewPrompt(QStringLiteral("maybePrompt error: ") + describe(error));
+    notices_log::reviewPrompt(QStringLiteral("maybePrompt error: ") + notices_log::describe(error));
     co_return false;
 }
 

@@ -7,21 +7,6 @@
 
 namespace velmo {
 
-namespace {
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
-
 VersionCheckService::VersionCheckService(const VersionRepository &repository,
                                          PreferencesStore &preferences,
                                          VersionUpdateServices dialogServices)
@@ -38,7 +23,7 @@ QCoro::Task<std::optional<AppVersionInfo>> VersionCheckService::fetchVersionInfo
     } catch (...) {
         error = std::current_exception();
     }
-    notices_log::debug(QStringLiteral("Failed to fetch version: ") + describe(error));
+    notices_log::debug(QStringLiteral("Failed to fetch version: ") + notices_log::describe(error));
     co_return std::nullopt;
 }
 
@@ -51,7 +36,7 @@ QCoro::Task<std::optional<bool>> VersionCheckService::checkAndShowUpdate(QPointe
     } catch (...) {
         error = std::current_exception();
     }
-    notices_log::debug(QStringLiteral("Failed to check version: ") + describe(error));
+    notices_log::debug(QStringLiteral("Failed to check version: ") + notices_log::describe(error));
     co_return std::nullopt;
 }
 

@@ -23,21 +23,10 @@ namespace velmo {
 
 namespace {
 
-using M = VersionUpdateDialogMetrics;
+using UpdateMetrics = VersionUpdateDialogMetrics;
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-QLabel *textLabel(const QString &html, qreal size, QFont::Weight weight, qreal opacity,
-                  const QWidget *context)
+QLabel *updateTextLabel(const QString &html, qreal size, QFont::Weight weight, qreal opacity,
+                        const QWidget *context)
 {
     auto *label = new QLabel;
     label->setWordWrap(true);
@@ -69,16 +58,18 @@ VersionUpdateDialog::VersionUpdateDialog(AppVersionInfo info, VersionUpdateServi
     auto *body = new QWidget;
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(M::kColumnGap);
-    auto *version = textLabel(l10n.latestVersion(m_info.latestVersion).toHtmlEscaped(),
-                              M::kTextSize, QFont::Normal, M::kVersionOpacity, context);
+    bodyColumn->setSpacing(UpdateMetrics::kColumnGap);
+    auto *version = updateTextLabel(l10n.latestVersion(m_info.latestVersion).toHtmlEscaped(),
+                                    UpdateMetrics::kTextSize, QFont::Normal,
+                                    UpdateMetrics::kVersionOpacity, context);
     version->setObjectName(QStringLiteral("versionUpdateLatest"));
     bodyColumn->addWidget(version);
     if (m_info.updateDescription && !m_info.updateDescription->isEmpty()) {
-        auto *description = textLabel(QStringLiteral("<p style=\"line-height:%1%\">%2</p>")
-                                          .arg(qRound(M::kDescriptionLineHeight * 100))
-                                          .arg(m_info.updateDescription->toHtmlEscaped()),
-                                      M::kTextSize, QFont::Normal, 1.0, context);
+        auto *description =
+            updateTextLabel(QStringLiteral("<p style=\"line-height:%1%\">%2</p>")
+                                .arg(qRound(UpdateMetrics::kDescriptionLineHeight * 100))
+                                .arg(m_info.updateDescription->toHtmlEscaped()),
+                            UpdateMetrics::kTextSize, QFont::Normal, 1.0, context);
         description->setObjectName(QStringLiteral("versionUpdateDescription"));
         bodyColumn->addWidget(description);
     }
@@ -98,13 +89,13 @@ VersionUpdateDialog::VersionUpdateDialog(AppVersionInfo info, VersionUpdateServi
     body->setAutoFillBackground(false);
     scroll->setWidget(body);
     if (const QWidget *window = context ? context->window() : nullptr)
-        scroll->setMaximumHeight(qRound(window->height() * M::kMaxHeightFactor));
+        scroll->setMaximumHeight(qRound(window->height() * UpdateMetrics::kMaxHeightFactor));
 
     // The row of buttons.
     m_buttons = new QWidget;
     auto *row = new QHBoxLayout(m_buttons);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(M::kButtonGap);
+    row->setSpacing(UpdateMetrics::kButtonGap);
     m_later = new Button(
         l10n.updateLater(), [this] { completeDialog(this, QVariant(false)); }, ButtonSize::large,
         ButtonVariant::text);
@@ -123,12 +114,13 @@ VersionUpdateDialog::VersionUpdateDialog(AppVersionInfo info, VersionUpdateServi
     downloadColumn->setSpacing(8);
     m_progress = new QProgressBar;
     m_progress->setObjectName(QStringLiteral("versionUpdateProgress"));
-    m_progress->setFixedHeight(M::kProgressHeight);
+    m_progress->setFixedHeight(UpdateMetrics::kProgressHeight);
     m_progress->setTextVisible(false);
     downloadColumn->addWidget(m_progress);
     auto *statusRow = new QHBoxLayout;
     statusRow->setContentsMargins(0, 0, 0, 0);
-    m_status = textLabel(QString(), M::kStatusSize, QFont::Normal, M::kStatusOpacity, context);
+    m_status = updateTextLabel(QString(), UpdateMetrics::kStatusSize, QFont::Normal,
+                               UpdateMetrics::kStatusOpacity, context);
     m_status->setTextFormat(Qt::PlainText);
     m_status->setObjectName(QStringLiteral("versionUpdateStatus"));
     statusRow->addWidget(m_status, 1);
@@ -141,7 +133,7 @@ VersionUpdateDialog::VersionUpdateDialog(AppVersionInfo info, VersionUpdateServi
 
     m_buttonArea = new QWidget;
     auto *area = new QVBoxLayout(m_buttonArea);
-    area->setContentsMargins(0, M::kButtonsTop, 0, 0);
+    area->setContentsMargins(0, UpdateMetrics::kButtonsTop, 0, 0);
     area->addWidget(m_buttons);
     area->addWidget(m_downloading);
 
@@ -278,7 +270,7 @@ QCoro::Task<void> VersionUpdateDialog::startWindowsUpdate()
         co_return;
     }
     notices_log::debug(QStringLiteral("windows_updater: download/install failed: ") +
-                       describe(error) + QLatin1Char('\n'));
+                       notices_log::describe(error) + QLatin1Char('\n'));
     dialog->m_state.phase = WindowsUpdatePhase::failed;
     dialog->render();
     showErrorToast(dialog, AppLocalizations::of(dialog).windowsUpdateDownloadFailed());
@@ -306,7 +298,7 @@ QCoro::Task<void> VersionUpdateDialog::openDownloadPage()
     }
     if (error)
         notices_log::debug(QStringLiteral("version_update: open download url failed: ") +
-                           describe(error));
+                           notices_log::describe(error));
     VersionUpdateDialog *dialog = *alive;
     if (!dialog)
         co_return;
@@ -326,12 +318,13 @@ QCoro::Task<std::optional<bool>> VersionUpdateDialog::show(const QWidget *contex
     auto *title = new QWidget;
     auto *titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(M::kTitleIconGap);
-    auto *icon = new AppIcon(Icons::update, M::kTitleIconSize);
+    titleRow->setSpacing(UpdateMetrics::kTitleIconGap);
+    auto *icon = new AppIcon(Icons::update, UpdateMetrics::kTitleIconSize);
     icon->setColorOf([](const Theme &theme) { return theme.colors.primary; });
     titleRow->addWidget(icon);
-    auto *titleText = textLabel(AppLocalizations::of(context).versionUpdateTitle().toHtmlEscaped(),
-                                M::kTitleSize, QFont::Bold, 1.0, context);
+    auto *titleText =
+        updateTextLabel(AppLocalizations::of(context).versionUpdateTitle().toHtmlEscaped(),
+                        UpdateMetrics::kTitleSize, QFont::Bold, 1.0, context);
     titleText->setObjectName(QStringLiteral("versionUpdateTitle"));
     titleRow->addWidget(titleText, 1);
 

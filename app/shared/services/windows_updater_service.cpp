@@ -31,7 +31,7 @@ bool isSafeVersionChar(QChar c)
 
 // One transfer: the answer is written to the file as it arrives; the time limits run on the
 // clock and abort the reply.
-struct Transfer
+struct InstallerTransfer
 {
     QPointer<QNetworkReply> reply;
     QFile file;
@@ -108,11 +108,11 @@ QCoro::Task<QString> WindowsUpdaterService::downloadInstaller(QString address, Q
         logLine(QStringLiteral("windows_updater: cleanup old installer failed: ") + path);
     cancel.throwIfCancelled();
 
-    auto transfer = std::make_shared<Transfer>();
+    auto transfer = std::make_shared<InstallerTransfer>();
     transfer->file.setFileName(path);
     if (!transfer->file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw WindowsUpdateError(
-            (QStringLiteral("Cannot write the installer: ") + path).toStdString());
+            QString(QStringLiteral("Cannot write the installer: ") + path).toStdString());
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -121,8 +121,8 @@ QCoro::Task<QString> WindowsUpdaterService::downloadInstaller(QString address, Q
         request.setSslConfiguration(*m_environment.tls);
     QNetworkReply *reply = network().get(request);
     transfer->reply = reply;
-    const Clock &clock = *m_environment.clock;
-    const std::weak_ptr<Transfer> weak = transfer;
+    Clock &clock = *m_environment.clock;
+    const std::weak_ptr<InstallerTransfer> weak = transfer;
     const auto armLimit = [&clock, weak](std::chrono::milliseconds delay, QString reason) {
         if (const auto held = weak.lock())
             held->limit = clock.schedule(delay, [weak, reason] {
@@ -197,7 +197,7 @@ QCoro::Task<QString> WindowsUpdaterService::downloadInstaller(QString address, Q
     }
     if (QFileInfo(path).size() <= 0)
         throw WindowsUpdateError(
-            (QStringLiteral("Downloaded installer is empty: ") + path).toStdString());
+            QString(QStringLiteral("Downloaded installer is empty: ") + path).toStdString());
     co_return path;
 }
 
@@ -210,7 +210,7 @@ void WindowsUpdaterService::launchInstallerAndExit(const QString &path)
     }
     if (!m_environment.startDetached(path))
         throw WindowsUpdateError(
-            (QStringLiteral("Failed to start the installer: ") + path).toStdString());
+            QString(QStringLiteral("Failed to start the installer: ") + path).toStdString());
     logLine(QStringLiteral("windows_updater: launched installer, exiting"));
     m_environment.exitProcess();
 }

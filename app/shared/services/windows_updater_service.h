@@ -44,7 +44,7 @@ using InstallerProgressCallback = std::function<void(const InstallerDownloadProg
 // What the updater reaches of the system; the application's are the platform's own.
 struct WindowsUpdaterEnvironment
 {
-    const Clock *clock = nullptr;
+    Clock *clock = nullptr;
     // The system's temporary folder.
     QString temporaryFolder;
     std::function<InstallerSignatureCheck(const QString &path)> verifySignature;

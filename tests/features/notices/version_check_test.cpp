@@ -4,6 +4,7 @@
 
 #include "notices_test_support.h"
 
+#include "core/widgets/dialogs/adaptive_dialog.h"
 #include "features/notices/version_check_service.h"
 
 #include <gtest/gtest.h>
@@ -238,7 +239,7 @@ TEST_F(WindowsUpdateDialogTest, ProgressOfAKnownSizeShowsThePercentage)
     info.needUpdate = true;
     info.windowsDownloadUrl = QStringLiteral("https://cdn.test/Setup.exe");
     VersionUpdateDialog dialog(info, services, window.get());
-    dialog.show();
+    static_cast<QWidget &>(dialog).show();
     click(dialog.updateButton());
     ASSERT_TRUE(report);
     struct Step
