@@ -29,8 +29,12 @@ bool isSafeVersionChar(QChar c)
            c == u'.' || c == u'_' || c == u'-';
 }
 
+} // namespace
+
+namespace updater_detail {
+
 // One transfer: the answer is written to the file as it arrives; the time limits run on the
-// clock and abort the reply.
+// clock and abort the reply. Kept outside the coroutine's frame as a shared object.
 struct InstallerTransfer
 {
     QPointer<QNetworkReply> reply;
@@ -49,7 +53,135 @@ struct InstallerTransfer
     }
 };
 
+namespace {
+
+QString statusFailure(int status)
+{
+    return QStringLiteral("Installer download failed with HTTP status %1").arg(status);
+}
+
+bool isSuccessStatus(const QVariant &status)
+{
+    return !status.isValid() || (status.toInt() >= 200 && status.toInt() <= 299);
+}
+
+void armLimit(Clock &clock, const std::weak_ptr<InstallerTransfer> &weak,
+              std::chrono::milliseconds delay, const QString &reason)
+{
+    if (const auto held = weak.lock())
+        held->limit = clock.schedule(delay, [weak, reason] {
+            if (const auto expired = weak.lock())
+                expired->fail(reason);
+        });
+}
+
 } // namespace
+
+// Opens the file, sends the request and wires the reply to the transfer.
+std::shared_ptr<InstallerTransfer> startTransfer(QNetworkAccessManager &network, const QUrl &url,
+                                                 const std::optional<QSslConfiguration> &tls,
+                                                 Clock &clock, const QString &path,
+                                                 const InstallerProgressCallback &onProgress)
+{
+    auto transfer = std::make_shared<InstallerTransfer>();
+    transfer->file.setFileName(path);
+    if (!transfer->file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw WindowsUpdateError(
+            QString(QStringLiteral("Cannot write the installer: ") + path).toStdString());
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    if (tls)
+        request.setSslConfiguration(*tls);
+    QNetworkReply *reply = network.get(request);
+    transfer->reply = reply;
+    const std::weak_ptr<InstallerTransfer> weak = transfer;
+    armLimit(clock, weak, WindowsUpdaterService::kConnectTimeout,
+             QStringLiteral("Installer download timed out while connecting"));
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&clock, weak] {
+        if (const auto held = weak.lock(); held && !held->answered) {
+            held->answered = true;
+            armLimit(clock, weak, WindowsUpdaterService::kReceiveTimeout,
+                     QStringLiteral("Installer download timed out"));
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&clock, weak] {
+        const auto held = weak.lock();
+        if (!held || !held->reply)
+            return;
+        armLimit(clock, weak, WindowsUpdaterService::kReceiveTimeout,
+                 QStringLiteral("Installer download timed out"));
+        const QVariant status = held->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!isSuccessStatus(status)) {
+            held->fail(statusFailure(status.toInt()));
+            return;
+        }
+        if (held->file.write(held->reply->readAll()) < 0)
+            held->fail(QStringLiteral("Cannot write the installer: ") + held->file.fileName());
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [onProgress](qint64 received, qint64 total) {
+                         if (!onProgress)
+                             return;
+                         InstallerDownloadProgress progress;
+                         progress.received = received;
+                         if (total >= 0)
+                             progress.total = total;
+                         if (total > 0)
+                             progress.fraction = double(received) / double(total);
+                         onProgress(progress);
+                     });
+    return transfer;
+}
+
+CancelRegistration watchCancel(const CancelToken &cancel,
+                               const std::shared_ptr<InstallerTransfer> &transfer)
+{
+    const std::weak_ptr<InstallerTransfer> weak = transfer;
+    return cancel.onCancel([weak] {
+        if (const auto held = weak.lock()) {
+            held->cancelled = true;
+            if (held->reply)
+                held->reply->abort();
+        }
+    });
+}
+
+// After the reply finished: the rest written, the file closed; a failed, refused or cancelled
+// transfer deletes the file and throws.
+void finishTransfer(InstallerTransfer &transfer, const QString &path)
+{
+    transfer.limit.reset();
+    QNetworkReply *reply = transfer.reply;
+    const QVariant status =
+        reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+    if (reply && !transfer.failure && !transfer.cancelled &&
+        reply->error() == QNetworkReply::NoError)
+        transfer.file.write(reply->readAll());
+    transfer.file.close();
+    std::optional<QString> failure = transfer.failure;
+    if (!failure && !transfer.cancelled) {
+        if (!isSuccessStatus(status))
+            failure = statusFailure(status.toInt());
+        else if (!reply || reply->error() != QNetworkReply::NoError)
+            failure = QStringLiteral("Installer download failed: ") +
+                      (reply ? reply->errorString() : QStringLiteral("no answer"));
+    }
+    if (reply)
+        reply->deleteLater();
+    if (transfer.cancelled || failure) {
+        // A partial installer is never left behind.
+        QFile::remove(path);
+        if (transfer.cancelled)
+            throw RequestCancelledError();
+        throw WindowsUpdateError(failure->toStdString());
+    }
+    if (QFileInfo(path).size() <= 0)
+        throw WindowsUpdateError(
+            QString(QStringLiteral("Downloaded installer is empty: ") + path).toStdString());
+}
+
+} // namespace updater_detail
 
 WindowsUpdaterService::WindowsUpdaterService(WindowsUpdaterEnvironment environment)
     : m_environment(std::move(environment))
@@ -108,96 +240,14 @@ QCoro::Task<QString> WindowsUpdaterService::downloadInstaller(QString address, Q
         logLine(QStringLiteral("windows_updater: cleanup old installer failed: ") + path);
     cancel.throwIfCancelled();
 
-    auto transfer = std::make_shared<InstallerTransfer>();
-    transfer->file.setFileName(path);
-    if (!transfer->file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw WindowsUpdateError(
-            QString(QStringLiteral("Cannot write the installer: ") + path).toStdString());
-
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    if (m_environment.tls)
-        request.setSslConfiguration(*m_environment.tls);
-    QNetworkReply *reply = network().get(request);
-    transfer->reply = reply;
-    Clock &clock = *m_environment.clock;
-    const std::weak_ptr<InstallerTransfer> weak = transfer;
-    const auto armLimit = [&clock, weak](std::chrono::milliseconds delay, QString reason) {
-        if (const auto held = weak.lock())
-            held->limit = clock.schedule(delay, [weak, reason] {
-                if (const auto expired = weak.lock())
-                    expired->fail(reason);
-            });
-    };
-    armLimit(kConnectTimeout, QStringLiteral("Installer download timed out while connecting"));
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [weak, armLimit] {
-        if (const auto held = weak.lock(); held && !held->answered) {
-            held->answered = true;
-            armLimit(kReceiveTimeout, QStringLiteral("Installer download timed out"));
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [weak, armLimit] {
-        const auto held = weak.lock();
-        if (!held || !held->reply)
-            return;
-        armLimit(kReceiveTimeout, QStringLiteral("Installer download timed out"));
-        const QVariant status = held->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-            held->fail(QStringLiteral("Installer download failed with HTTP status %1")
-                           .arg(status.toInt()));
-            return;
-        }
-        if (held->file.write(held->reply->readAll()) < 0)
-            held->fail(QStringLiteral("Cannot write the installer: ") + held->file.fileName());
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [onProgress](qint64 received, qint64 total) {
-                         if (!onProgress)
-                             return;
-                         InstallerDownloadProgress progress;
-                         progress.received = received;
-                         if (total >= 0)
-                             progress.total = total;
-                         if (total > 0)
-                             progress.fraction = double(received) / double(total);
-                         onProgress(progress);
-                     });
-    const CancelRegistration registration = cancel.onCancel([weak] {
-        if (const auto held = weak.lock()) {
-            held->cancelled = true;
-            if (held->reply)
-                held->reply->abort();
-        }
-    });
-
-    if (!reply->isFinished())
+    const std::shared_ptr<updater_detail::InstallerTransfer> transfer =
+        updater_detail::startTransfer(network(), url, m_environment.tls, *m_environment.clock, path,
+                                      onProgress);
+    const CancelRegistration registration = updater_detail::watchCancel(cancel, transfer);
+    QNetworkReply *reply = transfer->reply;
+    if (reply && !reply->isFinished())
         co_await qCoro(reply, &QNetworkReply::finished);
-    transfer->limit.reset();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!transfer->failure && !transfer->cancelled && reply->error() == QNetworkReply::NoError)
-        transfer->file.write(reply->readAll());
-    transfer->file.close();
-    reply->deleteLater();
-
-    std::optional<QString> failure = transfer->failure;
-    if (!failure && !transfer->cancelled) {
-        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-            failure =
-                QStringLiteral("Installer download failed with HTTP status %1").arg(status.toInt());
-        else if (reply->error() != QNetworkReply::NoError)
-            failure = QStringLiteral("Installer download failed: ") + reply->errorString();
-    }
-    if (transfer->cancelled || failure) {
-        // A partial installer is never left behind.
-        QFile::remove(path);
-        if (transfer->cancelled)
-            throw RequestCancelledError();
-        throw WindowsUpdateError(failure->toStdString());
-    }
-    if (QFileInfo(path).size() <= 0)
-        throw WindowsUpdateError(
-            QString(QStringLiteral("Downloaded installer is empty: ") + path).toStdString());
+    updater_detail::finishTransfer(*transfer, path);
     co_return path;
 }
 
