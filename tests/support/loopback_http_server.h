@@ -126,7 +126,7 @@ private:
 };
 
 // How the server speaks: plain HTTP, or HTTPS with the self-signed certificate of
-// tests/support/tls (for 127.0.0.1 and localhost), which only clients given
+// tests/support/tls (for 127.0.0.1), which only clients given
 // LoopbackHttpServer::trustingClientConfiguration() accept.
 enum class LoopbackTransport { plain, tls };
 
