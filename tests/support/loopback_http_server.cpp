@@ -188,6 +188,10 @@ public:
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::process);
         connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        // A TLS connection is handed over once its handshake is done, possibly with the request
+        // already read.
+        if (socket->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(this, [this] { process(); }, Qt::QueuedConnection);
     }
 
     bool isOpen() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
