@@ -158,18 +158,21 @@ bool AnnouncementDialog::end(AnnouncementDialogResult result)
 
 namespace {
 
+// Ends the dialog, while it is there, with `acted`; whether it closed.
+bool endAnnouncementActed(const AnnouncementDialogAlive &alive)
+{
+    return alive.dialog &&
+           completeDialog(alive.dialog, announcementResultValue(AnnouncementDialogResult::acted));
+}
+
 // The call to action; `alive` tells whether the dialog is still there after each wait. Throws
 // when a step fails.
 QCoro::Task<void> handleAnnouncementAction(std::shared_ptr<AnnouncementDialogAlive> alive,
                                            Announcement announcement,
                                            AnnouncementDialogServices services)
 {
-    const auto end = [&alive] {
-        return alive->dialog && completeDialog(alive->dialog, announcementResultValue(
-                                                                  AnnouncementDialogResult::acted));
-    };
     if (!announcement.cta) {
-        end();
+        endAnnouncementActed(*alive);
         co_return;
     }
     const AnnouncementCta cta = *announcement.cta;
@@ -192,15 +195,15 @@ QCoro::Task<void> handleAnnouncementAction(std::shared_ptr<AnnouncementDialogAli
             if (!alive->dialog)
                 co_return;
         }
-        end();
+        endAnnouncementActed(*alive);
         co_return;
     }
     if (cta.type == AnnouncementCta::routeType()) {
-        if (end() && services.navigate)
+        if (endAnnouncementActed(*alive) && services.navigate)
             services.navigate(announcementRouteTarget(cta.value, announcement.key));
         co_return;
     }
-    end();
+    endAnnouncementActed(*alive);
 }
 
 QCoro::Task<void> runAnnouncementAction(std::shared_ptr<AnnouncementDialogAlive> alive,

@@ -226,6 +226,17 @@ void VersionUpdateDialog::cancelDownload(const QString &reason)
         m_cancel->cancel(reason);
 }
 
+InstallerProgressCallback
+VersionUpdateDialog::progressReporter(std::shared_ptr<QPointer<VersionUpdateDialog>> alive)
+{
+    return [alive](const InstallerDownloadProgress &progress) {
+        if (VersionUpdateDialog *dialog = *alive) {
+            dialog->m_state.progress = progress.fraction;
+            dialog->render();
+        }
+    };
+}
+
 QCoro::Task<void> VersionUpdateDialog::startWindowsUpdate()
 {
     const std::shared_ptr<QPointer<VersionUpdateDialog>> alive = m_alive;
@@ -237,15 +248,9 @@ QCoro::Task<void> VersionUpdateDialog::startWindowsUpdate()
     const AppVersionInfo info = m_info;
     std::exception_ptr error;
     try {
-        const QString path =
-            co_await services.downloadInstaller(*info.windowsDownloadUrl, info.latestVersion, token,
-                                                [alive](const InstallerDownloadProgress &progress) {
-                                                    if (VersionUpdateDialog *dialog = *alive) {
-                                                        dialog->m_state.progress =
-                                                            progress.fraction;
-                                                        dialog->render();
-                                                    }
-                                                });
+        const InstallerProgressCallback onProgress = progressReporter(alive);
+        const QString path = co_await services.downloadInstaller(
+            *info.windowsDownloadUrl, info.latestVersion, token, onProgress);
         VersionUpdateDialog *dialog = *alive;
         if (token.isCancelled() || !dialog) {
             if (dialog)

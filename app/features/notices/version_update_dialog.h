@@ -99,6 +99,9 @@ private:
     void render();
     void pressUpdate();
     void cancelDownload(const QString &reason);
+    // Stores each fraction while the dialog is there.
+    static InstallerProgressCallback
+    progressReporter(std::shared_ptr<QPointer<VersionUpdateDialog>> alive);
     QCoro::Task<void> startWindowsUpdate();
     QCoro::Task<void> openDownloadPage();
 
