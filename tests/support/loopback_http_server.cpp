@@ -6,7 +6,7 @@
 #include <QHostAddress>
 #include <QSslCertificate>
 #include <QSslKey>
-#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -367,17 +367,42 @@ QSslCertificate loopbackCertificate()
     return QSslCertificate(tlsFile("loopback.crt"), QSsl::Pem);
 }
 
+// Starts the server side of the handshake on each connection and hands the socket over at once;
+// it delivers only decrypted data.
+class TlsServer : public QTcpServer
+{
+public:
+    TlsServer(QSslConfiguration configuration, QObject *parent)
+        : QTcpServer(parent)
+        , m_configuration(std::move(configuration))
+    {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSslConfiguration(m_configuration);
+        socket->startServerEncryption();
+        addPendingConnection(socket);
+    }
+
+private:
+    QSslConfiguration m_configuration;
+};
+
 QTcpServer *makeServer(LoopbackTransport transport, QObject *parent)
 {
     if (transport == LoopbackTransport::plain)
         return new QTcpServer(parent);
-    auto *server = new QSslServer(parent);
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificate(loopbackCertificate());
     configuration.setPrivateKey(QSslKey(tlsFile("loopback.key"), QSsl::Rsa, QSsl::Pem));
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-    server->setSslConfiguration(configuration);
-    return server;
+    return new TlsServer(configuration, parent);
 }
 
 } // namespace
