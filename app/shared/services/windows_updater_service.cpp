@@ -176,9 +176,11 @@ void finishTransfer(InstallerTransfer &transfer, const QString &path)
             throw RequestCancelledError();
         throw WindowsUpdateError(failure->toStdString());
     }
-    if (QFileInfo(path).size() <= 0)
+    if (QFileInfo(path).size() <= 0) {
+        QFile::remove(path);
         throw WindowsUpdateError(
             QString(QStringLiteral("Downloaded installer is empty: ") + path).toStdString());
+    }
 }
 
 } // namespace updater_detail
