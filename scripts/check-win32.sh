@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Compiles the Windows host (runner/win32, runner/common) and its resources with the mingw-w64
-# cross compiler, so the Windows path keeps compiling on this platform.
+# Compiles the Windows host (runner/win32, runner/common), its resources and the application's
+# toolkit-free Windows platform code with the mingw-w64 cross compiler, so the Windows path keeps
+# compiling on this platform.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:-$root/build/win32-check}"
@@ -13,6 +14,9 @@ includes=(-I"$root/runner" -I"$root/engine/include")
 for plugin in "$root"/plugins/*/include; do includes+=(-I"$plugin"); done
 
 sources=("$root"/runner/common/*.cpp "$root"/runner/win32/*.cpp)
+# The application's toolkit-free Windows platform code.
+sources+=("$root"/app/core/platform/win32/installer_signature_win32.cpp)
+includes+=(-I"$root/app")
 for source in "${sources[@]}"; do
     name="$(basename "$(dirname "$source")")_$(basename "${source%.cpp}")"
     "$cxx" -std=c++20 -municode -mwindows -DUNICODE -D_UNICODE -DNOMINMAX -Wall -Wextra -Werror \

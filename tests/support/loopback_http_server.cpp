@@ -2,7 +2,11 @@
 
 #include "support/wait_until.h"
 
+#include <QFile>
 #include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -184,6 +188,10 @@ public:
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::process);
         connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        // A TLS connection is handed over once its handshake is done, possibly with the request
+        // already read.
+        if (socket->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(this, [this] { process(); }, Qt::QueuedConnection);
     }
 
     bool isOpen() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
@@ -344,9 +352,76 @@ bool ServerStream::isOpen() const
     return !m_finished && m_connection && m_connection->isOpen();
 }
 
+namespace {
+
+QByteArray tlsFile(const char *name)
+{
+    QFile file(QStringLiteral(VELMO_TEST_SUPPORT_DIR "/tls/") + QLatin1StringView(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("the loopback test server's TLS files are missing");
+    return file.readAll();
+}
+
+QSslCertificate loopbackCertificate()
+{
+    return QSslCertificate(tlsFile("loopback.crt"), QSsl::Pem);
+}
+
+// Starts the server side of the handshake on each connection and hands the socket over at once;
+// it delivers only decrypted data.
+class TlsServer : public QTcpServer
+{
+public:
+    TlsServer(QSslConfiguration configuration, QObject *parent)
+        : QTcpServer(parent)
+        , m_configuration(std::move(configuration))
+    {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSslConfiguration(m_configuration);
+        socket->startServerEncryption();
+        addPendingConnection(socket);
+    }
+
+private:
+    QSslConfiguration m_configuration;
+};
+
+QTcpServer *makeServer(LoopbackTransport transport, QObject *parent)
+{
+    if (transport == LoopbackTransport::plain)
+        return new QTcpServer(parent);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(loopbackCertificate());
+    configuration.setPrivateKey(QSslKey(tlsFile("loopback.key"), QSsl::Rsa, QSsl::Pem));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return new TlsServer(configuration, parent);
+}
+
+} // namespace
+
+QSslConfiguration LoopbackHttpServer::trustingClientConfiguration()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates({loopbackCertificate()});
+    return configuration;
+}
+
 LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
+    : LoopbackHttpServer(LoopbackTransport::plain, parent)
+{}
+
+LoopbackHttpServer::LoopbackHttpServer(LoopbackTransport transport, QObject *parent)
     : QObject(parent)
-    , m_server(new QTcpServer(this))
+    , m_server(makeServer(transport, this))
+    , m_transport(transport)
 {
     m_fallback = [](const RecordedRequest &) {
         return ServerResponse::json(404, json::Object{{"success", false}, {"message", "no route"}});
@@ -365,7 +440,9 @@ quint16 LoopbackHttpServer::port() const
 
 QUrl LoopbackHttpServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+    const QString scheme =
+        m_transport == LoopbackTransport::tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(port()));
 }
 
 void LoopbackHttpServer::on(const QByteArray &method, const QByteArray &path,

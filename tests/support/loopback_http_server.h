@@ -19,6 +19,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QUrl>
 
 #include <chrono>
@@ -124,6 +125,11 @@ private:
     bool m_finished = false;
 };
 
+// How the server speaks: plain HTTP, or HTTPS with the self-signed certificate of
+// tests/support/tls (for 127.0.0.1), which only clients given
+// LoopbackHttpServer::trustingClientConfiguration() accept.
+enum class LoopbackTransport { plain, tls };
+
 class LoopbackHttpServer : public QObject
 {
     Q_OBJECT
@@ -133,10 +139,14 @@ public:
 
     // Listens on 127.0.0.1 on a free port.
     explicit LoopbackHttpServer(QObject *parent = nullptr);
+    explicit LoopbackHttpServer(LoopbackTransport transport, QObject *parent = nullptr);
     ~LoopbackHttpServer() override;
 
+    // A client configuration that trusts the TLS server's certificate (and nothing else).
+    static QSslConfiguration trustingClientConfiguration();
+
     quint16 port() const;
-    // "http://127.0.0.1:<port>".
+    // "http://127.0.0.1:<port>", or "https://..." for a TLS server.
     QUrl baseUrl() const;
 
     // Answers requests to method and path (the query does not matter) with the responses in
@@ -181,6 +191,7 @@ private:
     };
 
     QTcpServer *m_server;
+    LoopbackTransport m_transport = LoopbackTransport::plain;
     QList<Route> m_routes;
     Handler m_fallback;
     bool m_silent = false;

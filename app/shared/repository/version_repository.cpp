@@ -2,6 +2,18 @@
 
 namespace velmo {
 
+QCoro::Task<std::optional<AppVersionInfo>> VersionRepository::checkVersion() const
+{
+    try {
+        const auto result =
+            co_await client().get<AppVersionInfo>(path(u"/check"), parse::record<AppVersionInfo>());
+        if (result.isSuccess())
+            co_return result.data();
+    } catch (const std::exception &) {
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<ChannelFlags>> VersionRepository::getChannelFlags() const
 {
     try {

@@ -112,6 +112,31 @@ TEST_F(SelectionToolbar, DragAcrossTwoWordPartsSelectsBothAndTheMenuCopiesThem)
     EXPECT_EQ(area->menu(), nullptr);
 }
 
+TEST_F(SelectionToolbar, TextsInsideIgnoreSelectionAreNeitherSelectedNorCopied)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *ignored = new SelectableText(QStringLiteral("brave"));
+    for (QWidget *part : {static_cast<QWidget *>(new SelectableText(QStringLiteral("Hello "))),
+                          static_cast<QWidget *>(new IgnoreSelection(ignored)),
+                          static_cast<QWidget *>(new SelectableText(QStringLiteral(" world")))})
+        layout->addWidget(part);
+    layout->addStretch();
+    area = new SelectionToolbarArea(clock, {}, row, &window);
+    area->setGeometry(20, 150, 560, 60);
+    window.show();
+
+    area->selectAll();
+    EXPECT_EQ(area->selectedText(), QStringLiteral("Hello  world"));
+    EXPECT_EQ(ignored->selectedText(), QString());
+    QTest::mousePress(ignored, Qt::LeftButton, {}, middleLeft(ignored));
+    QTest::mouseMove(ignored, middleRight(ignored));
+    QTest::mouseRelease(ignored, Qt::LeftButton, {}, middleRight(ignored));
+    EXPECT_EQ(ignored->selectedText(), QString());
+}
+
 TEST_F(SelectionToolbar, LookUpClearsTheSelectionFirstAndGetsTheTrimmedText)
 {
     build({});

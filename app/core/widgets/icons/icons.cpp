@@ -111,6 +111,8 @@ const QList<Icons::Entry> &Icons::all()
         {"devices", devices},
         {"star", star},
         {"cameraSpark", cameraSpark},
+        {"announcement", announcement},
+        {"update", update},
     };
     return entries;
 }

@@ -116,6 +116,8 @@ struct Icons
     static constexpr IconGlyph devices = IconGlyph::outline(0xEB87);       // other devices
     static constexpr IconGlyph star = IconGlyph::outline(0xEB2E);          // "Set as Primary"
     static constexpr IconGlyph cameraSpark = IconGlyph::outline(0xFFBC);   // change the avatar
+    static constexpr IconGlyph announcement = IconGlyph::outline(0xED61);  // server announcements
+    static constexpr IconGlyph update = IconGlyph::outline(0xEA96);        // a newer version
 
     struct Entry
     {

@@ -196,6 +196,16 @@ std::optional<SelectionToolbarHandle> SelectionToolbarHandleScope::maybeOf(const
     return std::nullopt;
 }
 
+IgnoreSelection::IgnoreSelection(QWidget *child, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("IgnoreSelection"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (child)
+        layout->addWidget(child);
+}
+
 // Area.
 
 SelectionToolbarArea::SelectionToolbarArea(Clock &clock, SelectionToolbarOptions options,
@@ -232,7 +242,8 @@ QList<SelectableText *> SelectionToolbarArea::texts() const
     QList<SelectableText *> own;
     for (SelectableText *text : findChildren<SelectableText *>()) {
         QWidget *owner = text->parentWidget();
-        while (owner && !qobject_cast<SelectionToolbarArea *>(owner))
+        while (owner && !qobject_cast<SelectionToolbarArea *>(owner) &&
+               !qobject_cast<IgnoreSelection *>(owner))
             owner = owner->parentWidget();
         if (owner == this && text->isVisibleTo(this))
             own.append(text);

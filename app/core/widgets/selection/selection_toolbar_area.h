@@ -114,6 +114,16 @@ struct SelectionToolbarHandleScope
     static std::optional<SelectionToolbarHandle> maybeOf(const QWidget *context);
 };
 
+// Keeps its child out of any surrounding selection area: the area neither selects nor copies
+// the texts inside it.
+class IgnoreSelection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit IgnoreSelection(QWidget *child, QWidget *parent = nullptr);
+};
+
 class SelectionToolbarArea : public QWidget
 {
     Q_OBJECT

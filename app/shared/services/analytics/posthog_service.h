@@ -21,6 +21,11 @@
 
 namespace velmo {
 
+// How a feature records a product event without holding the service: the root binds it to
+// PostHogService::capture; a failure reaches the caller.
+using ProductEventCapture =
+    std::function<QCoro::Task<void>(QString event, json::Object properties)>;
+
 class PostHogService
 {
 public:
