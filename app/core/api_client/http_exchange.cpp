@@ -230,8 +230,12 @@ void HttpExchange::onMetaData()
     for (const auto &[name, value] : m_reply->rawHeaderPairs())
         m_headers.append(name, value);
     if (m_timing.collectBody) {
+        // The length is that of the body as read only when the answer is not compressed.
+        const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed();
+        m_decodedByQt =
+            !encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0;
         const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (length > 0 && length < (qint64(1) << 31))
+        if (!m_decodedByQt && length > 0 && length < (qint64(1) << 31))
             m_collected.reserve(qsizetype(length));
     }
     m_changed.notifyAll();
@@ -242,14 +246,54 @@ void HttpExchange::onReadyRead()
     armReceiveTimer();
     if (!m_statusCode)
         onMetaData();
-    if (m_timing.collectBody)
-        m_collected.append(m_reply->readAll());
+    if (m_timing.collectBody && !m_collectScheduled)
+        collectSlice();
     m_changed.notifyAll();
+}
+
+void HttpExchange::collectSlice()
+{
+    m_collectScheduled = false;
+    if (m_finished || !m_reply)
+        return;
+    if (m_reply->isOpen() && m_reply->bytesAvailable() > 0) {
+        // A compressed answer tells only that more is waiting, not how much: ask for a whole
+        // slice and keep what came.
+        const qsizetype slice =
+            qsizetype(m_decodedByQt ? kCollectSliceBytes
+                                    : std::min(kCollectSliceBytes, m_reply->bytesAvailable()));
+        const qsizetype at = m_collected.size();
+        if (at + slice > m_collected.capacity())
+            m_collected.reserve(std::max(at + slice, 2 * m_collected.capacity()));
+        m_collected.resize(at + slice);
+        const qint64 read = m_reply->read(m_collected.data() + at, slice);
+        m_collected.resize(at + qsizetype(std::max<qint64>(read, 0)));
+    }
+    if (m_reply->isOpen() && m_reply->bytesAvailable() > 0)
+        scheduleCollect();
+    else if (m_replyFinished)
+        finish();
+}
+
+void HttpExchange::scheduleCollect()
+{
+    if (m_collectScheduled)
+        return;
+    m_collectScheduled = true;
+    std::weak_ptr<HttpExchange> weak = weak_from_this();
+    // Queued: the UI thread handles the events that came meanwhile before the next slice.
+    QMetaObject::invokeMethod(
+        m_reply.data(),
+        [weak] {
+            if (const auto self = weak.lock())
+                self->collectSlice();
+        },
+        Qt::QueuedConnection);
 }
 
 void HttpExchange::onFinished()
 {
-    if (m_finished)
+    if (m_finished || m_replyFinished)
         return;
     if (!m_statusCode && !m_abortKind) {
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -259,11 +303,25 @@ void HttpExchange::onFinished()
                 m_headers.append(name, value);
         }
     }
-    m_finished = true;
     if (m_connectTimer)
         m_connectTimer->cancel();
     if (m_receiveTimer)
         m_receiveTimer->cancel();
+    if (m_timing.collectBody && !m_abortKind && m_reply->isOpen() &&
+        m_reply->bytesAvailable() > 0) {
+        // The rest of the body is taken a slice a turn before the exchange ends.
+        m_replyFinished = true;
+        scheduleCollect();
+        return;
+    }
+    finish();
+}
+
+void HttpExchange::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
     const QNetworkReply::NetworkError error = m_reply->error();
     if (m_abortKind || (error != QNetworkReply::NoError &&
                         !(m_statusCode && isStatusDerivedError(error, *m_statusCode))))
@@ -288,6 +346,9 @@ void HttpExchange::abort(TransportErrorKind kind)
     m_abortKind = kind;
     if (m_reply)
         m_reply->abort();
+    // A reply that had already finished (its body still being gathered) reports nothing more.
+    if (m_replyFinished)
+        finish();
 }
 
 TransportError HttpExchange::describeFailure() const
