@@ -5,6 +5,7 @@
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace velmo {
 
@@ -154,6 +155,15 @@ void HttpExchange::attach(QNetworkReply *reply, const std::vector<CancelToken> &
             self->m_sawSslErrors = true;
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, guarded(&HttpExchange::onFinished));
+    if (m_timing.collectBody) {
+        // A zero timer rather than a posted call: a chain of posted calls would keep Qt's other
+        // timers (animations among them) waiting until the whole body was read.
+        m_collectTimer = new QTimer(reply);
+        m_collectTimer->setSingleShot(true);
+        m_collectTimer->setInterval(0);
+        QObject::connect(m_collectTimer, &QTimer::timeout, reply,
+                         guarded(&HttpExchange::collectSlice));
+    }
 
     if (m_timing.clock && m_timing.connectTimeout.count() > 0) {
         m_connectTimer = m_timing.clock->schedule(m_timing.connectTimeout, [weak] {
@@ -246,14 +256,15 @@ void HttpExchange::onReadyRead()
     armReceiveTimer();
     if (!m_statusCode)
         onMetaData();
-    if (m_timing.collectBody && !m_collectScheduled)
-        collectSlice();
+    // Never read here: Qt delivers the pieces that arrived meanwhile in one go of the event loop,
+    // each with its readyRead, so reading here would take them all in one turn.
+    if (m_timing.collectBody)
+        scheduleCollect();
     m_changed.notifyAll();
 }
 
 void HttpExchange::collectSlice()
 {
-    m_collectScheduled = false;
     if (m_finished || !m_reply)
         return;
     if (m_reply->isOpen() && m_reply->bytesAvailable() > 0) {
@@ -277,18 +288,8 @@ void HttpExchange::collectSlice()
 
 void HttpExchange::scheduleCollect()
 {
-    if (m_collectScheduled)
-        return;
-    m_collectScheduled = true;
-    std::weak_ptr<HttpExchange> weak = weak_from_this();
-    // Queued: the UI thread handles the events that came meanwhile before the next slice.
-    QMetaObject::invokeMethod(
-        m_reply.data(),
-        [weak] {
-            if (const auto self = weak.lock())
-                self->collectSlice();
-        },
-        Qt::QueuedConnection);
+    if (m_collectTimer && !m_collectTimer->isActive())
+        m_collectTimer->start();
 }
 
 void HttpExchange::onFinished()

@@ -5,10 +5,11 @@
 // Coroutines wait at changed() for the headers, more body bytes or the end.
 //
 // A body that is read whole is gathered on the UI thread in slices of at most kCollectSliceBytes,
-// one slice an event-loop turn, straight into a buffer sized from Content-Length: Qt hands a fast
-// transfer over as one readyRead at the end, and one readAll of it (with Qt's own decompression
-// of a compressed answer inside the read) would hold the UI thread for the whole body. The
-// exchange counts as finished once the reply finished and its last slice was taken.
+// one slice a turn of the event loop, straight into a buffer sized from Content-Length. Qt hands
+// a fast transfer over in one go of the event loop (as one readyRead, or one for each of many
+// pieces), and reading it all there, with Qt's own decompression of a compressed answer inside
+// the read, would hold the UI thread for the whole body. The exchange counts as finished once the
+// reply finished and its last slice was taken.
 
 #include "core/api_client/cancel_token.h"
 #include "core/api_client/http_types.h"
@@ -17,6 +18,7 @@
 
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -43,7 +45,7 @@ public:
     };
 
     // The most a gathered body grows by in one turn of the event loop.
-    static constexpr qint64 kCollectSliceBytes = 256 * 1024;
+    static constexpr qint64 kCollectSliceBytes = 64 * 1024;
 
     // Sends the request; the reply's body is the body given, or the multipart form rebuilt now.
     static std::shared_ptr<HttpExchange>
@@ -92,6 +94,8 @@ private:
     QUrl m_url;
     Timing m_timing;
     QPointer<QNetworkReply> m_reply;
+    // Takes the next slice of a gathered body on a later turn of the event loop.
+    QPointer<QTimer> m_collectTimer;
     AsyncEvent m_changed;
 
     std::optional<int> m_statusCode;
@@ -99,7 +103,6 @@ private:
     bool m_finished = false;
     // The reply finished while a gathered body still had bytes waiting in it.
     bool m_replyFinished = false;
-    bool m_collectScheduled = false;
     // Qt decompresses the body as it is read, so the bytes waiting tell nothing of its length.
     bool m_decodedByQt = false;
     bool m_connected = false;
