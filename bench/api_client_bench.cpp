@@ -7,15 +7,11 @@
 #include "core/api_client/api_client.h"
 #include "core/api_client/sse_stream_parser.h"
 #include "core/api_client/utf8_chunk_decoder.h"
-#include "support/loopback_http_server.h"
+#include "support/bench_support.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QThread>
-#include <QTimer>
 
 // A record of the catalog; outside the anonymous namespace, since the client's coroutine
 // templates keep it in their frames.
@@ -87,9 +83,6 @@ BENCHMARK(BM_SseParserOneMegabyteLineInKilobytePieces)->Unit(benchmark::kMillise
 
 void BM_DecodeTenMegabyteEnvelopeOffTheUiThread(benchmark::State &state)
 {
-    // The server answers from a thread of its own, so only the client's work is measured here.
-    auto *server = new testing::LoopbackHttpServer;
-    QThread serverThread;
     json::Array words;
     qsizetype size = 0;
     for (int i = 0; size < 10 * 1024 * 1024; ++i) {
@@ -98,14 +91,14 @@ void BM_DecodeTenMegabyteEnvelopeOffTheUiThread(benchmark::State &state)
         size += 48;
     }
     const QByteArray body = json::toText(json::Object{{"success", true}, {"data", words}});
-    server->on("GET", "/catalog", {testing::ServerResponse::text(200, body, "application/json")});
+    const bench::ServerThread server([&](testing::LoopbackHttpServer &routes) {
+        routes.on("GET", "/catalog",
+                  {testing::ServerResponse::text(200, body, "application/json")});
+    });
     SystemClock clock;
     ApiClientSettings settings;
-    settings.baseUrl = server->baseUrl();
+    settings.baseUrl = server.baseUrl();
     settings.clock = &clock;
-    server->moveToThread(&serverThread);
-    QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
-    serverThread.start();
     ApiClient client(settings);
     const ApiParse<QList<Word>> parse = [](const json::Value &data) {
         return json::FromJson<QList<Word>>::read(data, "data");
@@ -113,37 +106,17 @@ void BM_DecodeTenMegabyteEnvelopeOffTheUiThread(benchmark::State &state)
 
     double worstBlockMs = 0;
     for (auto _ : state) {
-        QElapsedTimer sinceTick;
-        double longestGap = 0;
-        QTimer ticker;
-        ticker.setInterval(0);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, sinceTick.nsecsElapsed() / 1e6);
-            sinceTick.restart();
-        });
-        // A plain event loop: QTest::qWaitFor sleeps between its checks, which would read as
-        // blocking.
-        QEventLoop loop;
         // Kept past the measurement: releasing the records is the caller's work, not decoding.
         std::optional<ApiResult<QList<Word>>> result;
-        auto run = [&]() -> QCoro::Task<void> {
+        const double blockMs = bench::longestUiBlockMs([&]() -> QCoro::Task<void> {
             result.emplace(co_await client.getDecodedInIsolate<QList<Word>>(
                 QStringLiteral("/catalog"), parse));
-            loop.quit();
-        };
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        sinceTick.start();
-        ticker.start();
-        auto task = run();
-        loop.exec();
-        ticker.stop();
+        });
+        worstBlockMs = std::max(worstBlockMs, blockMs);
         if (!result || !result->isSuccess() || result->data().isEmpty())
             state.SkipWithError("the catalog did not decode");
-        worstBlockMs = std::max(worstBlockMs, longestGap);
     }
     state.counters["max_ui_block_ms"] = worstBlockMs;
-    serverThread.quit();
-    serverThread.wait();
     state.SetBytesProcessed(state.iterations() * body.size());
 }
 BENCHMARK(BM_DecodeTenMegabyteEnvelopeOffTheUiThread)->Unit(benchmark::kMillisecond)->Iterations(5);

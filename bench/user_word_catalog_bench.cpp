@@ -1,18 +1,15 @@
 // The word book's catalog: 20,000 words (about 8 MB) fetched through the repository never block
-// the UI thread for more than 16 ms (counter max_ui_block_ms), and the worker's share (decoding,
-// the envelope and building every word) takes under 300 ms (BM_DecodeCatalogOnTheWorker).
+// the UI thread for more than 16 ms (counter max_ui_block_ms), sent as they are or compressed, and
+// the worker's share (decoding, the envelope and building every word) takes under 300 ms
+// (BM_DecodeCatalogOnTheWorker).
 
 #include "core/api_client/api_client.h"
 #include "shared/repository/user_words_repository.h"
-#include "support/loopback_http_server.h"
+#include "support/bench_support.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QThread>
-#include <QTimer>
 
 #include <string>
 
@@ -86,57 +83,50 @@ void BM_DecodeCatalogOnTheWorker(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeCatalogOnTheWorker)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_FetchCatalogOffTheUiThread(benchmark::State &state)
+// Fetches the catalog through the repository, sent as it is or compressed ("deflate", which Qt
+// inflates inside the client's reads).
+void fetchCatalogOffTheUiThread(benchmark::State &state, bool deflated)
 {
-    // The server answers from a thread of its own, so only the client's work is measured here.
-    auto *server = new testing::LoopbackHttpServer;
-    QThread serverThread;
     const QByteArray body = catalogBody();
-    server->on("GET", "/user-words/catalog",
-               {testing::ServerResponse::text(200, body, "application/json")});
+    const bench::ServerThread server([&](testing::LoopbackHttpServer &routes) {
+        routes.on("GET", "/user-words/catalog",
+                  {deflated ? testing::ServerResponse::text(200, qCompress(body).mid(4),
+                                                            "application/json")
+                                  .withHeader("Content-Encoding", "deflate")
+                            : testing::ServerResponse::text(200, body, "application/json")});
+    });
     SystemClock clock;
     ApiClientSettings settings;
-    settings.baseUrl = server->baseUrl();
+    settings.baseUrl = server.baseUrl();
     settings.clock = &clock;
-    server->moveToThread(&serverThread);
-    QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
-    serverThread.start();
     ApiClient client(settings);
     const UserWordsRepository repository(client);
 
     double worstBlockMs = 0;
     for (auto _ : state) {
-        QElapsedTimer sinceTick;
-        double longestGap = 0;
-        QTimer ticker;
-        ticker.setInterval(0);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, sinceTick.nsecsElapsed() / 1e6);
-            sinceTick.restart();
-        });
-        QEventLoop loop;
         // Kept past the measurement: releasing the words is the caller's work, not decoding.
         std::optional<QList<UserWord>> words;
-        auto run = [&]() -> QCoro::Task<void> {
-            words.emplace(co_await repository.fetchCatalog());
-            loop.quit();
-        };
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        sinceTick.start();
-        ticker.start();
-        auto task = run();
-        loop.exec();
-        ticker.stop();
+        const double blockMs = bench::longestUiBlockMs(
+            [&]() -> QCoro::Task<void> { words.emplace(co_await repository.fetchCatalog()); });
+        worstBlockMs = std::max(worstBlockMs, blockMs);
         if (!words || words->size() != kWords)
             state.SkipWithError("the catalog did not arrive");
-        worstBlockMs = std::max(worstBlockMs, longestGap);
     }
     state.counters["max_ui_block_ms"] = worstBlockMs;
-    serverThread.quit();
-    serverThread.wait();
     state.SetBytesProcessed(state.iterations() * body.size());
 }
+
+void BM_FetchCatalogOffTheUiThread(benchmark::State &state)
+{
+    fetchCatalogOffTheUiThread(state, false);
+}
 BENCHMARK(BM_FetchCatalogOffTheUiThread)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FetchDeflatedCatalogOffTheUiThread(benchmark::State &state)
+{
+    fetchCatalogOffTheUiThread(state, true);
+}
+BENCHMARK(BM_FetchDeflatedCatalogOffTheUiThread)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

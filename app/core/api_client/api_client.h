@@ -23,6 +23,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -144,12 +145,20 @@ QCoro::Task<ApiResult<T>> decodedOnWorker(std::shared_ptr<ApiHttpClient> http, H
     if (outcome.failure)
         co_return ApiResult<T>(std::move(*outcome.failure));
     logWorkerStart(QStringLiteral("ApiClient.getDecodedInIsolate(") + path + QLatin1Char(')'));
-    QFuture<std::optional<ApiResult<T>>> future = QtConcurrent::run(
-        &http->workerPool(), [body = std::move(outcome.body), parse, lenientUtf8]() {
-            return decodeOnWorker<T>(body, parse, lenientUtf8);
+    // The worker leaves the result in the slot and the UI thread moves it out. A QFuture<T> would
+    // keep a copy of its own, and whoever dropped the last reference to it (often the future's
+    // watcher, deleted later on the UI thread) would release every record there. The body and
+    // the JSON tree are released on the worker too.
+    auto slot = std::make_shared<std::optional<ApiResult<T>>>();
+    QFuture<void> done =
+        QtConcurrent::run(&http->workerPool(), [slot, body = std::move(outcome.body),
+                                                parse = std::move(parse), lenientUtf8]() mutable {
+            *slot = decodeOnWorker<T>(std::exchange(body, QByteArray()), parse, lenientUtf8);
         });
-    std::optional<ApiResult<T>> result = co_await future;
-    co_return std::move(*result);
+    co_await done;
+    if (!*slot)
+        co_return ApiResult<T>(failureFromUnknownException());
+    co_return std::move(**slot);
 }
 
 template<typename T>

@@ -5,6 +5,7 @@
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace velmo {
 
@@ -154,6 +155,15 @@ void HttpExchange::attach(QNetworkReply *reply, const std::vector<CancelToken> &
             self->m_sawSslErrors = true;
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, guarded(&HttpExchange::onFinished));
+    if (m_timing.collectBody) {
+        // A zero timer rather than a posted call: a chain of posted calls would keep Qt's other
+        // timers (animations among them) waiting until the whole body was read.
+        m_collectTimer = new QTimer(reply);
+        m_collectTimer->setSingleShot(true);
+        m_collectTimer->setInterval(0);
+        QObject::connect(m_collectTimer, &QTimer::timeout, reply,
+                         guarded(&HttpExchange::collectSlice));
+    }
 
     if (m_timing.clock && m_timing.connectTimeout.count() > 0) {
         m_connectTimer = m_timing.clock->schedule(m_timing.connectTimeout, [weak] {
@@ -230,8 +240,12 @@ void HttpExchange::onMetaData()
     for (const auto &[name, value] : m_reply->rawHeaderPairs())
         m_headers.append(name, value);
     if (m_timing.collectBody) {
+        // The length is that of the body as read only when the answer is not compressed.
+        const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed();
+        m_decodedByQt =
+            !encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0;
         const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (length > 0 && length < (qint64(1) << 31))
+        if (!m_decodedByQt && length > 0 && length < (qint64(1) << 31))
             m_collected.reserve(qsizetype(length));
     }
     m_changed.notifyAll();
@@ -242,14 +256,45 @@ void HttpExchange::onReadyRead()
     armReceiveTimer();
     if (!m_statusCode)
         onMetaData();
+    // Never read here: Qt delivers the pieces that arrived meanwhile in one go of the event loop,
+    // each with its readyRead, so reading here would take them all in one turn.
     if (m_timing.collectBody)
-        m_collected.append(m_reply->readAll());
+        scheduleCollect();
     m_changed.notifyAll();
+}
+
+void HttpExchange::collectSlice()
+{
+    if (m_finished || !m_reply)
+        return;
+    if (m_reply->isOpen() && m_reply->bytesAvailable() > 0) {
+        // A compressed answer tells only that more is waiting, not how much: ask for a whole
+        // slice and keep what came.
+        const qsizetype slice =
+            qsizetype(m_decodedByQt ? kCollectSliceBytes
+                                    : std::min(kCollectSliceBytes, m_reply->bytesAvailable()));
+        const qsizetype at = m_collected.size();
+        if (at + slice > m_collected.capacity())
+            m_collected.reserve(std::max(at + slice, 2 * m_collected.capacity()));
+        m_collected.resize(at + slice);
+        const qint64 read = m_reply->read(m_collected.data() + at, slice);
+        m_collected.resize(at + qsizetype(std::max<qint64>(read, 0)));
+    }
+    if (m_reply->isOpen() && m_reply->bytesAvailable() > 0)
+        scheduleCollect();
+    else if (m_replyFinished)
+        finish();
+}
+
+void HttpExchange::scheduleCollect()
+{
+    if (m_collectTimer && !m_collectTimer->isActive())
+        m_collectTimer->start();
 }
 
 void HttpExchange::onFinished()
 {
-    if (m_finished)
+    if (m_finished || m_replyFinished)
         return;
     if (!m_statusCode && !m_abortKind) {
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -259,11 +304,25 @@ void HttpExchange::onFinished()
                 m_headers.append(name, value);
         }
     }
-    m_finished = true;
     if (m_connectTimer)
         m_connectTimer->cancel();
     if (m_receiveTimer)
         m_receiveTimer->cancel();
+    if (m_timing.collectBody && !m_abortKind && m_reply->isOpen() &&
+        m_reply->bytesAvailable() > 0) {
+        // The rest of the body is taken a slice a turn before the exchange ends.
+        m_replyFinished = true;
+        scheduleCollect();
+        return;
+    }
+    finish();
+}
+
+void HttpExchange::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
     const QNetworkReply::NetworkError error = m_reply->error();
     if (m_abortKind || (error != QNetworkReply::NoError &&
                         !(m_statusCode && isStatusDerivedError(error, *m_statusCode))))
@@ -288,6 +347,9 @@ void HttpExchange::abort(TransportErrorKind kind)
     m_abortKind = kind;
     if (m_reply)
         m_reply->abort();
+    // A reply that had already finished (its body still being gathered) reports nothing more.
+    if (m_replyFinished)
+        finish();
 }
 
 TransportError HttpExchange::describeFailure() const

@@ -3,6 +3,13 @@
 // One attempt of a request: one QNetworkReply with the client's own connect and receive timers on
 // the injectable clock, so that a time-out, a cancellation and a transport failure stay apart.
 // Coroutines wait at changed() for the headers, more body bytes or the end.
+//
+// A body that is read whole is gathered on the UI thread in slices of at most kCollectSliceBytes,
+// one slice a turn of the event loop, straight into a buffer sized from Content-Length. Qt hands
+// a fast transfer over in one go of the event loop (as one readyRead, or one for each of many
+// pieces), and reading it all there, with Qt's own decompression of a compressed answer inside
+// the read, would hold the UI thread for the whole body. The exchange counts as finished once the
+// reply finished and its last slice was taken.
 
 #include "core/api_client/cancel_token.h"
 #include "core/api_client/http_types.h"
@@ -11,6 +18,7 @@
 
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -35,6 +43,9 @@ public:
         // that are read whole.
         bool collectBody = false;
     };
+
+    // The most a gathered body grows by in one turn of the event loop.
+    static constexpr qint64 kCollectSliceBytes = 64 * 1024;
 
     // Sends the request; the reply's body is the body given, or the multipart form rebuilt now.
     static std::shared_ptr<HttpExchange>
@@ -72,17 +83,28 @@ private:
     void onMetaData();
     void onReadyRead();
     void onFinished();
+    // Takes one slice of the reply's body into m_collected and asks for the next turn while more
+    // is waiting; ends the exchange once the finished reply has nothing left.
+    void collectSlice();
+    void scheduleCollect();
+    void finish();
     TransportError describeFailure() const;
 
     QByteArray m_method;
     QUrl m_url;
     Timing m_timing;
     QPointer<QNetworkReply> m_reply;
+    // Takes the next slice of a gathered body on a later turn of the event loop.
+    QPointer<QTimer> m_collectTimer;
     AsyncEvent m_changed;
 
     std::optional<int> m_statusCode;
     HttpHeaders m_headers;
     bool m_finished = false;
+    // The reply finished while a gathered body still had bytes waiting in it.
+    bool m_replyFinished = false;
+    // Qt decompresses the body as it is read, so the bytes waiting tell nothing of its length.
+    bool m_decodedByQt = false;
     bool m_connected = false;
     bool m_sawSslErrors = false;
     std::optional<TransportErrorKind> m_abortKind;

@@ -620,6 +620,38 @@ TEST_F(ApiClientTest, DecodingOnAWorkerGivesTheSameResultsOffTheUiThread)
                                           404, QStringLiteral("G"))));
 }
 
+TEST_F(ApiClientTest, ALargeAnswerArrivesWholeHoweverItIsSent)
+{
+    // About a megabyte: the body is gathered over several turns of the event loop.
+    QStringList words;
+    json::Array data;
+    for (int i = 0; i < 80'000; ++i) {
+        words.append(QStringLiteral("word-%1").arg(i));
+        data.emplace_back(json::fromQString(words.last()));
+    }
+    const QByteArray body = json::toText(json::Object{{"success", true}, {"data", data}});
+    // Uneven pieces, none of them on a slice's edge.
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at < body.size(); at += 100'003)
+        pieces.append(body.mid(at, 100'003));
+    server.on("GET", "/sized", {ServerResponse::text(200, body, "application/json")});
+    server.on("GET", "/chunked", {ServerResponse::chunked(pieces, "application/json")});
+    server.on("GET", "/deflated",
+              {ServerResponse::text(200, qCompress(body, 6).mid(4), "application/json")
+                   .withHeader("Content-Encoding", "deflate")});
+    const ApiParse<QStringList> parse = [](const json::Value &value) {
+        return json::FromJson<QList<QString>>::read(value, "data");
+    };
+    const auto expected = ApiResult<QStringList>::success(words);
+
+    for (const QString &path :
+         {QStringLiteral("/sized"), QStringLiteral("/chunked"), QStringLiteral("/deflated")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(awaitTask(client->get<QStringList>(path, parse)) == expected);
+        EXPECT_TRUE(awaitTask(client->getDecodedInIsolate<QStringList>(path, parse)) == expected);
+    }
+}
+
 TEST_F(ApiClientTest, TheOpenHttpLayerHonoursItsOwnValidatorAndRetrySwitch)
 {
     server.on("GET", "/probe", {ServerResponse::text(404, "missing")});
