@@ -202,12 +202,15 @@ TEST_F(FullscreenPositionTest, OnlyTheSignedInAccountsPositionsReachTheServer)
 TEST_F(FullscreenPositionTest, DeviceWinsWithAnUnsentChangeServerWinsWithout)
 {
     const FullscreenSubtitleScope scope = scopeOf(QStringLiteral("u1"));
-    server.on("PUT", positionPath, {ServerResponse::envelope(nullptr)});
+    server.on("PUT", positionPath,
+              {ServerResponse::json(500, json::Object{}), ServerResponse::envelope(nullptr)});
     server.on("GET", positionPath,
               {ServerResponse::envelope(json::Object{{"x", -0.5}, {"y", 0.25}}),
                ServerResponse::json(500, json::Object{})});
 
     committed(positions.saveLocal(scope, {0.1, 0.2}));
+    // A failed send keeps the position pending for the next sync.
+    EXPECT_EQ(awaitTask(positions.sync(scope)), (FullscreenSubtitlePosition{0.1, 0.2, true}));
     EXPECT_EQ(awaitTask(positions.sync(scope)), (FullscreenSubtitlePosition{0.1, 0.2, false}));
     EXPECT_EQ(server.requestsTo(positionPath).constLast().body,
               QByteArray(R"({"accountId":"u1","x":0.1,"y":0.2})"));
@@ -215,7 +218,7 @@ TEST_F(FullscreenPositionTest, DeviceWinsWithAnUnsentChangeServerWinsWithout)
     EXPECT_EQ(awaitTask(positions.sync(scope)), (FullscreenSubtitlePosition{-0.5, 0.25, false}));
     // A failed load keeps what is stored.
     EXPECT_EQ(awaitTask(positions.sync(scope)), (FullscreenSubtitlePosition{-0.5, 0.25, false}));
-    EXPECT_EQ(server.requestsTo(positionPath).size(), 3);
+    EXPECT_EQ(server.requestsTo(positionPath).size(), 4);
 }
 
 TEST_F(FullscreenPositionTest, DragDuringASyncStaysPendingForTheNext)
