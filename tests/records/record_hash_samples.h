@@ -30,8 +30,13 @@
 #include "features/player/playback_runtime/playback_runtime_event.h"
 #include "features/player/playback_runtime/playback_runtime_types.h"
 #include "features/player/playback_runtime/playback_ui_intent.h"
+#include "features/player/services/learning_config_font_service.h"
+#include "features/player/services/learning_config_preferences_store.h"
+#include "features/player/services/loop_defaults_store.h"
 #include "features/player/services/sentence_auto_scroller.h"
 #include "features/player/services/sentence_position.h"
+#include "features/player/services/subtitle_mask_settings_store.h"
+#include "features/player/services/transcript_display_override_store.h"
 #include "l10n/app_locale.h"
 #include "shared/models/ai/ai.h"
 #include "shared/models/ai/sentence_understanding.h"
@@ -554,6 +559,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(Account)                                                                                     \
     X(ActiveTransientRangeSession)                                                                 \
     X(AiPreferences)                                                                               \
+    X(AppliedLearningDefaults)                                                                     \
     X(Announcement)                                                                                \
     X(AnnouncementCta)                                                                             \
     X(ApiFailure)                                                                                  \
@@ -712,6 +718,8 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(PodcastSearchResponse)                                                                       \
     X(PracticeProgress)                                                                            \
     X(PracticeResumeCursor)                                                                        \
+    X(ResolvedContentLanguageFont)                                                                 \
+    X(ResolvedWordFont)                                                                            \
     X(RecentLanguageUsage)                                                                         \
     X(RecentTranscriptionLanguages)                                                                \
     X(RetellingExpressionSuggestion)                                                               \
@@ -789,6 +797,9 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(SseMessage::TextEnd)                                                                         \
     X(SseMessage::TextStart)                                                                       \
     X(StressInfo)                                                                                  \
+    X(StoredLearningConfigPreferences)                                                             \
+    X(StoredLoopDefaults)                                                                          \
+    X(StoredSubtitleMaskSettings)                                                                  \
     X(StringMap)                                                                                   \
     X(StructuredLogRecord)                                                                         \
     X(StsToken)                                                                                    \
@@ -804,6 +815,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(TranscriptBook)                                                                              \
     X(TranscriptContentBlock)                                                                      \
     X(TranscriptContentBlocksResponse)                                                             \
+    X(TranscriptDisplayOverride)                                                                   \
     X(TranscriptLoopSnapshot)                                                                      \
     X(TranscriptMedia)                                                                             \
     X(TranscriptSegment)                                                                           \

@@ -32,8 +32,6 @@ namespace velmo {
 
 class WebArticleOverviewStorage;
 
-enum class SubtitleMaskMode { normal, fullscreen };
-
 // The server reports that importing server-hosted media is paused.
 class ServerMediaImportPausedException : public std::exception
 {

@@ -12,7 +12,6 @@
 
 namespace velmo {
 
-enum class SubtitleMaskMode { normal, fullscreen };
 const json::EnumCodec<SubtitleMaskMode> &subtitleMaskModeCodec();
 
 struct SubtitleMaskSession

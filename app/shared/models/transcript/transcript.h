@@ -56,6 +56,9 @@ struct TranscriptStats
 
 size_t qHash(const TranscriptStats &record, size_t seed = 0) noexcept;
 
+// Which of a transcript's mask lists: the normal player's or the full-screen player's.
+enum class SubtitleMaskMode { normal, fullscreen };
+
 // A rectangle drawn over the video to hide its subtitles, in logical pixels of the video area,
 // measured from its left and bottom edges.
 struct SubtitleMask
