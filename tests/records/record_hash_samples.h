@@ -16,6 +16,10 @@
 #include "features/app_config/app_config_state.h"
 #include "features/app_shell/sidebar_cubit.h"
 #include "features/audio_player/audio_player_state.h"
+#include "features/hooks/media_source_fallback_hook.h"
+#include "features/notices/announcement_dialog.h"
+#include "features/notices/changelog_sections.h"
+#include "features/notices/version_update_dialog.h"
 #include "features/onboarding/onboarding_cubit.h"
 #include "features/player/models/hidden_content_range.h"
 #include "features/player/models/learning_config_state.h"
@@ -800,6 +804,10 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(StoredLearningConfigPreferences)                                                             \
     X(StoredLoopDefaults)                                                                          \
     X(StoredSubtitleMaskSettings)                                                                  \
+    X(MediaPlaybackSource)                                                                         \
+    X(AnnouncementRouteTarget)                                                                     \
+    X(ResolvedChangelogSection)                                                                    \
+    X(VersionUpdateButtonState)                                                                    \
     X(StringMap)                                                                                   \
     X(StructuredLogRecord)                                                                         \
     X(StsToken)                                                                                    \

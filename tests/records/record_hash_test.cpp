@@ -18,8 +18,9 @@ namespace {
 // Types with an equality that are no records: handles compared by identity (the cancel token,
 // streams, and the player's record of streams), the result wrapper, whose hash is its data
 // type's, the player's snapshot, whose hash its own tests check against its equality, a painting
-// parameter of the kit, the kit row painter's private cache keys and the desktop sign-in poll's
-// outcome, a result wrapper over the session.
+// parameter of the kit, the kit row painter's private cache keys, the desktop sign-in poll's
+// outcome, a result wrapper over the session, and the media fallback hook's private watch key,
+// which compares the player and tracker it watches by identity.
 const QStringList kNotRecords{QStringLiteral("CancelToken"),
                               QStringLiteral("ApiResult"),
                               QStringLiteral("Stream"),
@@ -28,7 +29,8 @@ const QStringList kNotRecords{QStringLiteral("CancelToken"),
                               QStringLiteral("CornerRadii"),
                               QStringLiteral("TextKey"),
                               QStringLiteral("IconKey"),
-                              QStringLiteral("WechatDesktopPollResult")};
+                              QStringLiteral("WechatDesktopPollResult"),
+                              QStringLiteral("Watch")};
 
 } // namespace
 

@@ -1,6 +1,10 @@
 #include "features/hooks/media_source_fallback_hook.h"
 
+#include "core/utils/record_hash.h"
+
 namespace velmo {
+
+VELMO_RECORD_HASH(MediaPlaybackSource)
 
 MediaSourceFallbackHook::MediaSourceFallbackHook(QObject &owner, MediaSourceFallbackFactory factory)
     : QObject(&owner)

@@ -36,6 +36,8 @@ struct MediaPlaybackSource
     bool operator==(const MediaPlaybackSource &) const = default;
 };
 
+size_t qHash(const MediaPlaybackSource &record, size_t seed = 0) noexcept;
+
 // The failed sources of one player and the choice of the next one.
 class MediaSourceFallbackTracker
 {

@@ -1,5 +1,7 @@
 #include "features/notices/announcement_dialog.h"
 
+#include "core/utils/record_hash.h"
+
 #include "core/router/route_location.h"
 #include "core/widgets/button.h"
 #include "core/widgets/dialogs/adaptive_dialog.h"
@@ -15,6 +17,8 @@
 #include <QVBoxLayout>
 
 namespace velmo {
+
+VELMO_RECORD_HASH(AnnouncementRouteTarget)
 
 namespace {
 

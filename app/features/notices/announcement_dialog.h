@@ -38,6 +38,8 @@ struct AnnouncementRouteTarget
     bool operator==(const AnnouncementRouteTarget &) const = default;
 };
 
+size_t qHash(const AnnouncementRouteTarget &record, size_t seed = 0) noexcept;
+
 AnnouncementRouteTarget announcementRouteTarget(const QString &value, const QString &key);
 
 // What the call to action reaches outside the dialog.

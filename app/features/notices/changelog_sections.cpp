@@ -1,8 +1,12 @@
 #include "features/notices/changelog_sections.h"
 
+#include "core/utils/record_hash.h"
+
 #include <utility>
 
 namespace velmo {
+
+VELMO_RECORD_HASH(ResolvedChangelogSection)
 
 namespace {
 

@@ -24,6 +24,8 @@ struct ResolvedChangelogSection
     bool operator==(const ResolvedChangelogSection &) const = default;
 };
 
+size_t qHash(const ResolvedChangelogSection &record, size_t seed = 0) noexcept;
+
 // Trimmed, without leading and trailing runs of ",", and without one pair of enclosing double
 // quotes.
 QString normalizeChangelogEntry(const QString &entry);

@@ -1,5 +1,7 @@
 #include "features/notices/version_update_dialog.h"
 
+#include "core/utils/record_hash.h"
+
 #include "core/widgets/button.h"
 #include "core/widgets/dialogs/adaptive_dialog.h"
 #include "core/widgets/icons/icons.h"
@@ -20,6 +22,8 @@
 #include <exception>
 
 namespace velmo {
+
+VELMO_RECORD_HASH(VersionUpdateButtonState)
 
 namespace {
 

@@ -53,6 +53,8 @@ struct VersionUpdateButtonState
     bool operator==(const VersionUpdateButtonState &) const = default;
 };
 
+size_t qHash(const VersionUpdateButtonState &record, size_t seed = 0) noexcept;
+
 struct VersionUpdateDialogMetrics
 {
     static constexpr qreal kTitleSize = 20;

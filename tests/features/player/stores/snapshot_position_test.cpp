@@ -114,6 +114,8 @@ TEST_F(LoopSnapshotTest, ClearingRemovesTheLocalCopyAndSendsNull)
     EXPECT_FALSE(preferences->containsKey(snapshotKey(7))) << "the scheduled save was dropped";
 
     awaitTask(snapshots.saveNow());
+    // The save's sync goes out first; a clear queued before it left would replace it.
+    ASSERT_TRUE(server.waitForRequests(3));
     snapshots.scheduleSave();
     awaitTask(snapshots.clearCurrent());
     EXPECT_FALSE(preferences->containsKey(snapshotKey(7)));
