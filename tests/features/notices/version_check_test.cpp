@@ -260,6 +260,9 @@ TEST_F(WindowsUpdateDialogTest, ProgressOfAKnownSizeShowsThePercentage)
         EXPECT_EQ(dialog.progressBar()->maximum(), step.maximum);
         EXPECT_EQ(dialog.statusLabel()->text(), QString::fromUtf8(step.status));
     }
+    // The held download ends with the cancel, so nothing is left waiting on the server.
+    click(dialog.cancelDownloadButton());
+    ASSERT_TRUE(waitUntil([&] { return dialog.updateButton() != nullptr; }));
 }
 
 } // namespace
