@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <optional>
+#include <random>
+
 #include <qcoro/qcorotask.h>
 
 using namespace std::chrono_literals;
@@ -121,6 +126,76 @@ TEST(DateTime, ReadsIsoTextAndWritesMillisecondsAndMicroseconds)
         EXPECT_THROW(DateTime::parse(QString::fromLatin1(bad)), velmo::json::FormatError) << bad;
     const velmo::json::Value number(5);
     EXPECT_THROW(velmo::json::FromJson<DateTime>::read(number, "t"), velmo::json::TypeError);
+}
+
+// The ISO 8601 grammar the reader follows, written as one pattern: every text the pattern takes
+// reads as the same date in its plain dashed form, and every text it refuses is refused.
+TEST(DateTime, ReadsExactlyWhatTheIsoPatternDescribes)
+{
+    using velmo::DateTime;
+    static const QRegularExpression pattern(
+        QStringLiteral("^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
+                       "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
+                       "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?\\z"));
+    const auto expected = [](const QString &text) -> std::optional<DateTime> {
+        const QRegularExpressionMatch m = pattern.match(text);
+        if (!m.hasMatch())
+            return std::nullopt;
+        const auto orZero = [&](int group) {
+            return m.captured(group).isEmpty() ? QStringLiteral("00") : m.captured(group);
+        };
+        QString plain = m.captured(1) + u'-' + m.captured(2) + u'-' + m.captured(3) + u'T' +
+                        orZero(4) + u':' + orZero(5) + u':' + orZero(6);
+        if (!m.captured(7).isEmpty())
+            plain += u'.' + m.captured(7);
+        if (!m.captured(9).isEmpty())
+            plain += m.captured(9) + m.captured(10) + u':' + orZero(11);
+        else if (!m.captured(8).isEmpty())
+            plain += u'Z';
+        return DateTime::tryParse(plain);
+    };
+
+    const QStringList seeds = {
+        QStringLiteral("2026-01-05T09:00:00.123Z"), QStringLiteral("20260105T0900"),
+        QStringLiteral("+202601-02-03 04:05:06,7 +05:30"), QStringLiteral("2026-01-05T09 z"),
+        QStringLiteral("-12345-06-07T08:09:10-0130"), QStringLiteral("2026-01-05"),
+        QStringLiteral("202601-05"), QStringLiteral("2026-01-05T1230+05"),
+    };
+    const QString alphabet = QStringLiteral("0123456789-+:T zZ.,x");
+    std::mt19937 random(20261217);
+    const auto pick = [&](qsizetype size) {
+        return std::uniform_int_distribution<qsizetype>(0, size - 1)(random);
+    };
+    int read = 0;
+    for (int i = 0; i < 20000; ++i) {
+        QString text = seeds[pick(seeds.size())];
+        // A few edits: a character replaced, removed or added.
+        for (int edits = int(pick(4)); edits > 0; --edits) {
+            const QChar c = alphabet[pick(alphabet.size())];
+            switch (pick(3)) {
+            case 0:
+                if (!text.isEmpty())
+                    text[pick(text.size())] = c;
+                break;
+            case 1:
+                if (!text.isEmpty())
+                    text.remove(pick(text.size()), 1);
+                break;
+            default:
+                text.insert(pick(text.size() + 1), c);
+            }
+        }
+        const std::optional<DateTime> want = expected(text);
+        const std::optional<DateTime> got = DateTime::tryParse(text);
+        ASSERT_EQ(got.has_value(), want.has_value()) << text.toStdString();
+        if (want) {
+            ++read;
+            ASSERT_EQ(*got, *want) << text.toStdString();
+        }
+    }
+    // Both sides of the grammar were tried.
+    EXPECT_GT(read, 1000);
+    EXPECT_LT(read, 19000);
 }
 
 TEST(DateTime, YearsFarFromNowReadOnlyWhileTheyFitTheMicrosecondCount)

@@ -1,6 +1,5 @@
 #include "core/time/date_time.h"
 
-#include <QRegularExpression>
 #include <QtNumeric>
 
 #include <algorithm>
@@ -58,6 +57,168 @@ std::optional<qint64> localReadingToInstant(qint64 wall)
     return early;
 }
 
+// The fields of an ISO 8601 text: a year of 4 to 6 digits with an optional sign, month and day
+// with or without dashes, then optionally a time after "T" or a space (hours, then optionally
+// minutes, seconds and a fraction, colons optional) with an optional zone: "Z" or an offset
+// "+hh", "+hhmm" or "+hh:mm", optionally after a space. The whole text must be read. Only the
+// year's width is ambiguous in the compact form ("20260105"), so the widest year that lets the
+// rest read wins.
+struct IsoFields
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    qint64 fractionMicros = 0;
+    bool isUtc = false;
+    qint64 offsetSeconds = 0;
+};
+
+class IsoReader
+{
+public:
+    explicit IsoReader(QStringView text, qsizetype at = 0)
+        : m_text(text)
+        , m_at(at)
+    {
+    }
+
+    bool atEnd() const { return m_at == m_text.size(); }
+    qsizetype position() const { return m_at; }
+
+    bool isDigitAt(qsizetype at) const
+    {
+        return at < m_text.size() && m_text[at] >= u'0' && m_text[at] <= u'9';
+    }
+
+    bool skip(char16_t c)
+    {
+        if (m_at < m_text.size() && m_text[m_at] == c) {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+
+    std::optional<int> twoDigits()
+    {
+        if (!isDigitAt(m_at) || !isDigitAt(m_at + 1))
+            return std::nullopt;
+        const int value = (m_text[m_at].unicode() - u'0') * 10 + (m_text[m_at + 1].unicode() - u'0');
+        m_at += 2;
+        return value;
+    }
+
+    // An optional separator then two digits; a separator not followed by two digits reads nothing.
+    std::optional<int> twoDigitsAfterOptional(char16_t separator)
+    {
+        const qsizetype start = m_at;
+        skip(separator);
+        if (const std::optional<int> value = twoDigits())
+            return value;
+        m_at = start;
+        return std::nullopt;
+    }
+
+    // One or more digits: the first six as microseconds, the rest cut.
+    qint64 fraction()
+    {
+        qint64 micros = 0;
+        int digits = 0;
+        for (; isDigitAt(m_at); ++m_at, ++digits) {
+            if (digits < 6)
+                micros = micros * 10 + (m_text[m_at].unicode() - u'0');
+        }
+        for (; digits < 6; ++digits)
+            micros *= 10;
+        return micros;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_at;
+};
+
+// Reads everything after the year; false when the rest is not a date.
+bool readAfterYear(IsoReader &reader, IsoFields &fields)
+{
+    const std::optional<int> month = reader.twoDigitsAfterOptional(u'-');
+    if (!month)
+        return false;
+    const std::optional<int> day = reader.twoDigitsAfterOptional(u'-');
+    if (!day)
+        return false;
+    fields.month = *month;
+    fields.day = *day;
+    if (reader.atEnd())
+        return true;
+    if (!reader.skip(u'T') && !reader.skip(u' '))
+        return false;
+    const std::optional<int> hour = reader.twoDigits();
+    if (!hour)
+        return false;
+    fields.hour = *hour;
+    if (const std::optional<int> minute = reader.twoDigitsAfterOptional(u':')) {
+        fields.minute = *minute;
+        if (const std::optional<int> second = reader.twoDigitsAfterOptional(u':')) {
+            fields.second = *second;
+            const qsizetype beforeFraction = reader.position();
+            if ((reader.skip(u'.') || reader.skip(u',')) && reader.isDigitAt(reader.position()))
+                fields.fractionMicros = reader.fraction();
+            else if (reader.position() != beforeFraction)
+                return false;
+        }
+    }
+    if (reader.atEnd())
+        return true;
+    reader.skip(u' ');
+    if (reader.skip(u'Z') || reader.skip(u'z')) {
+        fields.isUtc = true;
+        return reader.atEnd();
+    }
+    int sign = 0;
+    if (reader.skip(u'+'))
+        sign = 1;
+    else if (reader.skip(u'-'))
+        sign = -1;
+    else
+        return false;
+    const std::optional<int> offsetHours = reader.twoDigits();
+    if (!offsetHours)
+        return false;
+    const int offsetMinutes = reader.twoDigitsAfterOptional(u':').value_or(0);
+    fields.isUtc = true;
+    fields.offsetSeconds = sign * (*offsetHours * 3600 + offsetMinutes * 60);
+    return reader.atEnd();
+}
+
+std::optional<IsoFields> readIsoFields(QStringView text)
+{
+    qsizetype start = 0;
+    int sign = 1;
+    if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) {
+        sign = text[0] == u'-' ? -1 : 1;
+        start = 1;
+    }
+    qsizetype digits = 0;
+    while (start + digits < text.size() && text[start + digits] >= u'0' &&
+           text[start + digits] <= u'9')
+        ++digits;
+    for (qsizetype width = std::min<qsizetype>(digits, 6); width >= 4; --width) {
+        IsoFields fields;
+        int year = 0;
+        for (qsizetype i = 0; i < width; ++i)
+            year = year * 10 + (text[start + i].unicode() - u'0');
+        fields.year = sign * year;
+        IsoReader reader(text, start + width);
+        if (readAfterYear(reader, fields))
+            return fields;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 DateTime DateTime::fromMicrosecondsSinceEpoch(qint64 microseconds, bool isUtc)
@@ -86,27 +247,21 @@ QDateTime DateTime::toQDateTime() const
 
 std::optional<DateTime> DateTime::tryParse(const QString &text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
-                       "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
-                       "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
+    const std::optional<IsoFields> fields = readIsoFields(text);
+    if (!fields)
         return std::nullopt;
-    const int year = match.captured(1).toInt();
-    const int month = match.captured(2).toInt();
-    const int day = match.captured(3).toInt();
-    const int hour = match.captured(4).isEmpty() ? 0 : match.captured(4).toInt();
-    const int minute = match.captured(5).isEmpty() ? 0 : match.captured(5).toInt();
-    const int second = match.captured(6).isEmpty() ? 0 : match.captured(6).toInt();
-    // Fractions beyond microseconds are cut.
-    const QString fraction = match.captured(7).left(6).leftJustified(6, QLatin1Char('0'));
-    const qint64 fractionMicros = match.captured(7).isEmpty() ? 0 : fraction.toLongLong();
+    const int year = fields->year;
+    const int month = fields->month;
+    const int day = fields->day;
+    const int hour = fields->hour;
+    const int minute = fields->minute;
+    const int second = fields->second;
+    const qint64 fractionMicros = fields->fractionMicros;
 
     const QDate date(year, month, day);
     if (!date.isValid() || hour > 24 || minute > 59 || second > 59)
         return std::nullopt;
-    const bool isUtc = !match.captured(8).isEmpty();
+    const bool isUtc = fields->isUtc;
     // The wall-clock reading as microseconds, as if it were UTC; a year far enough from 1970 does
     // not fit and is no date.
     const qint64 dayMicros =
@@ -117,12 +272,7 @@ std::optional<DateTime> DateTime::tryParse(const QString &text)
         return std::nullopt;
     std::optional<qint64> micros;
     if (isUtc) {
-        qint64 offsetSeconds = 0;
-        if (!match.captured(9).isEmpty()) {
-            const int sign = match.captured(9) == QStringLiteral("-") ? -1 : 1;
-            offsetSeconds =
-                sign * (match.captured(10).toInt() * 3600 + match.captured(11).toInt() * 60);
-        }
+        const qint64 offsetSeconds = fields->offsetSeconds;
         micros = minusOffset(wall, offsetSeconds);
     } else {
         micros = localReadingToInstant(wall);
