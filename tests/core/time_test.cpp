@@ -156,10 +156,14 @@ TEST(DateTime, ReadsExactlyWhatTheIsoPatternDescribes)
     };
 
     const QStringList seeds = {
-        QStringLiteral("2026-01-05T09:00:00.123Z"), QStringLiteral("20260105T0900"),
-        QStringLiteral("+202601-02-03 04:05:06,7 +05:30"), QStringLiteral("2026-01-05T09 z"),
-        QStringLiteral("-12345-06-07T08:09:10-0130"), QStringLiteral("2026-01-05"),
-        QStringLiteral("202601-05"), QStringLiteral("2026-01-05T1230+05"),
+        QStringLiteral("2026-01-05T09:00:00.123Z"),
+        QStringLiteral("20260105T0900"),
+        QStringLiteral("+202601-02-03 04:05:06,7 +05:30"),
+        QStringLiteral("2026-01-05T09 z"),
+        QStringLiteral("-12345-06-07T08:09:10-0130"),
+        QStringLiteral("2026-01-05"),
+        QStringLiteral("202601-05"),
+        QStringLiteral("2026-01-05T1230+05"),
     };
     const QString alphabet = QStringLiteral("0123456789-+:T zZ.,x");
     std::mt19937 random(20261217);

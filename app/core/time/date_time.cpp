@@ -82,8 +82,7 @@ public:
     explicit IsoReader(QStringView text, qsizetype at = 0)
         : m_text(text)
         , m_at(at)
-    {
-    }
+    {}
 
     bool atEnd() const { return m_at == m_text.size(); }
     qsizetype position() const { return m_at; }
@@ -106,7 +105,8 @@ public:
     {
         if (!isDigitAt(m_at) || !isDigitAt(m_at + 1))
             return std::nullopt;
-        const int value = (m_text[m_at].unicode() - u'0') * 10 + (m_text[m_at + 1].unicode() - u'0');
+        const int value =
+            (m_text[m_at].unicode() - u'0') * 10 + (m_text[m_at + 1].unicode() - u'0');
         m_at += 2;
         return value;
     }
