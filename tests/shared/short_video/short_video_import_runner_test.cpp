@@ -26,7 +26,8 @@ QCoro::Task<QString> deviceAnswer(Clock &clock, CancelToken token, std::chrono::
 {
     if (seen)
         *seen = token;
-    co_await waitUnlessCancelled(clock, after.count() > 0 ? after : 1h, {token});
+    std::vector<CancelToken> tokens(1, token);
+    co_await waitUnlessCancelled(clock, after.count() > 0 ? after : 1h, std::move(tokens));
     if (failure)
         throw PlainException(*failure);
     co_return QStringLiteral("device");
@@ -35,7 +36,7 @@ QCoro::Task<QString> deviceAnswer(Clock &clock, CancelToken token, std::chrono::
 struct Row
 {
     const char *name;
-    QString mode;
+    const char *mode;
     // Zero: still busy at the deadline.
     std::chrono::milliseconds deviceAfter;
     std::optional<QString> deviceFailure;
@@ -43,7 +44,7 @@ struct Row
     // Expected:
     bool deviceRuns;
     std::optional<std::chrono::milliseconds> serverTimeLeft;
-    QString result;
+    const char *result;
 };
 
 TEST(ShortVideoImportRunnerTest, ModesAndTiming)
@@ -81,7 +82,8 @@ TEST(ShortVideoImportRunnerTest, ModesAndTiming)
             timeLeft = left;
             co_return QStringLiteral("server");
         };
-        Started<QString> run(runner.run<QString>(device, stop, row.mode, server));
+        Started<QString> run(
+            runner.run<QString>(device, stop, QString::fromLatin1(row.mode), server));
         clock.advance(row.deviceAfter.count() > 0 ? row.deviceAfter : 10s);
         QString result;
         try {
@@ -89,7 +91,7 @@ TEST(ShortVideoImportRunnerTest, ModesAndTiming)
         } catch (const PlainException &error) {
             result = error.toString();
         }
-        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(result, QString::fromUtf8(row.result));
         EXPECT_EQ(deviceRan, row.deviceRuns);
         if (row.serverTimeLeft) {
             ASSERT_TRUE(timeLeft.has_value());
@@ -167,7 +169,7 @@ TEST(ShortVideoImportRunnerTest, TheAttemptClientRefusesRequestsOfACancelledToke
     EXPECT_EQ(client->settings().connectTimeout, 10s);
     EXPECT_EQ(client->settings().sendTimeout, 10s);
     try {
-        awaitTask(client->send(WebRequest(QUrl(server.baseUrl().toString() + "/page"))));
+        awaitTask(client->send(WebRequest(QUrl(server.baseUrl().toString() + QStringLiteral("/page")))));
         FAIL() << "no failure";
     } catch (const WebHttpException &error) {
         EXPECT_EQ(error.kind(), TransportErrorKind::cancel);
@@ -180,7 +182,7 @@ TEST(ShortVideoImportRunnerTest, TheAttemptClientRefusesRequestsOfACancelledToke
         shortVideoImportDio(testing::loopbackSettings(clock, server), live);
     server.on("GET", "/held", {ServerResponse::held()});
     Started<WebResponse> held(
-        bound->send(WebRequest(QUrl(server.baseUrl().toString() + "/held"))));
+        bound->send(WebRequest(QUrl(server.baseUrl().toString() + QStringLiteral("/held")))));
     ASSERT_TRUE(server.waitForRequests(1));
     live.cancel(Runner::phaseFinishedReason());
     EXPECT_THROW(held.result(), WebHttpException);

@@ -26,9 +26,9 @@ protected:
         result.sendTimeout = timeout;
         return result;
     }
-    QUrl at(const QString &path) const
+    QUrl at(const char *path) const
     {
-        return QUrl(server.baseUrl().toString() + path);
+        return QUrl(server.baseUrl().toString() + QString::fromLatin1(path));
     }
     static TransportError failureOf(const std::function<void()> &call)
     {
