@@ -367,11 +367,24 @@ QCoro::Task<WebResponse> WebHttpClient::send(WebRequest request)
     co_return response;
 }
 
-QCoro::Task<std::unique_ptr<HttpBodyStream>> WebHttpClient::open(WebRequest request)
+WebBodyStream::WebBodyStream(std::shared_ptr<HttpExchange> exchange)
+    : m_stream(std::move(exchange))
+{}
+
+QCoro::Task<std::optional<QByteArray>> WebBodyStream::next()
+{
+    try {
+        co_return co_await m_stream.next();
+    } catch (const HttpException &error) {
+        throw WebHttpException(error.error());
+    }
+}
+
+QCoro::Task<std::unique_ptr<WebBodyStream>> WebHttpClient::open(WebRequest request)
 {
     std::shared_ptr<HttpExchange> exchange =
         co_await run(m_self, std::move(request), true, nullptr);
-    co_return std::make_unique<HttpBodyStream>(std::move(exchange));
+    co_return std::make_unique<WebBodyStream>(std::move(exchange));
 }
 
 QCoro::Task<WebResponse> WebHttpClient::download(WebRequest request, QString filePath)
@@ -384,7 +397,7 @@ QCoro::Task<WebResponse> WebHttpClient::download(WebRequest request, QString fil
     response.statusCode = exchange->statusCode();
     response.headers = exchange->headers();
     response.url = finalUrl;
-    HttpBodyStream stream(exchange);
+    WebBodyStream stream(exchange);
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         stream.cancel();

@@ -94,6 +94,22 @@ private:
     QByteArray m_text;
 };
 
+// The body of an answer that arrives piece by piece; its failures are WebHttpExceptions.
+// Destroying it or cancel() aborts the transfer.
+class WebBodyStream
+{
+public:
+    explicit WebBodyStream(std::shared_ptr<HttpExchange> exchange);
+    int statusCode() const { return m_stream.statusCode(); }
+    const HttpHeaders &headers() const { return m_stream.headers(); }
+    // The next piece, nothing at the end.
+    QCoro::Task<std::optional<QByteArray>> next();
+    void cancel() { m_stream.cancel(); }
+
+private:
+    HttpBodyStream m_stream;
+};
+
 struct WebHttpClientSettings
 {
     Clock *clock = nullptr;
@@ -128,7 +144,7 @@ public:
     // The whole answer. Throws WebHttpException.
     QCoro::Task<WebResponse> send(WebRequest request);
     // The answer once its status and headers arrived; the body follows piece by piece.
-    QCoro::Task<std::unique_ptr<HttpBodyStream>> open(WebRequest request);
+    QCoro::Task<std::unique_ptr<WebBodyStream>> open(WebRequest request);
     // The body written to `filePath` (replaced); the answer carries no body.
     QCoro::Task<WebResponse> download(WebRequest request, QString filePath);
 

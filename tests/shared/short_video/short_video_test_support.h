@@ -73,3 +73,50 @@ inline QString errorText(std::exception_ptr error)
 }
 
 } // namespace velmo::testing
+
+#include "core/json/json.h"
+#include "shared/repository/douyin_import_service.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+namespace velmo::testing {
+
+// A Douyin page whose route data holds `item` under the video route.
+inline QByteArray douyinPage(const json::Value &item, const char *route = "video_(id)/page")
+{
+    json::Object container{{"item_list", json::Array{item}}};
+    json::Object loader;
+    loader[route] = json::Object{{"videoInfoRes", container}};
+    const json::Object data{{"loaderData", loader}};
+    return "<html><head><script>var x = 1;</script></head><body><script>window._ROUTER_DATA = " +
+           json::toText(data) + "</script></body></html>";
+}
+
+inline json::Object douyinItem(const QString &id, const QString &playUrl)
+{
+    return json::Object{
+        {"aweme_id", json::fromQString(id)},
+        {"desc", "a video"},
+        {"video",
+         json::Object{{"play_addr", json::Object{{"url_list", json::Array{json::fromQString(playUrl)}}}},
+                      {"cover", json::Object{{"url_list", json::Array{"https://p.example/c.jpg"}}}},
+                      {"duration", 15000}}}};
+}
+
+// Runs the event loop, moving the fake clock over the short pauses (up to `pause`) the task
+// waits for, until the task settles. Longer timers (request time-outs) never fire here.
+template<typename T>
+T driveWithPauses(Started<T> &task, FakeClock &clock,
+                  std::chrono::milliseconds pause = std::chrono::milliseconds(2000))
+{
+    const QDeadlineTimer deadline(10000);
+    while (!task.done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (const auto next = clock.nextTimerDueIn(); next && *next <= pause)
+            clock.advance(*next);
+    }
+    return task.result(1);
+}
+
+} // namespace velmo::testing

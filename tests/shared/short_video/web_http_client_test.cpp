@@ -96,14 +96,15 @@ TEST_F(WebHttpClientTest, TellsEachTimeOutApartFromACancellation)
 {
     WebHttpClient client(settings(10s));
 
-    // The server never answers a request it received: the receive time-out.
-    server.on("GET", "/held", {ServerResponse::held()});
-    Started<WebResponse> receive(client.send(WebRequest(at("/held"))));
-    ASSERT_TRUE(server.waitForRequests(1));
+    // The server falls silent after its headers: the receive time-out.
+    server.on("GET", "/stalled", {ServerResponse::stream("text/plain")});
+    const std::unique_ptr<WebBodyStream> stalled =
+        awaitTask(client.open(WebRequest(at("/stalled"))));
+    Started<std::optional<QByteArray>> receive(stalled->next());
     clock.advance(10s);
     const std::exception_ptr received = receive.error();
-    const TransportError receiveError = failureOf([&] { std::rethrow_exception(received); });
-    EXPECT_EQ(receiveError.kind, TransportErrorKind::receiveTimeout);
+    EXPECT_EQ(failureOf([&] { std::rethrow_exception(received); }).kind,
+              TransportErrorKind::receiveTimeout);
     EXPECT_TRUE(testing::errorText(received).startsWith(QStringLiteral("receiveTimeout: ")));
 
     // A TLS server that never finishes its handshake: the connect time-out.
@@ -118,6 +119,7 @@ TEST_F(WebHttpClientTest, TellsEachTimeOutApartFromACancellation)
 
     // A cancelled token: a cancellation, carrying the reason.
     const CancelToken token;
+    server.on("GET", "/held", {ServerResponse::held()});
     WebRequest cancelled(at("/held"));
     cancelled.cancelToken = token;
     Started<WebResponse> cancel(client.send(std::move(cancelled)));
