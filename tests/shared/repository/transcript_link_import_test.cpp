@@ -565,7 +565,7 @@ TEST_F(TranscriptLinkImportTest, SignedDetailFillsWhatTheServerLeavesOut)
     const DouyinSignedDetail filled = awaitTask(repository.signDouyinDetail(
         std::nullopt, QStringLiteral("v1"), QStringLiteral("UA"), QString()));
     EXPECT_EQ(filled,
-              (DouyinSignedDetail{QStringLiteral("https://s.example/d?a=1"), QStringLiteral("none"),
+              (DouyinSignedDetail{QStringLiteral("https://s.example/d?a=1"), QStringLiteral("a_bogus"),
                                   QStringLiteral("UA"), std::nullopt, std::nullopt}));
     const DouyinSignedDetail given = awaitTask(repository.signDouyinDetail(
         std::nullopt, QStringLiteral("v1"), QStringLiteral("UA"), QStringLiteral("m1")));
