@@ -69,8 +69,7 @@ void AppRoot::addRepositoryProviders()
     // The device-side short-video extraction the link and collection imports run first.
     m_shortVideo = std::make_unique<ShortVideoWiring>(m_clock);
     m_repositories.lazy<TranscriptRepository>([this, &client](ProviderLookup) {
-        return std::make_unique<TranscriptRepository>(client, nullptr,
-                                                      &m_shortVideo->extraction());
+        return std::make_unique<TranscriptRepository>(client, nullptr, &m_shortVideo->extraction());
     });
     addRepository<TranscriptSentencesRepository>(m_repositories, client);
     m_repositories.lazy<ContentSourceRepository>([this, &client](ProviderLookup) {

@@ -77,9 +77,10 @@ public:
     {
         m_douyin->setPlaybook(std::move(playbook));
     }
-    QCoro::Task<LinkImportResponse>
-    parseDouyin(ShortVideoHttpClient *client, std::optional<CancelToken> token, QString link,
-                DouyinDetailSigner signer, std::optional<DouyinArtifactParser> parser) override
+    QCoro::Task<LinkImportResponse> parseDouyin(ShortVideoHttpClient *client,
+                                                std::optional<CancelToken> token, QString link,
+                                                DouyinDetailSigner signer,
+                                                std::optional<DouyinArtifactParser> parser) override
     {
         auto *attempt = dynamic_cast<AttemptHttpClient *>(client);
         return parseWith(*m_douyin, attempt ? attempt->web() : nullptr, std::move(token),
@@ -100,9 +101,8 @@ public:
 
 private:
     static QCoro::Task<LinkImportResponse>
-    parseWith(DouyinImportContext &context, WebHttpClient *client,
-              std::optional<CancelToken> token, QString link, DouyinDetailSigner signer,
-              std::optional<DouyinArtifactParser> parser)
+    parseWith(DouyinImportContext &context, WebHttpClient *client, std::optional<CancelToken> token,
+              QString link, DouyinDetailSigner signer, std::optional<DouyinArtifactParser> parser)
     {
         DouyinImportService service(context, client, std::move(token));
         co_return co_await service.parse(std::move(link), std::move(signer), std::move(parser));

@@ -14,13 +14,15 @@ QString fiveMegabytePage()
     const json::Object item{
         {"aweme_id", "7412345678901234567"},
         {"desc", "a video"},
-        {"video",
-         json::Object{{"play_addr", json::Object{{"url_list", json::Array{"https:\\/\\/v.example\\/playwm\\/1"}}}},
-                      {"duration", 15000}}}};
+        {"video", json::Object{{"play_addr",
+                                json::Object{{"url_list",
+                                              json::Array{"https:\\/\\/v.example\\/playwm\\/1"}}}},
+                               {"duration", 15000}}}};
     const json::Object data{
         {"loaderData",
-         json::Object{{"video_(id)/page",
-                       json::Object{{"videoInfoRes", json::Object{{"item_list", json::Array{item}}}}}}}}};
+         json::Object{
+             {"video_(id)/page",
+              json::Object{{"videoInfoRes", json::Object{{"item_list", json::Array{item}}}}}}}}};
     QString page = QStringLiteral("<html><head>");
     const QString filler = QStringLiteral(
         "<script>window.__stats = {\"a\": 1, \"b\": [1, 2, 3], \"c\": \"some text here\"};</script>"
@@ -38,8 +40,8 @@ void BM_ParseFiveMegabytePage(benchmark::State &state)
     const StringMap media{{QStringLiteral("Accept"), QStringLiteral("*/*")}};
     const QString url = QStringLiteral("https://www.douyin.com/video/7412345678901234567");
     for (auto _ : state) {
-        LinkImportResponse response = DouyinImportService::parseHtml(
-            page, url, QStringLiteral("7412345678901234567"), media);
+        LinkImportResponse response =
+            DouyinImportService::parseHtml(page, url, QStringLiteral("7412345678901234567"), media);
         benchmark::DoNotOptimize(response);
     }
     state.counters["page_bytes"] = double(page.size() * 2);

@@ -279,9 +279,9 @@ QCoro::Task<std::shared_ptr<HttpExchange>> WebHttpClient::run(std::shared_ptr<We
             client->failureFor(request, TransportErrorKind::cancel, request.cancelToken->reason()));
     }
     if (!isWebScheme(request.url) || request.url.host().isEmpty()) {
-        throw WebHttpException(client->failureFor(
-            request, TransportErrorKind::unknown,
-            QStringLiteral("unsupported address ") + request.url.toDisplayString()));
+        throw WebHttpException(client->failureFor(request, TransportErrorKind::unknown,
+                                                  QStringLiteral("unsupported address ") +
+                                                      request.url.toDisplayString()));
     }
 
     const std::function<bool(int)> accepts =
@@ -405,8 +405,8 @@ QCoro::Task<WebResponse> WebHttpClient::download(WebRequest request, QString fil
         error.kind = TransportErrorKind::unknown;
         error.method = copy.method;
         error.url = finalUrl;
-        error.message = QStringLiteral("Cannot write ") + filePath + QStringLiteral(": ") +
-                        file.errorString();
+        error.message =
+            QStringLiteral("Cannot write ") + filePath + QStringLiteral(": ") + file.errorString();
         throw WebHttpException(error);
     }
     while (std::optional<QByteArray> piece = co_await stream.next()) {

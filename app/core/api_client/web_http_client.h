@@ -156,8 +156,7 @@ private:
     static QCoro::Task<std::shared_ptr<HttpExchange>>
     run(std::shared_ptr<WebHttpClient *> self, WebRequest request, bool streaming, QUrl *finalUrl);
     std::shared_ptr<HttpExchange> startHop(const WebRequest &request, const QUrl &url,
-                                           const QByteArray &method, bool withBody,
-                                           bool streaming);
+                                           const QByteArray &method, bool withBody, bool streaming);
     QUrl physicalUrl(const QUrl &url) const;
     QUrl logicalUrl(const QUrl &url) const;
     TransportError failureFor(const WebRequest &request, TransportErrorKind kind,

@@ -28,12 +28,15 @@ QString accessRestricted()
 
 const QStringList &forbiddenTemplateNames()
 {
-    static const QStringList names = {
-        QStringLiteral("authorization"),     QStringLiteral("connection"),
-        QStringLiteral("content-length"),    QStringLiteral("cookie"),
-        QStringLiteral("host"),              QStringLiteral("proxy-authorization"),
-        QStringLiteral("range"),             QStringLiteral("set-cookie"),
-        QStringLiteral("transfer-encoding")};
+    static const QStringList names = {QStringLiteral("authorization"),
+                                      QStringLiteral("connection"),
+                                      QStringLiteral("content-length"),
+                                      QStringLiteral("cookie"),
+                                      QStringLiteral("host"),
+                                      QStringLiteral("proxy-authorization"),
+                                      QStringLiteral("range"),
+                                      QStringLiteral("set-cookie"),
+                                      QStringLiteral("transfer-encoding")};
     return names;
 }
 
@@ -45,9 +48,8 @@ HeaderTemplate mergeHeaderTemplate(const HeaderTemplate &defaults, const StringM
         const QString value = rawValue.trimmed();
         if (name.isEmpty() || value.isEmpty() || forbiddenTemplateNames().contains(name.toLower()))
             continue;
-        merged.removeIf([&](const auto &entry) {
-            return entry.first.compare(name, Qt::CaseInsensitive) == 0;
-        });
+        merged.removeIf(
+            [&](const auto &entry) { return entry.first.compare(name, Qt::CaseInsensitive) == 0; });
         merged.append({name, value});
     }
     return merged;
@@ -139,7 +141,8 @@ std::optional<QString> firstUrl(const json::Value *value)
         return std::nullopt;
     }
     if (value->is_object()) {
-        for (std::string_view key : {"url_list", "urlList", "UrlList", "urls", "url", "uri", "Url"}) {
+        for (std::string_view key :
+             {"url_list", "urlList", "UrlList", "urls", "url", "uri", "Url"}) {
             if (auto url = firstUrl(member(*value, key)))
                 return url;
         }
@@ -315,8 +318,7 @@ std::optional<QStringView> routerData(const QString &html)
 
 bool hasChallengeMarkers(const QString &html)
 {
-    static const QStringList markers = {QStringLiteral("WAFJS"),
-                                        QStringLiteral("waf-jschallenge"),
+    static const QStringList markers = {QStringLiteral("WAFJS"), QStringLiteral("waf-jschallenge"),
                                         QStringLiteral("_wafchallengeid")};
     for (const QString &marker : markers) {
         if (html.contains(marker, Qt::CaseInsensitive))
@@ -386,8 +388,8 @@ json::Object DouyinMixEpisode::toJson() const
     if (duration)
         out["duration"] = *duration;
     if (publishedAt)
-        out["publishedAt"] =
-            json::fromQString(publishedAt->toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
+        out["publishedAt"] = json::fromQString(
+            publishedAt->toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
     if (viewCount)
         out["viewCount"] = *viewCount;
     return out;
@@ -665,7 +667,7 @@ QCoro::Task<WebResponse> DouyinImportService::fetchRaw(QString url, bool require
 }
 
 QCoro::Task<DouyinImportService::FetchedPage> DouyinImportService::fetchPage(QString link,
-                                                                           DetailSigner sign)
+                                                                             DetailSigner sign)
 {
     const QString url = urlFromPasteOrTrim(link);
     if (url.isEmpty())
@@ -697,8 +699,7 @@ QCoro::Task<DouyinImportService::FetchedPage> DouyinImportService::fetchPage(QSt
         if (fresh) {
             DouyinImportService freshService(*m_context, m_client, m_token);
             freshService.m_cookies = std::make_shared<DouyinCookieJar>();
-            page.probe =
-                co_await freshService.probeAwemeDetail(sign, true, resolvedUrl, *videoId);
+            page.probe = co_await freshService.probeAwemeDetail(sign, true, resolvedUrl, *videoId);
         } else {
             page.probe = co_await probeAwemeDetail(sign, false, resolvedUrl, *videoId);
         }
@@ -1065,12 +1066,9 @@ QCoro::Task<DouyinDetailProbe> DouyinImportService::probeAwemeDetailOnce(DetailS
                             fresh ? std::optional<QString>(videoId) : std::nullopt);
 }
 
-DouyinDetailProbe DouyinImportService::probeFromBody(const QString &body,
-                                                     const std::optional<QString> &signer,
-                                                     std::optional<qint64> status,
-                                                     const QString &url,
-                                                     std::optional<QString> error,
-                                                     std::optional<QString> expectedVideoId) const
+DouyinDetailProbe DouyinImportService::probeFromBody(
+    const QString &body, const std::optional<QString> &signer, std::optional<qint64> status,
+    const QString &url, std::optional<QString> error, std::optional<QString> expectedVideoId) const
 {
     const json::Value decoded = decodeObject(body);
     const json::Value *detail = member(decoded, "aweme_detail");
@@ -1155,9 +1153,8 @@ DouyinImportService::fetchMixAwemePage(qint64 cursor, QString mixId, DouyinMixSi
     std::optional<DouyinSignedDetail> signedDetail;
     std::optional<QString> signFailure;
     try {
-        signedDetail = co_await sign(DouyinMixSignRequest{mixId, cursor, 20,
-                                                          playbook.pcWebUserAgent,
-                                                          cookie(QStringLiteral("msToken"))});
+        signedDetail = co_await sign(DouyinMixSignRequest{
+            mixId, cursor, 20, playbook.pcWebUserAgent, cookie(QStringLiteral("msToken"))});
     } catch (const RequestCancelledError &) {
         throw;
     } catch (const std::exception &error) {
@@ -1280,8 +1277,9 @@ DouyinMixInfo normalizeMixInfo(const QString &mixId, const QList<json::Value> &r
     const json::Value *author = member(first, "author");
     if (!author)
         author = member(mix, "author");
-    const auto firstOf = [](const json::Value &object, std::initializer_list<std::string_view> keys)
-        -> std::optional<QString> {
+    const auto firstOf =
+        [](const json::Value &object,
+           std::initializer_list<std::string_view> keys) -> std::optional<QString> {
         for (std::string_view key : keys) {
             if (auto text = firstString(member(object, key)))
                 return text;

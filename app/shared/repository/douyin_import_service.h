@@ -202,8 +202,8 @@ private:
     struct FetchedPage;
     QCoro::Task<FetchedPage> fetchPage(QString link, DetailSigner sign);
     QCoro::Task<WebResponse> fetchRaw(QString url, bool requireSuccess);
-    QCoro::Task<DouyinDetailProbe> probeAwemeDetail(DetailSigner sign, bool fresh,
-                                                    QString pageUrl, QString videoId);
+    QCoro::Task<DouyinDetailProbe> probeAwemeDetail(DetailSigner sign, bool fresh, QString pageUrl,
+                                                    QString videoId);
     QCoro::Task<DouyinDetailProbe> probeAwemeDetailOnce(DetailSigner sign, QString pageUrl,
                                                         bool fresh, QString videoId);
     QCoro::Task<void> ensureTtwid();
@@ -215,8 +215,8 @@ private:
                                     std::optional<qint64> status, const QString &url,
                                     std::optional<QString> error,
                                     std::optional<QString> expectedVideoId) const;
-    LinkImportResponse responseFromProbe(const DouyinDetailProbe &probe,
-                                         const QString &resolvedUrl, const QString &videoId) const;
+    LinkImportResponse responseFromProbe(const DouyinDetailProbe &probe, const QString &resolvedUrl,
+                                         const QString &videoId) const;
 
     void absorbSetCookies(const QList<QByteArray> &values);
     std::optional<QString> cookieHeader() const;

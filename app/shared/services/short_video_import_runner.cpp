@@ -26,8 +26,7 @@ std::unique_ptr<WebHttpClient> shortVideoImportDio(const WebHttpClientSettings &
     settings.connectTimeout = std::chrono::seconds(10);
     settings.sendTimeout = std::chrono::seconds(10);
     settings.receiveTimeout = std::chrono::seconds(10);
-    settings.requestHooks = {
-        [token](WebRequest &request) { refuseWhenCancelled(token, request); }};
+    settings.requestHooks = {[token](WebRequest &request) { refuseWhenCancelled(token, request); }};
     return std::make_unique<WebHttpClient>(std::move(settings));
 }
 

@@ -50,7 +50,8 @@ public:
     static QString deadlineReason() { return QStringLiteral("import deadline"); }
     static QString phaseFinishedReason() { return QStringLiteral("import phase finished"); }
 
-    explicit ShortVideoImportRunner(Clock &clock, std::chrono::milliseconds deviceBudget = kDeviceBudget,
+    explicit ShortVideoImportRunner(Clock &clock,
+                                    std::chrono::milliseconds deviceBudget = kDeviceBudget,
                                     std::chrono::milliseconds totalBudget = kTotalBudget)
         : m_clock(&clock)
         , m_deviceBudget(deviceBudget)

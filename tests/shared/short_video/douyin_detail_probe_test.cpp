@@ -29,7 +29,8 @@ json::Object detailAnswer(const QString &id, const QString &play)
          json::Object{{"aweme_id", json::fromQString(id)},
                       {"desc", "from detail"},
                       {"video", json::Object{{"play_addr",
-                                              json::Object{{"url_list", json::Array{json::fromQString(play)}}}},
+                                              json::Object{{"url_list",
+                                                            json::Array{json::fromQString(play)}}}},
                                              {"duration", 8000}}}}}};
 }
 
@@ -51,22 +52,26 @@ protected:
         return settings;
     }
 
-    void holdTtwid() { context.sharedCookies()->append({QStringLiteral("ttwid"), QStringLiteral("held")}); }
+    void holdTtwid()
+    {
+        context.sharedCookies()->append({QStringLiteral("ttwid"), QStringLiteral("held")});
+    }
 
     // Answers a signed address (with its own user agent and a new msToken), recording each call.
     DouyinImportService::DetailSigner signer(QString signedUrl)
     {
-        return [this, signedUrl](QString videoId, QString userAgent,
-                                 std::optional<QString> msToken) -> QCoro::Task<DouyinSignedDetail> {
-            signCalls.append(videoId + QLatin1Char('|') + userAgent + QLatin1Char('|') +
-                             msToken.value_or(QStringLiteral("-")));
-            DouyinSignedDetail detail;
-            detail.signedUrl = signedUrl;
-            detail.signer = QStringLiteral("a_bogus");
-            detail.userAgent = QStringLiteral("Signed/1.0");
-            detail.msToken = QStringLiteral(" fresh-token ");
-            co_return detail;
-        };
+        return
+            [this, signedUrl](QString videoId, QString userAgent,
+                              std::optional<QString> msToken) -> QCoro::Task<DouyinSignedDetail> {
+                signCalls.append(videoId + QLatin1Char('|') + userAgent + QLatin1Char('|') +
+                                 msToken.value_or(QStringLiteral("-")));
+                DouyinSignedDetail detail;
+                detail.signedUrl = signedUrl;
+                detail.signer = QStringLiteral("a_bogus");
+                detail.userAgent = QStringLiteral("Signed/1.0");
+                detail.msToken = QStringLiteral(" fresh-token ");
+                co_return detail;
+            };
     }
     static DouyinImportService::DetailSigner failingSigner()
     {
@@ -92,10 +97,11 @@ protected:
 TEST_F(DouyinDetailProbeTest, RetriesAnEmptyAnswerAfterTheConfiguredPauses)
 {
     holdTtwid();
-    server.on("GET", kDetailPath.toByteArray(),
-              {ServerResponse::text(200, ""), ServerResponse::text(200, ""),
-               ServerResponse::json(200, detailAnswer(QStringLiteral("42"),
-                                                      QStringLiteral("https://v.example/playwm/42")))});
+    server.on(
+        "GET", kDetailPath.toByteArray(),
+        {ServerResponse::text(200, ""), ServerResponse::text(200, ""),
+         ServerResponse::json(200, detailAnswer(QStringLiteral("42"),
+                                                QStringLiteral("https://v.example/playwm/42")))});
     DouyinImportService service(context, &client);
     Started<LinkImportResponse> parse(service.parse(kLink, failingSigner()));
     ASSERT_TRUE(testing::waitUntil([&] { return server.requestsTo(kDetailPath).size() == 1; }));
@@ -128,7 +134,8 @@ TEST_F(DouyinDetailProbeTest, ANonTransientMissIsAnsweredAtOnce)
     holdTtwid();
     server.on("GET", kDetailPath.toByteArray(), {ServerResponse::text(404, "")});
     DouyinImportService service(context, &client);
-    const DouyinPageArtifact artifact = awaitTask(service.fetchPageArtifact(kLink, failingSigner()));
+    const DouyinPageArtifact artifact =
+        awaitTask(service.fetchPageArtifact(kLink, failingSigner()));
     EXPECT_EQ(server.requestsTo(kDetailPath).size(), 1);
     const json::Object probe = probeOf(artifact);
     EXPECT_EQ(probe.at("statusCode").as_int64(), 404);
@@ -168,18 +175,21 @@ TEST_F(DouyinDetailProbeTest, ACancelDuringAPauseEndsTheProbeAtOnce)
 
 TEST_F(DouyinDetailProbeTest, WarmsUpAndRegistersTheVisitorCookie)
 {
-    server.on("GET", "/", {ServerResponse::html(200, "<html>home</html>")
-                               .withHeader("Set-Cookie", "__ac_nonce=n1; Path=/")});
+    server.on("GET", "/",
+              {ServerResponse::html(200, "<html>home</html>")
+                   .withHeader("Set-Cookie", "__ac_nonce=n1; Path=/")});
     server.on("POST", "/ttwid/union/register/",
               {ServerResponse::json(200, json::Object{{"status_code", 0}})
                    .withHeader("Set-Cookie", "ttwid=registered; Domain=.bytedance.com")});
-    server.on("GET", kDetailPath.toByteArray(),
-              {ServerResponse::json(200, json::Object{{"status_code", 8},
-                                                      {"status_msg", json::fromQString(QString(250, QLatin1Char('m')))}})});
+    server.on(
+        "GET", kDetailPath.toByteArray(),
+        {ServerResponse::json(
+            200, json::Object{{"status_code", 8},
+                              {"status_msg", json::fromQString(QString(250, QLatin1Char('m')))}})});
     DouyinImportService service(context, &client);
-    const DouyinPageArtifact artifact =
-        awaitTask(service.fetchPageArtifact(kLink, signer(QStringLiteral(
-                                                       "https://www.iesdouyin.com/aweme/v1/web/aweme/detail/?aweme_id=42&a_bogus=x"))));
+    const DouyinPageArtifact artifact = awaitTask(service.fetchPageArtifact(
+        kLink, signer(QStringLiteral(
+                   "https://www.iesdouyin.com/aweme/v1/web/aweme/detail/?aweme_id=42&a_bogus=x"))));
 
     const RecordedRequest warmup = server.requestsTo("/").first();
     EXPECT_TRUE(warmup.header("user-agent")->contains("Windows NT 10.0"));
@@ -194,9 +204,9 @@ TEST_F(DouyinDetailProbeTest, WarmsUpAndRegistersTheVisitorCookie)
 
     // Signed with the browser identity and no msToken yet; the answer's token joins the jar.
     ASSERT_EQ(signCalls.size(), 1);
-    EXPECT_EQ(signCalls.first(),
-              QStringLiteral("42|") + DouyinImportPlaybook::defaultPcWebUserAgent() +
-                  QStringLiteral("|-"));
+    EXPECT_EQ(signCalls.first(), QStringLiteral("42|") +
+                                     DouyinImportPlaybook::defaultPcWebUserAgent() +
+                                     QStringLiteral("|-"));
     const RecordedRequest detail = server.requestsTo(kDetailPath).first();
     EXPECT_EQ(detail.query(), QByteArray("aweme_id=42&a_bogus=x"));
     EXPECT_EQ(detail.header("user-agent"), QByteArray("Signed/1.0"));
@@ -289,9 +299,10 @@ TEST_F(DouyinFreshPathTest, AnAnswerForAnotherItemIsAMismatch)
     DouyinImportPlaybook playbook = context.playbook();
     playbook.maxDetailAttempts = 1;
     context.setPlaybook(playbook);
-    server.on("GET", kDetailPath.toByteArray(),
-              {ServerResponse::json(200, detailAnswer(QStringLiteral("43"),
-                                                      QStringLiteral("https://v.example/play/43")))});
+    server.on(
+        "GET", kDetailPath.toByteArray(),
+        {ServerResponse::json(
+            200, detailAnswer(QStringLiteral("43"), QStringLiteral("https://v.example/play/43")))});
     DouyinImportService service(context, &client);
     const DouyinPageArtifact artifact = awaitTask(service.fetchPageArtifact(
         kLink, signer(QStringLiteral(

@@ -18,7 +18,8 @@ using testing::FakeClock;
 using testing::LoopbackHttpServer;
 using testing::ServerResponse;
 
-const QString kPlayEscaped = QStringLiteral("https:\\/\\/v.example\\/aweme\\/playwm\\/?video_id=v1");
+const QString kPlayEscaped =
+    QStringLiteral("https:\\/\\/v.example\\/aweme\\/playwm\\/?video_id=v1");
 const QString kPlay = QStringLiteral("https://v.example/aweme/play/?video_id=v1");
 
 class DouyinImportServiceTest : public ::testing::Test
@@ -66,23 +67,26 @@ protected:
 
 TEST_F(DouyinImportServiceTest, ASharedShortLinkYieldsTheVideo)
 {
-    server.on("GET", "/s/abc/",
-              {ServerResponse::empty(302).withHeader(
-                  "Location", "https://www.iesdouyin.com/share/video/7412345678901234567/?from=app")});
+    server.on(
+        "GET", "/s/abc/",
+        {ServerResponse::empty(302).withHeader(
+            "Location", "https://www.iesdouyin.com/share/video/7412345678901234567/?from=app")});
     server.on("GET", "/share/video/7412345678901234567/",
-              {ServerResponse::html(200, douyinPage(douyinItem(QStringLiteral("7412345678901234567"),
-                                                              kPlayEscaped)))
+              {ServerResponse::html(
+                   200, douyinPage(douyinItem(QStringLiteral("7412345678901234567"), kPlayEscaped)))
                    .withHeader("Set-Cookie", "s_v_web_id=abc; Path=/")});
     DouyinImportService service(context, &client);
-    const LinkImportResponse response = awaitTask(service.parse(
-        QStringLiteral("3.84 复制打开抖音 https://v.douyin.com/s/abc/ 看看【作品】"), failingSigner()));
+    const LinkImportResponse response = awaitTask(
+        service.parse(QStringLiteral("3.84 复制打开抖音 https://v.douyin.com/s/abc/ 看看【作品】"),
+                      failingSigner()));
 
     EXPECT_EQ(server.requests().first().target, QByteArray("/s/abc/"));
     EXPECT_EQ(server.requests().size(), 2);
     EXPECT_EQ(response.platform, QStringLiteral("douyin"));
     EXPECT_EQ(response.videoId, QStringLiteral("7412345678901234567"));
-    EXPECT_EQ(response.sourceUrl,
-              QStringLiteral("https://www.iesdouyin.com/share/video/7412345678901234567/?from=app"));
+    EXPECT_EQ(
+        response.sourceUrl,
+        QStringLiteral("https://www.iesdouyin.com/share/video/7412345678901234567/?from=app"));
     EXPECT_EQ(response.mediaUrl, kPlay);
     EXPECT_EQ(response.lowMediaUrl, kPlay);
     EXPECT_EQ(response.title, QStringLiteral("a video"));
@@ -102,11 +106,14 @@ TEST_F(DouyinImportServiceTest, ASharedShortLinkYieldsTheVideo)
 
 TEST_F(DouyinImportServiceTest, TakesTheVideoIdFromTheLastAllDigitSegment)
 {
-    EXPECT_EQ(DouyinImportService::videoIdFromUrl(QStringLiteral("https://www.douyin.com/video/123/comments")),
+    EXPECT_EQ(DouyinImportService::videoIdFromUrl(
+                  QStringLiteral("https://www.douyin.com/video/123/comments")),
               QStringLiteral("123"));
-    EXPECT_EQ(DouyinImportService::videoIdFromUrl(QStringLiteral("https://www.douyin.com/1/video/22")),
-              QStringLiteral("22"));
-    EXPECT_FALSE(DouyinImportService::videoIdFromUrl(QStringLiteral("https://www.douyin.com/video/x1")));
+    EXPECT_EQ(
+        DouyinImportService::videoIdFromUrl(QStringLiteral("https://www.douyin.com/1/video/22")),
+        QStringLiteral("22"));
+    EXPECT_FALSE(
+        DouyinImportService::videoIdFromUrl(QStringLiteral("https://www.douyin.com/video/x1")));
 }
 
 TEST_F(DouyinImportServiceTest, ParsesTheRouteDataOfAPage)
@@ -116,8 +123,8 @@ TEST_F(DouyinImportServiceTest, ParsesTheRouteDataOfAPage)
 
     // The note route when the video route is missing.
     const LinkImportResponse note = DouyinImportService::parseHtml(
-        QString::fromUtf8(douyinPage(douyinItem(QStringLiteral("1"), kPlay), "note_(id)/page")), url,
-        QStringLiteral("1"), media);
+        QString::fromUtf8(douyinPage(douyinItem(QStringLiteral("1"), kPlay), "note_(id)/page")),
+        url, QStringLiteral("1"), media);
     EXPECT_EQ(note.mediaUrl, kPlay);
 
     // Durations: milliseconds above 1000, seconds otherwise, none for zero or text.
@@ -163,12 +170,13 @@ TEST_F(DouyinImportServiceTest, PageParserFailures)
     noPlay["video"].get_object().erase("play_addr");
     const json::Object filtered{
         {"loaderData",
-         json::Object{{"video_(id)/page",
-                       json::Object{{"videoInfoRes",
-                                     json::Object{{"item_list", json::Array{}},
-                                                  {"filter_list",
-                                                   json::Array{json::Object{{"filter_reason", "  "}},
-                                                               json::Object{{"filter_reason", 42}}}}}}}}}}};
+         json::Object{
+             {"video_(id)/page",
+              json::Object{{"videoInfoRes",
+                            json::Object{{"item_list", json::Array{}},
+                                         {"filter_list",
+                                          json::Array{json::Object{{"filter_reason", "  "}},
+                                                      json::Object{{"filter_reason", 42}}}}}}}}}}};
     const std::pair<QString, QString> rows[] = {
         {QStringLiteral("<html><script>window.WAFJS = 1</script></html>"),
          QStringLiteral("抖音访问受限，请稍后再试")},
@@ -207,8 +215,8 @@ TEST_F(DouyinImportServiceTest, PageFetchFailures)
     WebHttpClient refusedClient(refused);
     DouyinImportService unreachable(context, &refusedClient);
     try {
-        awaitTask(unreachable.parse(QStringLiteral("https://www.douyin.com/video/1"),
-                                    failingSigner()));
+        awaitTask(
+            unreachable.parse(QStringLiteral("https://www.douyin.com/video/1"), failingSigner()));
         FAIL() << "no failure";
     } catch (const PlainException &error) {
         EXPECT_EQ(error.message(), QStringLiteral("抖音页面暂时无法访问"));

@@ -120,24 +120,23 @@ TEST_F(DouyinMixImportTest, FindsTheCollectionIdWithoutARequestWhereTheLinkHolds
 TEST_F(DouyinMixImportTest, ReadsAtMostTenPagesAndKeeps200Episodes)
 {
     int served = 0;
-    server.on("GET", kListPath.toByteArray(), [&](const RecordedRequest &) {
-        return listPage(20, 1000 + 20 * served++);
-    });
+    server.on("GET", kListPath.toByteArray(),
+              [&](const RecordedRequest &) { return listPage(20, 1000 + 20 * served++); });
     const DouyinMixImportData twenty = fetch(QStringLiteral("123"));
     EXPECT_EQ(server.requestsTo(kListPath).size(), 10);
     EXPECT_EQ(twenty.episodes.size(), 200);
     // Unsigned after the failed signing, with its query; the cursor of the last page goes on.
     const RecordedRequest first = server.requestsTo(kListPath).first();
     EXPECT_EQ(first.query(), QByteArray("mix_id=123&cursor=0&count=20"));
-    EXPECT_EQ(server.requestsTo(kListPath)[1].query(), QByteArray("mix_id=123&cursor=1020&count=20"));
+    EXPECT_EQ(server.requestsTo(kListPath)[1].query(),
+              QByteArray("mix_id=123&cursor=1020&count=20"));
     EXPECT_EQ(first.header("referer"),
               QByteArray("https://www.iesdouyin.com/share/mix/detail/123"));
     EXPECT_EQ(first.header("accept"), QByteArray("application/json, text/plain, */*"));
 
     served = 0;
-    server.on("GET", kListPath.toByteArray(), [&](const RecordedRequest &) {
-        return listPage(30, 5000 + 30 * served++);
-    });
+    server.on("GET", kListPath.toByteArray(),
+              [&](const RecordedRequest &) { return listPage(30, 5000 + 30 * served++); });
     const qsizetype before = server.requestsTo(kListPath).size();
     const DouyinMixImportData thirty = fetch(QStringLiteral("124"));
     EXPECT_EQ(server.requestsTo(kListPath).size() - before, 7);
@@ -149,7 +148,8 @@ TEST_F(DouyinMixImportTest, AnEmptyPageEndsTheReadingAfterThePause)
 {
     server.on("GET", kListPath.toByteArray(), {listPage(3, 1), listPage(0, 0)});
     DouyinImportService service(context, &client);
-    Started<DouyinMixImportData> task(service.fetchMixImportData(QStringLiteral("9"), failingSigner()));
+    Started<DouyinMixImportData> task(
+        service.fetchMixImportData(QStringLiteral("9"), failingSigner()));
     ASSERT_TRUE(testing::waitUntil([&] { return clock.nextTimerDueIn() == 150ms; }));
     EXPECT_EQ(server.requestsTo(kListPath).size(), 1);
     clock.advance(150ms);
@@ -163,24 +163,30 @@ TEST_F(DouyinMixImportTest, AnEmptyPageEndsTheReadingAfterThePause)
 
 TEST_F(DouyinMixImportTest, NormalisesTheItemsAndTheCollection)
 {
-    json::Object first{{"aweme_id", 7312345678901234567LL},
-                       {"desc", "  第一集  "},
-                       {"create_time", 0},
-                       {"statistics", json::Object{{"play_count", "1234"}}},
-                       {"video", json::Object{{"duration", 59500},
-                                              {"origin_cover", json::Object{{"url_list", json::Array{"https:\\/\\/p.example\\/1.jpg"}}}}}},
-                       {"author", json::Object{{"nickname", ""}, {"unique_id", "maker"}}},
-                       {"mix_info", json::Object{{"mix_name", "My Mix"},
-                                                 {"desc", "about"},
-                                                 {"aweme_count", " 12 "},
-                                                 {"cover_url", json::Object{{"url_list", json::Array{"https://p.example/mix.jpg"}}}}}}};
+    json::Object first{
+        {"aweme_id", 7312345678901234567LL},
+        {"desc", "  第一集  "},
+        {"create_time", 0},
+        {"statistics", json::Object{{"play_count", "1234"}}},
+        {"video",
+         json::Object{{"duration", 59500},
+                      {"origin_cover",
+                       json::Object{{"url_list", json::Array{"https:\\/\\/p.example\\/1.jpg"}}}}}},
+        {"author", json::Object{{"nickname", ""}, {"unique_id", "maker"}}},
+        {"mix_info",
+         json::Object{
+             {"mix_name", "My Mix"},
+             {"desc", "about"},
+             {"aweme_count", " 12 "},
+             {"cover_url", json::Object{{"url_list", json::Array{"https://p.example/mix.jpg"}}}}}}};
     const json::Object graphic{{"aweme_id", "2"}, {"images", json::Array{json::Object()}}};
     const json::Object noId{{"desc", "no id"}};
     const json::Object plain{{"awemeId", "3"}};
     server.on("GET", kListPath.toByteArray(),
-              {ServerResponse::json(200, json::Object{{"status_code", 0},
-                                                      {"aweme_list", json::Array{first, graphic, noId, plain, "x"}},
-                                                      {"has_more", false}})});
+              {ServerResponse::json(
+                  200, json::Object{{"status_code", 0},
+                                    {"aweme_list", json::Array{first, graphic, noId, plain, "x"}},
+                                    {"has_more", false}})});
     const DouyinMixImportData data = fetch(QStringLiteral("55"));
     ASSERT_EQ(data.episodes.size(), 2);
     const json::Object episode = data.episodes.first().toJson();
@@ -190,12 +196,15 @@ TEST_F(DouyinMixImportTest, NormalisesTheItemsAndTheCollection)
                          R"("description":"第一集","coverUrl":"https://p.example/1.jpg",)"
                          R"("duration":60,"publishedAt":"1970-01-01T00:00:00.000Z",)"
                          R"("viewCount":1234})"));
-    EXPECT_EQ(json::toText(data.episodes.last().toJson()),
-              QByteArray(R"({"id":"3","title":"douyin_3","videoUrl":"https://www.douyin.com/video/3",)"
-                         R"("description":"douyin_3"})"));
-    EXPECT_EQ(json::toText(data.info.toJson()),
-              QByteArray(R"({"id":"55","title":"My Mix","description":"about",)"
-                         R"("coverUrl":"https://p.example/mix.jpg","uploader":"maker","totalEpisodes":12})"));
+    EXPECT_EQ(
+        json::toText(data.episodes.last().toJson()),
+        QByteArray(R"({"id":"3","title":"douyin_3","videoUrl":"https://www.douyin.com/video/3",)"
+                   R"("description":"douyin_3"})"));
+    EXPECT_EQ(
+        json::toText(data.info.toJson()),
+        QByteArray(
+            R"({"id":"55","title":"My Mix","description":"about",)"
+            R"("coverUrl":"https://p.example/mix.jpg","uploader":"maker","totalEpisodes":12})"));
     const json::Object whole = data.toJson();
     EXPECT_EQ(whole.at("episodes").as_array().size(), 2u);
 }
@@ -203,9 +212,11 @@ TEST_F(DouyinMixImportTest, NormalisesTheItemsAndTheCollection)
 TEST_F(DouyinMixImportTest, WithoutCollectionInfoTheTitleNamesTheId)
 {
     json::Object item = mixItem(1);
-    item["video"].get_object()["cover"] = json::Object{{"url_list", json::Array{"https://p.example/e.jpg"}}};
+    item["video"].get_object()["cover"] =
+        json::Object{{"url_list", json::Array{"https://p.example/e.jpg"}}};
     server.on("GET", kListPath.toByteArray(),
-              {ServerResponse::json(200, json::Object{{"aweme_list", json::Array{item}}, {"has_more", 0}})});
+              {ServerResponse::json(
+                  200, json::Object{{"aweme_list", json::Array{item}}, {"has_more", 0}})});
     const DouyinMixInfo info = fetch(QStringLiteral("88")).info;
     EXPECT_EQ(info.title, QStringLiteral("抖音合集 88"));
     EXPECT_FALSE(info.description.has_value());
@@ -219,7 +230,8 @@ TEST_F(DouyinMixImportTest, ASignedRequestGoesToTheSignedAddressWithItsHeaders)
     DouyinMixSigner sign = [&](DouyinMixSignRequest request) -> QCoro::Task<DouyinSignedDetail> {
         asked.append(request);
         DouyinSignedDetail detail;
-        detail.signedUrl = QStringLiteral("https://www.iesdouyin.com/web/api/mix/item/list/?signed=1");
+        detail.signedUrl =
+            QStringLiteral("https://www.iesdouyin.com/web/api/mix/item/list/?signed=1");
         detail.userAgent = QStringLiteral("Signed/2.0");
         detail.referer = QStringLiteral("https://www.douyin.com/collection/5");
         detail.msToken = QStringLiteral("mt");
@@ -238,11 +250,12 @@ TEST_F(DouyinMixImportTest, ASignedRequestGoesToTheSignedAddressWithItsHeaders)
 
 TEST_F(DouyinMixImportTest, ListFailures)
 {
-    server.on("GET", kListPath.toByteArray(),
-              {ServerResponse::json(200, json::Object{{"status_code", 8}, {"status_msg", "blocked"}}),
-               ServerResponse::json(200, json::Object{{"status_code", 8}}),
-               ServerResponse::json(403, json::Object()),
-               ServerResponse::json(200, json::Object{{"aweme_list", json::Array{}}})});
+    server.on(
+        "GET", kListPath.toByteArray(),
+        {ServerResponse::json(200, json::Object{{"status_code", 8}, {"status_msg", "blocked"}}),
+         ServerResponse::json(200, json::Object{{"status_code", 8}}),
+         ServerResponse::json(403, json::Object()),
+         ServerResponse::json(200, json::Object{{"aweme_list", json::Array{}}})});
     EXPECT_EQ(failureOf(QStringLiteral("1")), QStringLiteral("blocked"));
     EXPECT_EQ(failureOf(QStringLiteral("1")), QStringLiteral("抖音合集请求失败: 8"));
     EXPECT_EQ(failureOf(QStringLiteral("1")), QStringLiteral("抖音合集请求失败（403）"));

@@ -77,8 +77,8 @@ TEST(ShortVideoImportRunnerTest, ModesAndTiming)
             stopSaw = error;
             return row.stop;
         };
-        Runner::ServerAttempt<QString> server = [&](CancelToken, std::chrono::microseconds left)
-            -> QCoro::Task<QString> {
+        Runner::ServerAttempt<QString> server =
+            [&](CancelToken, std::chrono::microseconds left) -> QCoro::Task<QString> {
             timeLeft = left;
             co_return QStringLiteral("server");
         };
@@ -109,7 +109,8 @@ TEST(ShortVideoImportRunnerTest, ModesAndTiming)
         }
         if (row.deviceAfter.count() == 0) {
             // The stop test saw the time-out.
-            EXPECT_EQ(testing::errorText(stopSaw), QStringLiteral("Exception: 视频解析超时，请重试"));
+            EXPECT_EQ(testing::errorText(stopSaw),
+                      QStringLiteral("Exception: 视频解析超时，请重试"));
         }
     }
 }
@@ -148,7 +149,8 @@ TEST(ShortVideoImportRunnerTest, DeviceOnlyRunsWithinTheTotalBudgetUnderTheCalle
     clock.advance(29s);
     EXPECT_FALSE(timedOut.done());
     clock.advance(1s);
-    EXPECT_EQ(testing::errorText(timedOut.error()), QStringLiteral("Exception: 视频解析超时，请重试"));
+    EXPECT_EQ(testing::errorText(timedOut.error()),
+              QStringLiteral("Exception: 视频解析超时，请重试"));
 
     const CancelToken caller;
     Started<QString> cancelled(runner.runDeviceOnly<QString>(caller, busy));
@@ -169,7 +171,8 @@ TEST(ShortVideoImportRunnerTest, TheAttemptClientRefusesRequestsOfACancelledToke
     EXPECT_EQ(client->settings().connectTimeout, 10s);
     EXPECT_EQ(client->settings().sendTimeout, 10s);
     try {
-        awaitTask(client->send(WebRequest(QUrl(server.baseUrl().toString() + QStringLiteral("/page")))));
+        awaitTask(
+            client->send(WebRequest(QUrl(server.baseUrl().toString() + QStringLiteral("/page")))));
         FAIL() << "no failure";
     } catch (const WebHttpException &error) {
         EXPECT_EQ(error.kind(), TransportErrorKind::cancel);
@@ -199,8 +202,7 @@ TEST(ShortVideoFailureTextTest, ExtractsTheShownMessage)
               QStringLiteral("server said"));
     EXPECT_EQ(extractLinkImportErrorMessage(QStringLiteral("  a Exception: b ")),
               QStringLiteral("a Exception: b"));
-    EXPECT_EQ(extractLinkImportErrorMessage(std::make_exception_ptr(
-                  ShortVideoTimeoutException())),
+    EXPECT_EQ(extractLinkImportErrorMessage(std::make_exception_ptr(ShortVideoTimeoutException())),
               QStringLiteral("视频解析超时，请重试"));
 }
 

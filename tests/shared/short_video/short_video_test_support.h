@@ -99,9 +99,10 @@ inline json::Object douyinItem(const QString &id, const QString &playUrl)
         {"aweme_id", json::fromQString(id)},
         {"desc", "a video"},
         {"video",
-         json::Object{{"play_addr", json::Object{{"url_list", json::Array{json::fromQString(playUrl)}}}},
-                      {"cover", json::Object{{"url_list", json::Array{"https://p.example/c.jpg"}}}},
-                      {"duration", 15000}}}};
+         json::Object{
+             {"play_addr", json::Object{{"url_list", json::Array{json::fromQString(playUrl)}}}},
+             {"cover", json::Object{{"url_list", json::Array{"https://p.example/c.jpg"}}}},
+             {"duration", 15000}}}};
 }
 
 // Runs the event loop, moving the fake clock over the short pauses (up to `pause`) the task

@@ -71,8 +71,7 @@ TEST_F(WebHttpClientTest, FollowsRedirectsHopByHopUpToTheLimit)
     // Not followed at all; an unaccepted status fails with its status, headers and body.
     WebRequest manual(at("/a"));
     manual.followRedirects = false;
-    const TransportError error =
-        failureOf([&] { awaitTask(client.send(std::move(manual))); });
+    const TransportError error = failureOf([&] { awaitTask(client.send(std::move(manual))); });
     EXPECT_EQ(error.kind, TransportErrorKind::badResponse);
     EXPECT_EQ(error.statusCode, 302);
     EXPECT_EQ(error.responseHeaders.value("location"), QByteArray("/b"));
@@ -81,9 +80,10 @@ TEST_F(WebHttpClientTest, FollowsRedirectsHopByHopUpToTheLimit)
 
 TEST_F(WebHttpClientTest, KeepsEveryValueOfARepeatedSetCookie)
 {
-    server.on("GET", "/c", {ServerResponse::text(200, "ok")
-                                .withHeader("Set-Cookie", "a=1; Path=/; Expires=Wed, 21 Oct 2026")
-                                .withHeader("Set-Cookie", "b=2; HttpOnly")});
+    server.on("GET", "/c",
+              {ServerResponse::text(200, "ok")
+                   .withHeader("Set-Cookie", "a=1; Path=/; Expires=Wed, 21 Oct 2026")
+                   .withHeader("Set-Cookie", "b=2; HttpOnly")});
     WebHttpClient client(settings());
     const WebResponse response = awaitTask(client.send(WebRequest(at("/c"))));
     const QList<QByteArray> values = response.values("set-cookie");
@@ -151,8 +151,7 @@ TEST_F(WebHttpClientTest, AClosedClientAndAFileAddressSendNothing)
     ASSERT_TRUE(server.waitForRequests(1));
     client.close();
     const std::exception_ptr aborted = open.error();
-    EXPECT_EQ(failureOf([&] { std::rethrow_exception(aborted); }).kind,
-              TransportErrorKind::cancel);
+    EXPECT_EQ(failureOf([&] { std::rethrow_exception(aborted); }).kind, TransportErrorKind::cancel);
     const TransportError later = failureOf([&] { awaitTask(client.send(WebRequest(at("/x")))); });
     EXPECT_EQ(later.kind, TransportErrorKind::cancel);
     EXPECT_EQ(later.message, QStringLiteral("the client is closed"));
@@ -162,10 +161,12 @@ TEST_F(WebHttpClientTest, AClosedClientAndAFileAddressSendNothing)
 
 TEST_F(WebHttpClientTest, ACookieNeverFollowsARedirectToAnotherHost)
 {
-    server.on("GET", "/share", {ServerResponse::empty(302).withHeader(
-                                   "Location", "https://www.douyin.com/video/1")});
-    server.on("GET", "/video/1",
-              {ServerResponse::empty(302).withHeader("Location", "https://elsewhere.example/land")});
+    server.on(
+        "GET", "/share",
+        {ServerResponse::empty(302).withHeader("Location", "https://www.douyin.com/video/1")});
+    server.on(
+        "GET", "/video/1",
+        {ServerResponse::empty(302).withHeader("Location", "https://elsewhere.example/land")});
     server.on("GET", "/land", {ServerResponse::text(200, "landed")});
     WebHttpClient client(settings());
 
