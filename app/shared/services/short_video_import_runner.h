@@ -13,6 +13,7 @@
 #include "core/time/clock.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <exception>
@@ -104,6 +105,8 @@ private:
         std::optional<T> value;
         std::exception_ptr error;
         bool done = false;
+        // The phase's token was cancelled before the operation answered.
+        bool cut = false;
         AsyncEvent changed;
     };
 
@@ -132,10 +135,16 @@ private:
     template<typename T>
     static std::function<void()> wakeUp(const std::shared_ptr<PhaseState<T>> &state)
     {
+        // The phase goes on from the event loop, not from inside the timer or the token's
+        // callbacks that cancelled it: those go with the phase.
         std::weak_ptr<PhaseState<T>> weak = state;
         return [weak] {
-            if (const auto alive = weak.lock())
-                alive->changed.notifyAll();
+            if (const auto alive = weak.lock(); alive && !alive->done)
+                alive->cut = true;
+            QTimer::singleShot(0, [weak] {
+                if (const auto alive = weak.lock())
+                    alive->changed.notifyAll();
+            });
         };
     }
     template<typename T>
@@ -166,10 +175,10 @@ private:
         const CancelRegistration wake = phaseToken.onCancel(wakeUp<T>(state));
         // Runs on; an answer that comes after the phase ended lands in a state nobody reads.
         settle<T>(operation(phaseToken), state);
-        while (!state->done && !phaseToken.isCancelled())
+        while (!state->done && !state->cut)
             co_await state->changed.wait();
         deadline->cancel();
-        const bool answered = state->done;
+        const bool answered = !state->cut;
         phaseToken.cancel(phaseFinishedReason());
         if (!answered) {
             if (enclosing.isCancelled())

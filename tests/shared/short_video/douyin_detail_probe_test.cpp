@@ -123,7 +123,7 @@ TEST_F(DouyinDetailProbeTest, RetriesAnEmptyAnswerAfterTheConfiguredPauses)
     EXPECT_TRUE(server.requestsTo("/").isEmpty());
     EXPECT_TRUE(server.requestsTo("/ttwid/union/register/").isEmpty());
     // Unsigned, with the jar's cookie and the JSON accept header.
-    const RecordedRequest &detail = server.requestsTo(kDetailPath).first();
+    const RecordedRequest detail = server.requestsTo(kDetailPath).first();
     EXPECT_EQ(detail.query(), QByteArray("aweme_id=42&aid=6383&device_platform=webapp"));
     EXPECT_EQ(detail.header("cookie"), QByteArray("ttwid=held"));
     EXPECT_EQ(detail.header("accept"), QByteArray("application/json, text/plain, */*"));

@@ -96,7 +96,7 @@ TEST_F(DouyinImportServiceTest, ASharedShortLinkYieldsTheVideo)
     EXPECT_FALSE(response.serverManaged);
     EXPECT_EQ(response.mediaHeaders, context.mediaRequestHeadersForMediaUrl());
     // The built-in mobile page headers went with the page request.
-    const auto &page = server.requests().first();
+    const auto page = server.requests().first();
     EXPECT_TRUE(page.header("user-agent")->contains("iPhone"));
     EXPECT_EQ(page.header("referer"), QByteArray("https://www.douyin.com/"));
     // The page's cookie went with the next request to Douyin.

@@ -63,6 +63,8 @@ inline WebHttpClientSettings loopbackSettings(Clock &clock, const LoopbackHttpSe
 // The text of an exception, whatever its type.
 inline QString errorText(std::exception_ptr error)
 {
+    if (!error)
+        return QStringLiteral("<no error>");
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &exception) {
