@@ -17,6 +17,7 @@
 #include "core/api_client/api_http_client.h"
 #include "core/api_client/cancel_token.h"
 #include "core/api_client/http_types.h"
+#include "core/json/json.h"
 #include "core/time/clock.h"
 
 #include <QByteArray>
@@ -77,6 +78,8 @@ struct WebResponse
     // joins with line breaks, apart.
     QList<QByteArray> values(QByteArrayView name) const;
     QString text() const { return QString::fromUtf8(body); }
+    // The body as JSON; throws json::FormatError when it is not.
+    json::Value json() const { return json::parse(body); }
 };
 
 // The text form of a failure kind: "connectionTimeout", "receiveTimeout", "cancel", ...

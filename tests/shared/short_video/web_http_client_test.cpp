@@ -3,6 +3,9 @@
 
 #include "short_video_test_support.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace velmo {
@@ -196,6 +199,89 @@ TEST_F(WebHttpClientTest, HooksRunBeforeEveryRequest)
     WebHttpClient client(hooked);
     awaitTask(client.send(WebRequest(at("/x"))));
     EXPECT_EQ(server.requests().last().header("x-hook"), QByteArray("1"));
+}
+
+} // namespace
+} // namespace velmo
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::awaitTask;
+using testing::FakeClock;
+using testing::LoopbackHttpServer;
+using testing::RecordedRequest;
+using testing::ServerResponse;
+
+TEST(WebHttpClientProxyTest, GoesThroughTheDirectedProxyWithItsCredentials)
+{
+    FakeClock clock;
+    LoopbackHttpServer proxy;
+    proxy.setFallback([](const RecordedRequest &request) {
+        if (!request.header("proxy-authorization"))
+            return ServerResponse::empty(407).withHeader("Proxy-Authenticate",
+                                                         "Basic realm=\"proxy\"");
+        return ServerResponse::text(200, "via proxy");
+    });
+    WebHttpClientSettings settings;
+    settings.clock = &clock;
+    const QString directive = QStringLiteral("PROXY 127.0.0.1:%1;DIRECT").arg(proxy.port());
+    settings.proxyDirective = [directive](const QUrl &) { return directive; };
+    settings.proxyUser = QStringLiteral("user");
+    settings.proxyPassword = QStringLiteral("secret");
+    WebHttpClient client(settings);
+    const WebResponse response =
+        awaitTask(client.send(WebRequest(QUrl(QStringLiteral("http://video.example/watch?v=1")))));
+    EXPECT_EQ(response.text(), QStringLiteral("via proxy"));
+    const RecordedRequest last = proxy.requests().last();
+    EXPECT_EQ(last.target, QByteArray("http://video.example/watch?v=1"));
+    EXPECT_EQ(last.header("proxy-authorization"),
+              QByteArray("Basic ") + QByteArray("user:secret").toBase64());
+}
+
+TEST(WebHttpClientDownloadTest, WritesTheBodyToAFile)
+{
+    FakeClock clock;
+    LoopbackHttpServer server;
+    server.on("GET", "/f", {ServerResponse::chunked({"part one, ", "part two"}, "video/mp4")});
+    WebHttpClientSettings settings;
+    settings.clock = &clock;
+    WebHttpClient client(settings);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("media.bin"));
+    const WebResponse response = awaitTask(client.download(
+        WebRequest(QUrl(server.baseUrl().toString() + QStringLiteral("/f"))), path));
+    EXPECT_EQ(response.statusCode, 200);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("part one, part two"));
+}
+
+TEST(WebHttpClientDecompressionTest, DecodesWhenOnAndPassesBytesWhenOff)
+{
+    FakeClock clock;
+    LoopbackHttpServer server;
+    const QByteArray plain = QByteArray(2000, 'a');
+    const QByteArray deflated = qCompress(plain).mid(4);
+    server.on("GET", "/z",
+              {ServerResponse::text(200, deflated, "application/json")
+                   .withHeader("Content-Encoding", "deflate")});
+    const QUrl url(server.baseUrl().toString() + QStringLiteral("/z"));
+
+    WebHttpClientSettings on;
+    on.clock = &clock;
+    WebHttpClient decoding(on);
+    WebRequest request(url);
+    request.headers.set("Accept-Encoding", "x-unknown");
+    EXPECT_EQ(awaitTask(decoding.send(std::move(request))).body, plain);
+    EXPECT_NE(server.requests().last().header("accept-encoding"), QByteArray("x-unknown"));
+
+    WebHttpClientSettings off = on;
+    off.decompress = false;
+    WebHttpClient raw(off);
+    EXPECT_EQ(awaitTask(raw.send(WebRequest(url))).body, deflated);
+    EXPECT_EQ(server.requests().last().header("accept-encoding"), QByteArray("identity"));
 }
 
 } // namespace
