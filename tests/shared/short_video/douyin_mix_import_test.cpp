@@ -248,6 +248,23 @@ TEST_F(DouyinMixImportTest, ASignedRequestGoesToTheSignedAddressWithItsHeaders)
     EXPECT_EQ(request.header("cookie"), QByteArray("msToken=mt"));
 }
 
+TEST_F(DouyinMixImportTest, AShortLinkThatFailsRaisesThePageFailure)
+{
+    server.on("GET", "/m/gone/", {ServerResponse::html(404, "<html>gone</html>")});
+    server.on("GET", "/m/limited/", {ServerResponse::html(403, "<html>no</html>")});
+    server.on("GET", "/m/down/", {ServerResponse::html(503, "<html>down</html>")});
+    server.on("GET", "/m/plain/", {ServerResponse::html(200, "<html>no id here</html>")});
+    EXPECT_EQ(failureOf(QStringLiteral("https://v.douyin.com/m/gone/")),
+              QStringLiteral("抖音页面访问失败（HTTP 404）"));
+    EXPECT_EQ(failureOf(QStringLiteral("https://v.douyin.com/m/limited/")),
+              QStringLiteral("抖音访问受限，请稍后重试"));
+    EXPECT_EQ(failureOf(QStringLiteral("https://v.douyin.com/m/down/")),
+              QStringLiteral("抖音页面访问失败（HTTP 503）"));
+    EXPECT_EQ(failureOf(QStringLiteral("https://v.douyin.com/m/plain/")),
+              QStringLiteral("无法解析抖音合集 ID"));
+    EXPECT_TRUE(server.requestsTo(kListPath).isEmpty());
+}
+
 TEST_F(DouyinMixImportTest, ListFailures)
 {
     server.on(
