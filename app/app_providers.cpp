@@ -5,6 +5,7 @@
 // with one entry, at its place in the order.
 
 #include "app_root.h"
+#include "short_video_wiring.h"
 
 #include "features/app/locale_cubit.h"
 #include "features/app/theme_mode_cubit.h"
@@ -65,9 +66,17 @@ void AppRoot::addRepositoryProviders()
     addRepository<UserRepository>(m_repositories, client);
     addRepository<HelperRepository>(m_repositories, client);
     addRepository<CollectionRepository>(m_repositories, client);
-    addRepository<TranscriptRepository>(m_repositories, client);
+    // The device-side short-video extraction the link and collection imports run first.
+    m_shortVideo = std::make_unique<ShortVideoWiring>(m_clock);
+    m_repositories.lazy<TranscriptRepository>([this, &client](ProviderLookup) {
+        return std::make_unique<TranscriptRepository>(client, nullptr, &m_shortVideo->extraction());
+    });
     addRepository<TranscriptSentencesRepository>(m_repositories, client);
-    addRepository<ContentSourceRepository>(m_repositories, client);
+    m_repositories.lazy<ContentSourceRepository>([this, &client](ProviderLookup) {
+        ContentSourceDeviceImport deviceImport;
+        deviceImport.douyinMixSource = m_shortVideo->douyinMixSource();
+        return std::make_unique<ContentSourceRepository>(client, std::move(deviceImport));
+    });
     addRepository<TranslateRepository>(m_repositories, client);
     addRepository<TranscriptMediaRepository>(m_repositories, client);
     addRepository<TranscriptOverviewRepository>(m_repositories, client);

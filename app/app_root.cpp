@@ -1,4 +1,5 @@
 #include "app_root.h"
+#include "short_video_wiring.h"
 
 #include "core/config/constant.h"
 #include "core/logging/bootstrap_log.h"

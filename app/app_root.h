@@ -77,6 +77,8 @@
 
 namespace velmo {
 
+class ShortVideoWiring;
+
 class AppRoot
 {
 public:
@@ -229,6 +231,8 @@ private:
     // What the repositories read of the device and of the stored session.
     DeviceInfoService m_deviceInfo;
     std::unique_ptr<SessionStorage> m_sessionStorage;
+    // Outlives the repositories that run it.
+    std::unique_ptr<ShortVideoWiring> m_shortVideo;
     ProviderScope m_repositories;
     ProviderScope m_holders{&m_repositories};
     PageRegistry m_pages;

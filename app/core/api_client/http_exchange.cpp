@@ -75,6 +75,7 @@ HttpExchange::~HttpExchange()
 {
     m_connectTimer.reset();
     m_receiveTimer.reset();
+    m_sendTimer.reset();
     m_cancelRegistrations.clear();
     if (m_reply) {
         // The reply's signal handlers hold weak references only; they do nothing from here on.
@@ -188,10 +189,20 @@ void HttpExchange::connectionEstablished()
     m_connected = true;
     if (m_connectTimer)
         m_connectTimer->cancel();
+    if (!m_sent && !m_finished && m_timing.clock && m_timing.sendTimeout.count() > 0) {
+        std::weak_ptr<HttpExchange> weak = weak_from_this();
+        m_sendTimer = m_timing.clock->schedule(m_timing.sendTimeout, [weak] {
+            if (const auto self = weak.lock(); self && !self->m_sent)
+                self->abort(TransportErrorKind::sendTimeout);
+        });
+    }
 }
 
 void HttpExchange::armReceiveTimerAfterSend()
 {
+    m_sent = true;
+    if (m_sendTimer)
+        m_sendTimer->cancel();
     connectionEstablished();
     armReceiveTimer();
 }
@@ -308,6 +319,8 @@ void HttpExchange::onFinished()
         m_connectTimer->cancel();
     if (m_receiveTimer)
         m_receiveTimer->cancel();
+    if (m_sendTimer)
+        m_sendTimer->cancel();
     if (m_timing.collectBody && !m_abortKind && m_reply->isOpen() &&
         m_reply->bytesAvailable() > 0) {
         // The rest of the body is taken a slice a turn before the exchange ends.

@@ -42,6 +42,8 @@ public:
         // Gathers the body as it arrives (rather than in one copy at the end), for answers
         // that are read whole.
         bool collectBody = false;
+        // From the connection until the request and its body were sent; zero: none.
+        std::chrono::milliseconds sendTimeout{0};
     };
 
     // The most a gathered body grows by in one turn of the event loop.
@@ -113,6 +115,8 @@ private:
 
     std::unique_ptr<ScheduledTimer> m_connectTimer;
     std::unique_ptr<ScheduledTimer> m_receiveTimer;
+    std::unique_ptr<ScheduledTimer> m_sendTimer;
+    bool m_sent = false;
     std::chrono::nanoseconds m_lastActivity{0};
     std::vector<CancelRegistration> m_cancelRegistrations;
 };

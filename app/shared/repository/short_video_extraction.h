@@ -50,19 +50,23 @@ private:
     QByteArray m_what;
 };
 
-// The short video is no longer available.
+// The short video is no longer available. `reason` is the platform's own reason when the page
+// gives one, `resolvedUrl` the page address after redirects.
 class ShortVideoItemUnavailableException : public std::exception
 {
 public:
     explicit ShortVideoItemUnavailableException(QString platform, QString message,
                                                 std::optional<QString> itemId = std::nullopt,
-                                                std::optional<QString> reason = std::nullopt)
+                                                std::optional<QString> reason = std::nullopt,
+                                                QString resolvedUrl = QString())
         : m_platform(std::move(platform))
         , m_message(std::move(message))
         , m_itemId(std::move(itemId))
         , m_reason(std::move(reason))
+        , m_resolvedUrl(std::move(resolvedUrl))
         , m_what(m_message.toUtf8())
     {}
+    const QString &resolvedUrl() const { return m_resolvedUrl; }
     const QString &platform() const { return m_platform; }
     const QString &message() const { return m_message; }
     const std::optional<QString> &itemId() const { return m_itemId; }
@@ -74,6 +78,7 @@ private:
     QString m_message;
     std::optional<QString> m_itemId;
     std::optional<QString> m_reason;
+    QString m_resolvedUrl;
     QByteArray m_what;
 };
 

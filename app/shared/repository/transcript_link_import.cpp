@@ -69,8 +69,8 @@ DouyinSignedDetail readSignedDetail(const json::Value &data, const QString &requ
     const json::ObjectReader in(data, "data");
     DouyinSignedDetail detail;
     detail.signedUrl = in.required<QString>("signedUrl");
-    // The label the import records in its diagnostics when the server names no signer.
-    detail.signer = in.optional<QString>("signer").value_or(QStringLiteral("none"));
+    // The server's signature query key when it names no signer.
+    detail.signer = in.optional<QString>("signer").value_or(QStringLiteral("a_bogus"));
     detail.userAgent = in.optional<QString>("userAgent").value_or(requestUserAgent);
     detail.msToken = in.optional<QString>("msToken");
     return detail;

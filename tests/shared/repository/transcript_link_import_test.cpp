@@ -564,9 +564,9 @@ TEST_F(TranscriptLinkImportTest, SignedDetailFillsWhatTheServerLeavesOut)
                ServerResponse::json(400, json::Object{{"message", "sign down"}})});
     const DouyinSignedDetail filled = awaitTask(repository.signDouyinDetail(
         std::nullopt, QStringLiteral("v1"), QStringLiteral("UA"), QString()));
-    EXPECT_EQ(filled,
-              (DouyinSignedDetail{QStringLiteral("https://s.example/d?a=1"), QStringLiteral("none"),
-                                  QStringLiteral("UA"), std::nullopt, std::nullopt}));
+    EXPECT_EQ(filled, (DouyinSignedDetail{QStringLiteral("https://s.example/d?a=1"),
+                                          QStringLiteral("a_bogus"), QStringLiteral("UA"),
+                                          std::nullopt, std::nullopt}));
     const DouyinSignedDetail given = awaitTask(repository.signDouyinDetail(
         std::nullopt, QStringLiteral("v1"), QStringLiteral("UA"), QStringLiteral("m1")));
     EXPECT_EQ(given,
