@@ -4,6 +4,7 @@
 #include "core/json/json.h"
 #include "core/logging/log.h"
 #include "core/logging/ui_error_logger.h"
+#include "core/platform/text_scale.h"
 #include "core/platform/window_size.h"
 #include "core/services/audio_handler.h"
 #include "core/services/device_info_service.h"
@@ -113,6 +114,24 @@ void showStartFailure(BootstrapHost &host, const std::exception &error, bool eng
 
 } // namespace
 
+QUrl resolveServerAddress(const QUrl &built, const QString &override)
+{
+    if (override.isEmpty())
+        return built;
+    const QUrl address(override.trimmed(), QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (address.isValid() &&
+        (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+        !address.host().isEmpty()) {
+        qCInfo(lcBootstrap).noquote()
+            << QStringLiteral("server address overridden: ") + address.toString();
+        return address;
+    }
+    qCWarning(lcBootstrap).noquote()
+        << QStringLiteral("ignored server address override (not http(s) with a host): ") + override;
+    return built;
+}
+
 BootstrapPlatform BootstrapPlatform::system()
 {
     BootstrapPlatform platform;
@@ -120,6 +139,8 @@ BootstrapPlatform BootstrapPlatform::system()
     platform.timezone = std::make_unique<SystemTimezoneSource>();
     platform.openStores = &LocalStores::open;
     platform.clientSettings = ApiClientSettings::fromConstants();
+    platform.clientSettings.baseUrl = resolveServerAddress(
+        platform.clientSettings.baseUrl, qEnvironmentVariable(kServerAddressOverrideVariable));
     platform.startMediaEngine = &initializeMediaEngine;
     return platform;
 }
@@ -137,6 +158,7 @@ QCoro::Task<QWidget *> buildRootScreen(AppRoot &root, AudioHandler &audioHandler
     services.audioHandler = &audioHandler;
     services.lifecycle = &root.lifecycleEvents();
     services.clock = &root.clock();
+    services.systemTextScale = &platform::systemTextScaleFactor;
     auto *page = new AppPage(services);
     // Every scroll area of the application scrolls the application's way while the page shows;
     // the installer goes with the page, and so does its filter.
