@@ -71,6 +71,21 @@ AppPage::AppPage(AppPageServices services, QWidget *parent)
 
     connect(m_services.lifecycle, &AppLifecycleEvents::lifecycleStateChanged, this,
             &AppPage::handleLifecycle);
+    refreshSystemTextScale();
+}
+
+void AppPage::refreshSystemTextScale()
+{
+    setSystemTextScale(m_services.systemTextScale ? m_services.systemTextScale() : 1.0);
+}
+
+bool AppPage::event(QEvent *event)
+{
+    // The system's text size changes with its settings, which the toolkit reports as a theme or
+    // font change.
+    if (event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationFontChange)
+        refreshSystemTextScale();
+    return QWidget::event(event);
 }
 
 double AppPage::clampTextScale(double systemFactor, bool desktop)
@@ -81,7 +96,10 @@ double AppPage::clampTextScale(double systemFactor, bool desktop)
 
 void AppPage::setSystemTextScale(double systemFactor)
 {
-    m_textScale = clampTextScale(systemFactor, Responsive::isDesktop(hostTargetPlatform()));
+    const double scale = clampTextScale(systemFactor, Responsive::isDesktop(hostTargetPlatform()));
+    if (scale == m_textScale)
+        return;
+    m_textScale = scale;
     if (m_baseFontPointSize <= 0)
         return;
     QFont scaled = font();

@@ -52,6 +52,7 @@ protected:
         services.audioHandler = &audio;
         services.lifecycle = &lifecycle;
         services.clock = &clock;
+        services.systemTextScale = systemTextScale;
         page = std::make_unique<AppPage>(services);
         page->resize(1000, 700);
         page->show();
@@ -65,6 +66,7 @@ protected:
     }
 
     RecordingAudioHandler audio;
+    std::function<double()> systemTextScale;
     std::unique_ptr<AppPage> page;
 };
 
@@ -120,6 +122,29 @@ TEST(AppPageTextScaleTest, SystemTextSizeEnlargesUpToTwiceOnTheDesktopAndNeverSh
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(AppPage::clampTextScale(c.system, c.desktop), c.drawn)
             << c.system << (c.desktop ? " desktop" : " mobile");
+}
+
+// The factor comes from the system's setting when the page is made and again when the system
+// reports a change of its settings.
+TEST_F(AppPageTest, TheTextScaleFollowsTheSystemsTextSizeSetting)
+{
+    double system = 2.5;
+    systemTextScale = [&system] { return system; };
+    AppPage &root = build();
+    const double base = QWidget().font().pointSizeF();
+    EXPECT_DOUBLE_EQ(root.textScale(), 2.0);
+    EXPECT_DOUBLE_EQ(root.font().pointSizeF(), base * 2.0);
+
+    system = 0.9;
+    QEvent changed(QEvent::ThemeChange);
+    QCoreApplication::sendEvent(&root, &changed);
+    EXPECT_DOUBLE_EQ(root.textScale(), 1.0);
+    EXPECT_DOUBLE_EQ(root.font().pointSizeF(), base);
+
+    system = 1.5;
+    QEvent fontChanged(QEvent::ApplicationFontChange);
+    QCoreApplication::sendEvent(&root, &fontChanged);
+    EXPECT_DOUBLE_EQ(root.textScale(), 1.5);
 }
 
 } // namespace
