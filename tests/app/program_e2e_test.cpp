@@ -141,8 +141,10 @@ TEST(ProgramEndToEnd, AFirstStartAsksForConsentAndOpensTheSignedInUsersHomeTab)
     // The driver closes the window once the Home tab showed; the program then ends by itself.
     const bool ended = testing::waitUntil(
         [&] {
+            const QStringList lines = reportLines(report);
             return program.state() == QProcess::NotRunning ||
-                   reportLines(report).contains(QStringLiteral("closing"));
+                   lines.contains(QStringLiteral("closing")) ||
+                   (!lines.isEmpty() && lines.last().startsWith(QLatin1String("error")));
         },
         kFlowTimeoutMs);
     if (!ended || !program.waitForFinished(kExitTimeoutMs)) {
