@@ -2,9 +2,10 @@
 // server (the test runs under xvfb-run), against the demo server, with its stores in a temporary
 // folder and its credentials in a Secret Service of the test's own. A signed-in user who finished
 // on-boarding starts for the first time: the splash page asks for consent, the user agrees, and
-// the Home tab shows inside the desktop shell. The test's driver plugin acts inside the program
-// as the user and reports each step; the screenshot of the X server's screen is written beside
-// the tests' binaries (test-artifacts/program_home.png).
+// the Home tab shows inside the desktop shell; a double click on its title-bar strip maximises the
+// window and turns the maximise button into the restore button. The test's driver plugin acts
+// inside the program as the user and reports each step; the screenshot of the X server's screen is
+// written beside the tests' binaries (test-artifacts/program_home.png).
 
 #include "core/time/clock.h"
 #include "features/app_config/app_config_cubit.h"
@@ -161,6 +162,11 @@ TEST(ProgramEndToEnd, AFirstStartAsksForConsentAndOpensTheSignedInUsersHomeTab)
     EXPECT_TRUE(lines.contains(QStringLiteral("accept enabled before tick: no"))) << shown;
     EXPECT_TRUE(lines.contains(QStringLiteral("accept enabled after tick: yes"))) << shown;
     EXPECT_TRUE(lines.contains(QStringLiteral("home shown: destination 0, tab 0, frameless yes")))
+        << shown;
+    // On the X server, without a window manager: the window's own state.
+    EXPECT_TRUE(lines.contains(QStringLiteral("restore shown before: no"))) << shown;
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("maximised by a double click: yes, restore shown: yes")))
         << shown;
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);

@@ -2,8 +2,9 @@
 // test names it (QT_QPA_GENERIC_PLUGINS=velmoprogramdriver, QT_PLUGIN_PATH at its folder). It
 // links nothing of the application: it finds the screens by their class and object names, acts
 // on the consent dialog as a user would (ticks the box, presses "Agree and Continue"), waits for
-// the Home tab inside the desktop shell, writes a screenshot of the X server's screen, reports
-// each step as a line to the file VELMO_DRIVER_REPORT names, and closes the window.
+// the Home tab inside the desktop shell, writes a screenshot of the X server's screen, maximises
+// the window by a double click on the title-bar strip and reads the caption buttons, reports each
+// step as a line to the file VELMO_DRIVER_REPORT names, and closes the window.
 
 #include <QApplication>
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QGenericPlugin>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +22,8 @@
 namespace {
 
 constexpr int kPollIntervalMs = 50;
+// A safety net for the window state's change: 10 s of polls.
+constexpr int kMaximisePolls = 200;
 
 QWidget *findShown(const char *className)
 {
@@ -46,7 +50,7 @@ public:
     }
 
 private:
-    enum class Stage { splash, consent, home, done };
+    enum class Stage { splash, consent, home, maximise, done };
 
     void report(const QString &line)
     {
@@ -70,7 +74,10 @@ private:
             break;
         case Stage::home:
             if (QWidget *shell = homeShown())
-                finish(*shell);
+                captureHome(*shell);
+            break;
+        case Stage::maximise:
+            checkMaximised();
             break;
         case Stage::done:
             break;
@@ -109,9 +116,8 @@ private:
         return window && window->isExposed() ? shell : nullptr;
     }
 
-    void finish(QWidget &shell)
+    void captureHome(QWidget &shell)
     {
-        m_stage = Stage::done;
         QWidget *window = shell.window();
         report(QStringLiteral("home shown: destination %1, tab %2, frameless %3")
                    .arg(shell.property("selectedDestination").toInt())
@@ -127,8 +133,54 @@ private:
                    .arg(saved ? QStringLiteral("written") : QStringLiteral("failed"))
                    .arg(shot.width())
                    .arg(shot.height()));
+
+        m_window = window;
+        report(QStringLiteral("restore shown before: ") + yesNo(restoreShown()));
+        auto *titleBar = shell.findChild<QWidget *>(QStringLiteral("shellTitleBar"));
+        if (!titleBar) {
+            report(QStringLiteral("error: the shell has no title bar"));
+            close();
+            return;
+        }
+        QTest::mouseDClick(titleBar, Qt::LeftButton, {},
+                           QPoint(titleBar->width() / 2, titleBar->height() / 2));
+        m_stage = Stage::maximise;
+    }
+
+    // The maximise button turns into the restore button once the window is maximised.
+    void checkMaximised()
+    {
+        if (!m_window) {
+            m_stage = Stage::done;
+            return;
+        }
+        const bool maximised = m_window->isMaximized() && restoreShown();
+        if (!maximised && ++m_maximisePolls < kMaximisePolls)
+            return;
+        report(QStringLiteral("maximised by a double click: %1, restore shown: %2")
+                   .arg(yesNo(m_window->isMaximized()), yesNo(restoreShown())));
+        close();
+    }
+
+    bool restoreShown() const
+    {
+        QWidget *buttons = findShown("velmo::WindowCaptionButtons");
+        if (!buttons)
+            return false;
+        const QList<QWidget *> children = buttons->findChildren<QWidget *>();
+        for (const QWidget *child : children) {
+            if (child->property("restore").isValid())
+                return child->property("restore").toBool();
+        }
+        return false;
+    }
+
+    void close()
+    {
+        m_stage = Stage::done;
         report(QStringLiteral("closing"));
-        window->close();
+        if (m_window)
+            m_window->close();
     }
 
     static QString yesNo(bool value)
@@ -141,6 +193,8 @@ private:
     QElapsedTimer m_sinceStart;
     QTimer m_poll;
     Stage m_stage = Stage::splash;
+    QPointer<QWidget> m_window;
+    int m_maximisePolls = 0;
 };
 
 } // namespace
