@@ -22,6 +22,7 @@
 #include "shared/storage/local_stores.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 
 #include <memory>
 
@@ -120,15 +121,18 @@ QUrl resolveServerAddress(const QUrl &built, const QString &override)
         return built;
     const QUrl address(override.trimmed(), QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
+    // Only this machine: a stray variable must not send the session to another server.
+    const bool loopback =
+        address.host() == QLatin1String("localhost") || QHostAddress(address.host()).isLoopback();
     if (address.isValid() &&
-        (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-        !address.host().isEmpty()) {
+        (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && loopback) {
         qCInfo(lcBootstrap).noquote()
             << QStringLiteral("server address overridden: ") + address.toString();
         return address;
     }
     qCWarning(lcBootstrap).noquote()
-        << QStringLiteral("ignored server address override (not http(s) with a host): ") + override;
+        << QStringLiteral("ignored server address override (not http(s) on this machine): ") +
+               override;
     return built;
 }
 

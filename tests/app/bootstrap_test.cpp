@@ -436,15 +436,18 @@ TEST_F(BootstrapTest, TheHomeTabsFirstLoadShowsTheUpdateThenTheReleaseNotesThenO
     EXPECT_EQ(server.requestsTo("/announcement/active").size(), 3);
 }
 
-// The end-to-end test's server address: only an http or https address with a host replaces the
-// built one.
-TEST(ServerAddressOverride, OnlyAWebAddressWithAHostReplacesTheBuiltOne)
+// The end-to-end test's server address: only an http or https address on this machine replaces
+// the built one.
+TEST(ServerAddressOverride, OnlyAWebAddressOnThisMachineReplacesTheBuiltOne)
 {
     const QUrl built(QStringLiteral("https://api.example.com"));
     const std::pair<QString, QUrl> cases[] = {
         {QString(), built},
         {QStringLiteral("http://127.0.0.1:4711"), QUrl(QStringLiteral("http://127.0.0.1:4711"))},
-        {QStringLiteral(" HTTPS://demo.test/api "), QUrl(QStringLiteral("https://demo.test/api"))},
+        {QStringLiteral(" HTTPS://localhost/api "), QUrl(QStringLiteral("https://localhost/api"))},
+        {QStringLiteral("http://[::1]:8080"), QUrl(QStringLiteral("http://[::1]:8080"))},
+        {QStringLiteral("https://demo.example.com"), built},
+        {QStringLiteral("http://192.168.1.10:4711"), built},
         {QStringLiteral("ftp://127.0.0.1"), built},
         {QStringLiteral("http://"), built},
         {QStringLiteral("127.0.0.1:4711"), built},
