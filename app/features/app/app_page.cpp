@@ -2,6 +2,7 @@
 
 #include "core/services/audio_handler.h"
 #include "core/time/clock.h"
+#include "core/widgets/popup/overlay_portal.h"
 #include "core/widgets/responsive.h"
 #include "core/widgets/router/router_view.h"
 #include "core/widgets/theme/system_appearance.h"
@@ -110,8 +111,10 @@ void AppPage::setSystemTextScale(double systemFactor)
 void AppPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The toasts and the loading overlay stand over the whole window the page is shown in.
+    // The toasts and the loading overlay stand over the whole window the page is shown in; the
+    // window's floating content anchors through its main portal.
     ToastHost::install(*window(), *m_services.clock);
+    OverlayPortalHost::install(*window(), QString(OverlayPortalHost::kMainLabel));
 }
 
 void AppPage::handleLifecycle(AppLifecycleState state)

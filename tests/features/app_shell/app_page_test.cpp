@@ -1,10 +1,12 @@
 // The root page over the shell's router and holders: the router's page survives theme and locale
 // changes, no stored locale follows the system's, the text scale stays within its bounds, the
-// toasts stand over the window, and the background audio stops when the view is gone.
+// toasts and the anchored-content portal stand over the window, and the background audio stops
+// when the view is gone.
 
 #include "app_shell_test_support.h"
 
 #include "core/services/audio_handler.h"
+#include "core/widgets/popup/overlay_portal.h"
 #include "core/widgets/router/router_view.h"
 #include "core/widgets/theme/theme.h"
 #include "core/widgets/toast/toast_host.h"
@@ -97,6 +99,9 @@ TEST_F(AppPageTest, ToastsStandOverTheWindowAndTheAudioStopsOnlyWhenTheViewIsGon
 {
     AppPage &root = build();
     EXPECT_NE(ToastHost::find(root.routerView()->currentPage()), nullptr);
+    const OverlayPortalHost *portal = OverlayPortalHost::of(root.routerView()->currentPage());
+    ASSERT_NE(portal, nullptr);
+    EXPECT_EQ(portal->label(), QStringLiteral("main"));
 
     lifecycle.report(AppLifecycleState::paused);
     lifecycle.report(AppLifecycleState::resumed);
