@@ -1,13 +1,18 @@
 #include "app_root.h"
 #include "short_video_wiring.h"
 
+#include "app_notices.h"
+
 #include "core/config/constant.h"
 #include "core/logging/bootstrap_log.h"
 #include "core/logging/log.h"
+#include "core/platform/installer_signature.h"
+#include "core/platform/known_folders.h"
 #include "core/scope/scope_log.h"
 #include "core/services/clip_audio_platform.h"
 #include "core/services/network_information_connectivity.h"
 #include "core/utils/stack_trace.h"
+#include "features/app_config/app_config_cubit.h"
 #include "features/app_config/gui_lifecycle_events.h"
 #include "features/app_shell/app_shell_pages.h"
 #include "features/router/stored_route_guard_inputs.h"
@@ -20,10 +25,16 @@
 #include "shared/storage/session_storage.h"
 #include "shared/storage/youtube_proxy_config_storage.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
 #include <QUrl>
 
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 namespace velmo {
@@ -121,6 +132,7 @@ AppRoot::~AppRoot()
     // The members would go in this order too; spelled out, each step's facades are unbound
     // before the object they reach goes.
     m_router.reset();
+    m_notices.reset();
     m_holders.close();
     m_repositories.close();
     m_connectivity.reset();
@@ -301,6 +313,13 @@ void AppRoot::createRouter()
     shell.openAddress = [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); };
     shell.userAgreementAddress = Constant::userAgreementUrl();
     shell.userPrivacyAddress = Constant::userPrivacyUrl();
+    shell.homeLoaded = [this](QWidget &home) {
+        if (!m_notices)
+            return;
+        const bool firstLaunch = m_holders.get<AppConfigCubit>().state().firstLaunch;
+        // Runs on by itself; each notice logs its own failures.
+        m_notices->home().run(QPointer<QWidget>(&home), firstLaunch);
+    };
     registerAppShellPages(m_pages, std::move(shell));
     AppRouterServices services;
     services.guards = storedRouteGuardInputs(
@@ -342,6 +361,65 @@ void AppRoot::startProviders()
     addRepositoryProviders();
     addHolderProviders();
     m_holders.start();
+    createNotices();
+}
+
+void AppRoot::createNotices()
+{
+    AppNoticesEnvironment environment;
+    environment.client = m_apiClient.get();
+    environment.preferences = &m_stores->preferences();
+    environment.clock = &m_clock;
+    environment.capture = [service = m_posthogService.get()](QString event,
+                                                             json::Object properties) {
+        return service->capture(std::move(event), std::move(properties));
+    };
+    // Only web addresses leave for the system's browser.
+    environment.canOpen = [](QUrl address) -> QCoro::Task<bool> {
+        co_return isExternalWebAddress(address);
+    };
+    environment.openExternal = [](QUrl address) -> QCoro::Task<void> {
+        if (isExternalWebAddress(address))
+            QDesktopServices::openUrl(address);
+        co_return;
+    };
+    environment.navigate = [this](const AnnouncementRouteTarget &target) {
+        if (!m_router)
+            return;
+        Router &router = m_router->router();
+        if (target.location)
+            router.push(*target.location);
+        else
+            router.pushNamed(target.name, {}, target.query);
+    };
+    environment.copyToClipboard = [](const QString &text) {
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(text);
+    };
+    environment.updater.clock = &m_clock;
+    environment.updater.temporaryFolder = platform::temporaryFolder();
+    environment.updater.verifySignature = [](const QString &path) {
+        return verifyInstallerPublisher(std::filesystem::path(path.toStdU16String()));
+    };
+    environment.updater.startDetached = [](const QString &path) {
+        return QProcess::startDetached(path, {});
+    };
+    // The installer replaces the program: the caches' indexes are written, then the process ends.
+    environment.updater.exitProcess = [this] {
+        if (m_fileCaches)
+            m_fileCaches->flush();
+        std::_Exit(0);
+    };
+    environment.version = Constant::version();
+    environment.development = Constant::isDevelopment();
+    m_notices = std::make_unique<AppNotices>(std::move(environment));
+}
+
+AppNotices &AppRoot::notices()
+{
+    if (!m_notices)
+        throw std::logic_error("the notices are not made yet");
+    return *m_notices;
 }
 
 LocalStores &AppRoot::stores()

@@ -21,9 +21,9 @@
 //     and the application's router (its guards over the stores, its observers reporting to the
 //     crash reporter's breadcrumbs and to product analytics), shown at "/splash";
 //  4. startProviders(), when the root page is built: the connectivity monitor, then the providers
-//  (repositories outside, app-wide holders inside; the eager
-//     holders are built in list order, everything else on its first lookup). The application
-//     configuration holder is the first eager holder.
+//     (repositories outside, app-wide holders inside; the eager holders are built in list order,
+//     everything else on its first lookup; the application configuration holder is the first
+//     eager holder), then the notices (app_notices.h), which the Home tab's first load runs.
 //
 // The static entries ApiClient::instance(), serverClock(), PersistedStateDiagnostics::instance()
 // and LearningSync reach this root's objects while it lives and throw RootNotReadyError before
@@ -78,6 +78,7 @@
 namespace velmo {
 
 class ShortVideoWiring;
+class AppNotices;
 
 class AppRoot
 {
@@ -157,6 +158,9 @@ public:
     // The repositories and, inside them, the app-wide holders, found by type.
     ProviderScope &repositories() { return m_repositories; }
     ProviderScope &holders() { return m_holders; }
+    // The notices (the home screen's first-load notices, the review prompt), made with the
+    // providers; throws std::logic_error before.
+    AppNotices &notices();
 
 private:
     // Installs the environment values for Constant for the root's life.
@@ -182,6 +186,7 @@ private:
     // The provider lists (app_providers.cpp), in their order.
     void addRepositoryProviders();
     void addHolderProviders();
+    void createNotices();
 
     // Declared in creation order, so members go in the reverse order.
     InstalledEnvironment m_environment;
@@ -236,6 +241,7 @@ private:
     ProviderScope m_repositories;
     ProviderScope m_holders{&m_repositories};
     PageRegistry m_pages;
+    std::unique_ptr<AppNotices> m_notices;
     // Its entries' holders look up the app-wide ones, so it goes first.
     std::unique_ptr<AppRouter> m_router;
 };

@@ -4,6 +4,7 @@
 #include "core/json/json.h"
 #include "core/logging/log.h"
 #include "core/logging/ui_error_logger.h"
+#include "core/platform/text_scale.h"
 #include "core/platform/window_size.h"
 #include "core/services/audio_handler.h"
 #include "core/services/device_info_service.h"
@@ -21,6 +22,7 @@
 #include "shared/storage/local_stores.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 
 #include <memory>
 
@@ -113,6 +115,27 @@ void showStartFailure(BootstrapHost &host, const std::exception &error, bool eng
 
 } // namespace
 
+QUrl resolveServerAddress(const QUrl &built, const QString &override)
+{
+    if (override.isEmpty())
+        return built;
+    const QUrl address(override.trimmed(), QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    // Only this machine: a stray variable must not send the session to another server.
+    const bool loopback =
+        address.host() == QLatin1String("localhost") || QHostAddress(address.host()).isLoopback();
+    if (address.isValid() &&
+        (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && loopback) {
+        qCInfo(lcBootstrap).noquote()
+            << QStringLiteral("server address overridden: ") + address.toString();
+        return address;
+    }
+    qCWarning(lcBootstrap).noquote()
+        << QStringLiteral("ignored server address override (not http(s) on this machine): ") +
+               override;
+    return built;
+}
+
 BootstrapPlatform BootstrapPlatform::system()
 {
     BootstrapPlatform platform;
@@ -120,6 +143,8 @@ BootstrapPlatform BootstrapPlatform::system()
     platform.timezone = std::make_unique<SystemTimezoneSource>();
     platform.openStores = &LocalStores::open;
     platform.clientSettings = ApiClientSettings::fromConstants();
+    platform.clientSettings.baseUrl = resolveServerAddress(
+        platform.clientSettings.baseUrl, qEnvironmentVariable(kServerAddressOverrideVariable));
     platform.startMediaEngine = &initializeMediaEngine;
     return platform;
 }
@@ -137,6 +162,7 @@ QCoro::Task<QWidget *> buildRootScreen(AppRoot &root, AudioHandler &audioHandler
     services.audioHandler = &audioHandler;
     services.lifecycle = &root.lifecycleEvents();
     services.clock = &root.clock();
+    services.systemTextScale = &platform::systemTextScaleFactor;
     auto *page = new AppPage(services);
     // Every scroll area of the application scrolls the application's way while the page shows;
     // the installer goes with the page, and so does its filter.

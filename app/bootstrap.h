@@ -10,6 +10,7 @@
 #include "core/widgets/window_manager.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -56,6 +57,16 @@ struct BootstrapPlatform
 
     static BootstrapPlatform system();
 };
+
+// The environment variable that points the program at a server on this machine (an http or https
+// address of a loopback host), for the end-to-end test against its loopback server. Start-up reads
+// it here only.
+inline constexpr char kServerAddressOverrideVariable[] = "VELMORAKINTO_API_URL";
+
+// The server address the program talks to: `override` when it is an http or https address whose
+// host is "localhost" or a loopback address, else `built` (an override that is set but not
+// usable is logged and ignored).
+QUrl resolveServerAddress(const QUrl &built, const QString &override);
 
 // The root screen of the application until the root page exists: the providers, then the
 // placeholder page.

@@ -44,6 +44,9 @@ struct Shell
         AppShellServices services;
         services.clock = &clock;
         services.quit = [] {};
+        // The splash page's later steps; its first frame needs them present, not run.
+        services.initializeAnalytics = [](bool, bool, bool) -> QCoro::Task<void> { co_return; };
+        services.hasValidSession = [] { return false; };
         registerAppShellPages(pages, std::move(services));
         RouterOptions options;
         options.rootScope = &holders;

@@ -3,14 +3,20 @@
 
 #include "bootstrap.h"
 
+#include "app_notices.h"
+
 #include "core/logging/bootstrap_log.h"
 #include "core/widgets/button.h"
+#include "core/widgets/popup/popup_layer.h"
 #include "core/widgets/router/router_view.h"
 #include "features/app/app_page.h"
 #include "features/app/bootstrap_error_app.h"
 #include "features/app_shell/privacy_consent_dialog.h"
 #include "features/app_shell/tab_scaffold.h"
 #include "features/app_shell/wide_sidebar_shell.h"
+#include "features/notices/announcement_dialog.h"
+#include "features/notices/changelog_content.h"
+#include "features/notices/version_update_dialog.h"
 #include "shared/storage/box_store.h"
 #include "shared/storage/preferences_store.h"
 #include "shared/storage/session_storage.h"
@@ -98,6 +104,13 @@ class FixedTimezone final : public TimezoneSource
 public:
     QCoro::Task<QString> localTimezone() override { co_return QStringLiteral("Europe/Berlin"); }
 };
+
+// The dialog of that type shown in `window`, or null.
+template<typename Dialog>
+Dialog *shown(const QWidget *window)
+{
+    return window->findChild<Dialog *>();
+}
 
 // A file in the build's folder of test artefacts (beside the binaries), made when missing.
 QString testArtifactPath(const QString &name)
@@ -305,6 +318,142 @@ TEST_F(BootstrapTest, AFirstRunAsksForConsentThenShowsTheSignedInUsersHomeTab)
         [&] { return host.view()->window()->findChild<PrivacyConsentDialog *>() == nullptr; }));
     const QString shot = testArtifactPath(QStringLiteral("app_shell_home.png"));
     EXPECT_TRUE(host.view()->window()->grab().save(shot)) << shot.toStdString();
+}
+
+// The Home tab's first load runs the notices the root wired, over the demo server: the update
+// dialog first, the release notes of the newly installed version once it closed, then one
+// announcement. Later home loads offer the update again (not taken), never the same notes, and
+// each announcement once per run.
+TEST_F(BootstrapTest, TheHomeTabsFirstLoadShowsTheUpdateThenTheReleaseNotesThenOneAnnouncement)
+{
+    testing::DemoServer::install(server);
+    server.on("GET", "/app-version/check", [](const testing::RecordedRequest &) {
+        return testing::ServerResponse::envelope(json::Object{
+            {"latestVersion", "2.0.0"}, {"currentVersion", "1.2.3"}, {"needUpdate", true}});
+    });
+    server.on("GET", "/changelog", [](const testing::RecordedRequest &) {
+        return testing::ServerResponse::envelope(
+            json::Object{{"appVersion", "1.2.3"}, {"changelogs", json::Array{"新增", "A"}}});
+    });
+    const auto announcement = [](qint64 id, const char *key) {
+        return json::Object{{"id", id},     {"key", key},     {"priority", 1},
+                            {"title", key}, {"body", "Body"}, {"ctaLabel", ""}};
+    };
+    server.on("GET", "/announcement/active", [announcement](const testing::RecordedRequest &) {
+        return testing::ServerResponse::envelope(
+            json::Array{announcement(1, "first"), announcement(2, "second")});
+    });
+
+    testing::FakeClock earlierRun;
+    BootstrapPlatform start = platform();
+    AppRoot::StoresOpener openStores = start.openStores;
+    start.openStores = [openStores, &earlierRun] {
+        std::unique_ptr<LocalStores> stores = openStores();
+        awaitTask(SessionStorage(stores->preferences(), stores->secrets(), earlierRun)
+                      .saveSession(Session{QStringLiteral("s-1"),
+                                           DateTime::parse(QStringLiteral("2026-01-01T08:00:00Z")),
+                                           DateTime::parse(QStringLiteral("2026-01-01T08:00:00Z")),
+                                           DateTime::parse(QStringLiteral("2099-01-01T08:00:00Z")),
+                                           QStringLiteral("u1"), QStringLiteral("token-u1")}));
+        return stores;
+    };
+    AppRoot *started = nullptr;
+    RootBuilder builder = [&started](AppRoot &root, AudioHandler &audio, const OfflineEnv &offline,
+                                     qint64 sessionStartMs) -> QCoro::Task<QWidget *> {
+        // An earlier run consented and on-boarded; this one runs an updated version.
+        root.stores().persistedState().write(QStringLiteral("OnBoardingCubit"),
+                                             QByteArrayLiteral(R"({"completed":true})"));
+        root.stores().persistedState().write(
+            QStringLiteral("AppConfigCubit"),
+            QByteArrayLiteral(R"({"privacyConsent":true,"firstLaunch":false})"));
+        started = &root;
+        co_return co_await buildRootScreen(root, audio, offline, sessionStartMs);
+    };
+    awaitTask(bootstrap(host, environment(), builder, std::move(start)));
+    auto *root = qobject_cast<AppPage *>(host.root());
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(started, nullptr);
+    QWidget *window = host.view()->window();
+    window->resize(1280, 800);
+    window->show();
+    root->resize(host.view()->size());
+    root->show();
+
+    const auto notesShown = [window]() -> PopupRoute * {
+        const PopupLayer *layer = PopupLayer::find(window);
+        PopupRoute *top = layer ? layer->top() : nullptr;
+        return top && top->content() && top->content()->findChild<ChangelogContent *>() ? top
+                                                                                        : nullptr;
+    };
+    const auto nothingShown = [&] {
+        return !shown<VersionUpdateDialog>(window) && !notesShown() &&
+               !shown<AnnouncementDialog>(window);
+    };
+
+    // The update check first: nothing else asked yet.
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return shown<VersionUpdateDialog>(window) != nullptr; }, 10000));
+    EXPECT_TRUE(server.requestsTo("/changelog").isEmpty());
+    EXPECT_TRUE(server.requestsTo("/announcement/active").isEmpty());
+    QTest::mouseClick(shown<VersionUpdateDialog>(window)->laterButton(), Qt::LeftButton);
+
+    // Then the release notes, and only once they closed the announcement.
+    ASSERT_TRUE(testing::waitUntil([&] { return notesShown() != nullptr; }, 10000));
+    EXPECT_EQ(shown<VersionUpdateDialog>(window), nullptr);
+    EXPECT_TRUE(server.requestsTo("/announcement/active").isEmpty());
+    notesShown()->complete(std::nullopt);
+
+    AnnouncementDialog *first = nullptr;
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return (first = shown<AnnouncementDialog>(window)) != nullptr; }, 10000));
+    EXPECT_EQ(first->announcement().key, QStringLiteral("first"));
+    QTest::mouseClick(first->primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil(nothingShown, 10000));
+    EXPECT_EQ(server.requestsTo("/app-version/check").size(), 1);
+
+    // A second home load: the update again, no notes, the second announcement.
+    QWidget *home = root->findChild<QWidget *>(QStringLiteral("HomePage"));
+    ASSERT_NE(home, nullptr);
+    QCoro::Task<void> again = started->notices().home().run(home, false);
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return shown<VersionUpdateDialog>(window) != nullptr; }, 10000));
+    QTest::mouseClick(shown<VersionUpdateDialog>(window)->laterButton(), Qt::LeftButton);
+    AnnouncementDialog *second = nullptr;
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return (second = shown<AnnouncementDialog>(window)) != nullptr; }, 10000));
+    EXPECT_EQ(second->announcement().key, QStringLiteral("second"));
+    QTest::mouseClick(second->primaryButton(), Qt::LeftButton);
+    awaitTask(std::move(again));
+    EXPECT_EQ(server.requestsTo("/changelog").size(), 1);
+
+    // A third: the update once more, then nothing: both announcements were shown in this run.
+    QCoro::Task<void> third = started->notices().home().run(home, false);
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return shown<VersionUpdateDialog>(window) != nullptr; }, 10000));
+    QTest::mouseClick(shown<VersionUpdateDialog>(window)->laterButton(), Qt::LeftButton);
+    awaitTask(std::move(third));
+    EXPECT_TRUE(nothingShown());
+    EXPECT_EQ(server.requestsTo("/announcement/active").size(), 3);
+}
+
+// The end-to-end test's server address: only an http or https address on this machine replaces
+// the built one.
+TEST(ServerAddressOverride, OnlyAWebAddressOnThisMachineReplacesTheBuiltOne)
+{
+    const QUrl built(QStringLiteral("https://api.example.com"));
+    const std::pair<QString, QUrl> cases[] = {
+        {QString(), built},
+        {QStringLiteral("http://127.0.0.1:4711"), QUrl(QStringLiteral("http://127.0.0.1:4711"))},
+        {QStringLiteral(" HTTPS://localhost/api "), QUrl(QStringLiteral("https://localhost/api"))},
+        {QStringLiteral("http://[::1]:8080"), QUrl(QStringLiteral("http://[::1]:8080"))},
+        {QStringLiteral("https://demo.example.com"), built},
+        {QStringLiteral("http://192.168.1.10:4711"), built},
+        {QStringLiteral("ftp://127.0.0.1"), built},
+        {QStringLiteral("http://"), built},
+        {QStringLiteral("127.0.0.1:4711"), built},
+    };
+    for (const auto &[override, expected] : cases)
+        EXPECT_EQ(resolveServerAddress(built, override), expected) << override.toStdString();
 }
 
 TEST_F(BootstrapTest, TheRootsRouterStartsAtTheSplashScreenAndItsGuardsReadTheStoredState)

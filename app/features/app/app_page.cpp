@@ -2,6 +2,7 @@
 
 #include "core/services/audio_handler.h"
 #include "core/time/clock.h"
+#include "core/widgets/popup/overlay_portal.h"
 #include "core/widgets/responsive.h"
 #include "core/widgets/router/router_view.h"
 #include "core/widgets/theme/system_appearance.h"
@@ -71,6 +72,21 @@ AppPage::AppPage(AppPageServices services, QWidget *parent)
 
     connect(m_services.lifecycle, &AppLifecycleEvents::lifecycleStateChanged, this,
             &AppPage::handleLifecycle);
+    refreshSystemTextScale();
+}
+
+void AppPage::refreshSystemTextScale()
+{
+    setSystemTextScale(m_services.systemTextScale ? m_services.systemTextScale() : 1.0);
+}
+
+bool AppPage::event(QEvent *event)
+{
+    // The system's text size changes with its settings, which the toolkit reports as a theme or
+    // font change.
+    if (event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationFontChange)
+        refreshSystemTextScale();
+    return QWidget::event(event);
 }
 
 double AppPage::clampTextScale(double systemFactor, bool desktop)
@@ -81,7 +97,10 @@ double AppPage::clampTextScale(double systemFactor, bool desktop)
 
 void AppPage::setSystemTextScale(double systemFactor)
 {
-    m_textScale = clampTextScale(systemFactor, Responsive::isDesktop(hostTargetPlatform()));
+    const double scale = clampTextScale(systemFactor, Responsive::isDesktop(hostTargetPlatform()));
+    if (scale == m_textScale)
+        return;
+    m_textScale = scale;
     if (m_baseFontPointSize <= 0)
         return;
     QFont scaled = font();
@@ -92,8 +111,10 @@ void AppPage::setSystemTextScale(double systemFactor)
 void AppPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The toasts and the loading overlay stand over the whole window the page is shown in.
+    // The toasts and the loading overlay stand over the whole window the page is shown in; the
+    // window's floating content anchors through its main portal.
     ToastHost::install(*window(), *m_services.clock);
+    OverlayPortalHost::install(*window(), QString(OverlayPortalHost::kMainLabel));
 }
 
 void AppPage::handleLifecycle(AppLifecycleState state)

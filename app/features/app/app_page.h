@@ -40,6 +40,10 @@ struct AppPageServices
     Clock *clock = nullptr;
     // The system's brightness for the system theme mode; the page makes its own when null.
     SystemAppearance *systemAppearance = nullptr;
+    // The system's text size factor (platform::systemTextScaleFactor in the program), read when
+    // the page is made and again whenever the system's theme or the application's font changes;
+    // none counts as no scaling.
+    std::function<double()> systemTextScale;
 };
 
 class AppPage : public QWidget
@@ -61,9 +65,12 @@ public:
     static double clampTextScale(double systemFactor, bool desktop);
     // Scales the page's font by the clamped system factor.
     void setSystemTextScale(double systemFactor);
+    // Reads the system's factor again and scales by it.
+    void refreshSystemTextScale();
     double textScale() const { return m_textScale; }
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "features/app_shell/app_shell_pages.h"
 
 #include "core/widgets/responsive.h"
+#include "core/widgets/router/fallback_pages.h"
 #include "core/widgets/router/page_registry.h"
 #include "core/widgets/theme/theme.h"
 #include "features/app_config/app_config_cubit.h"
@@ -12,12 +13,44 @@
 #include "features/onboarding/onboarding_cubit.h"
 
 #include <QPointer>
+#include <QShowEvent>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
 namespace velmo {
 
 namespace {
+
+// The Home tab's page until the home screen exists: the "not available yet" page, which tells
+// the notices of the home screen's first load when it is first shown. The tab shell keeps the
+// page while other tabs show, so that happens once per Home page.
+class HomeTabPage final : public QWidget
+{
+public:
+    HomeTabPage(Router &router, std::function<void(QWidget &home)> loaded)
+        : m_loaded(std::move(loaded))
+    {
+        setObjectName(QStringLiteral("HomePage"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(notAvailablePage(QStringLiteral("HomePage"), router, this));
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        if (m_loaded) {
+            const std::function<void(QWidget &)> loaded = std::move(m_loaded);
+            m_loaded = nullptr;
+            loaded(*this);
+        }
+    }
+
+private:
+    std::function<void(QWidget &home)> m_loaded;
+};
 
 QWidget *buildWideSidebarShell(PageContext &context)
 {
@@ -105,6 +138,11 @@ void registerAppShellPages(PageRegistry &pages, AppShellServices services)
                            [services](const PageArguments &, PageContext &context) {
                                return buildSplashPage(services, context);
                            });
+    if (services.homeLoaded)
+        pages.registerPage(PageKey::home, [loaded = services.homeLoaded](const PageArguments &,
+                                                                         PageContext &context) {
+            return new HomeTabPage(context.router(), loaded);
+        });
     pages.registerPage(PageKey::wideSidebarShell, [](const PageArguments &, PageContext &context) {
         return buildWideSidebarShell(context);
     });

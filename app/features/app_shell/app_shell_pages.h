@@ -35,9 +35,14 @@ struct AppShellServices
     QString userPrivacyAddress;
     // Asks for consent; the consent dialog when absent.
     std::function<QCoro::Task<bool>(QWidget &context)> askConsent;
+    // The Home tab's first load, once per Home page: the notices that follow it. The Home tab's
+    // page (the "not available yet" page until the home screen exists) is registered only with
+    // it.
+    std::function<void(QWidget &home)> homeLoaded;
 };
 
-// The splash page is registered only when `services` has a clock.
+// The splash page is registered only when `services` has a clock, the Home tab's page only when
+// it has homeLoaded.
 void registerAppShellPages(PageRegistry &pages, AppShellServices services);
 
 } // namespace velmo

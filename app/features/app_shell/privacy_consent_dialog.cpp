@@ -106,6 +106,7 @@ PrivacyConsentDialog::PrivacyConsentDialog(Callbacks callbacks, QWidget *parent)
     m_title = makeText(kTitleSize, QFont::Bold, texts);
     m_body = makeText(kBodySize, QFont::Normal, texts);
     m_checkBox = new ConsentCheckBox(texts);
+    m_checkBox->setObjectName(QStringLiteral("privacyConsentCheckBox"));
     m_agreement = makeText(kBodySize, QFont::Normal, texts);
     m_agreement->setObjectName(QStringLiteral("privacyConsentAgreement"));
     m_agreement->setTextInteractionFlags(Qt::LinksAccessibleByMouse);

@@ -21,18 +21,46 @@ constexpr int kLabelGap = 4;
 BottomNavigationBar::BottomNavigationBar(std::function<void(int)> onTap, QWidget *parent)
     : QWidget(parent)
     , m_onTap(std::move(onTap))
+    , m_fade(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("BottomNavigationBar"));
     setFixedHeight(kHeight);
     setCursor(Qt::PointingHandCursor);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    m_fade->setDuration(kFadeDurationMs);
+    m_fade->setEasingCurve(QEasingCurve::Linear);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(m_fade, &QVariantAnimation::finished, this, [this] {
+        m_previous = -1;
+        update();
+    });
 }
 
 void BottomNavigationBar::setCurrentIndex(int index)
 {
     if (index == m_current)
         return;
+    m_previous = m_current;
     m_current = index;
+    m_fade->stop();
+    // Not shown yet: nothing to fade, the new look stands at once.
+    if (isVisible())
+        m_fade->start();
+    else
+        m_previous = -1;
     update();
+}
+
+double BottomNavigationBar::selection(int index) const
+{
+    const bool fading = m_previous >= 0 && m_fade->state() == QAbstractAnimation::Running;
+    const double progress = fading ? m_fade->currentValue().toDouble() : 1.0;
+    if (index == m_current)
+        return progress;
+    if (fading && index == m_previous)
+        return 1.0 - progress;
+    return 0.0;
 }
 
 QRect BottomNavigationBar::itemRect(int index) const
@@ -68,7 +96,7 @@ void BottomNavigationBar::paintEvent(QPaintEvent *)
     const QList<ShellDestination> &destinations = shellDestinations();
     for (int i = 0; i < int(destinations.size()); ++i) {
         const QRect item = itemRect(i);
-        const QColor colour = i == m_current ? colors.primary : colors.onSurfaceVariant;
+        const QColor colour = lerpColor(colors.onSurfaceVariant, colors.primary, selection(i));
         const int top = item.top() + (item.height() - contentHeight) / 2;
         const QRectF icon(item.center().x() - kIconSize / 2.0, top, kIconSize, kIconSize);
         paintIcon(painter, icon, destinations[i].icon, colour);
@@ -108,6 +136,7 @@ TabScaffold::TabScaffold(QWidget *navigators, bool mobile, std::function<void(in
 
 void TabScaffold::setCurrentIndex(int index)
 {
+    m_current = index;
     if (m_bar)
         m_bar->setCurrentIndex(index);
 }

@@ -12,6 +12,7 @@
 // withIOS26TabBarHidden counts the sheets and dialogs that cover the tab bar while they are open.
 
 #include <QObject>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -33,11 +34,17 @@ public:
     static constexpr int kLabelSize = 12;
     static constexpr qreal kBackgroundOpacity = 0.94;
     static constexpr int kTopBorderWidth = 1;
+    // The items fade between their selected and unselected looks, linearly.
+    static constexpr int kFadeDurationMs = 200;
 
     explicit BottomNavigationBar(std::function<void(int index)> onTap, QWidget *parent = nullptr);
 
     int currentIndex() const { return m_current; }
     void setCurrentIndex(int index);
+    // How far the item is drawn in its selected look: 1 for the current item and 0 for the others
+    // once the fade ended; the item left and the item reached cross over meanwhile.
+    double selection(int index) const;
+    QVariantAnimation *fade() const { return m_fade; }
     // The item's rectangle, for taps.
     QRect itemRect(int index) const;
     QSize sizeHint() const override;
@@ -49,11 +56,15 @@ protected:
 private:
     std::function<void(int)> m_onTap;
     int m_current = 0;
+    int m_previous = -1;
+    QVariantAnimation *m_fade;
 };
 
 class TabScaffold : public QWidget
 {
     Q_OBJECT
+    // The shown branch, readable by name for accessibility and the end-to-end driver.
+    Q_PROPERTY(int currentIndex READ currentIndex)
 
 public:
     // Takes `navigators`, the shell's navigators view. `mobile` chooses the mobile layout;
@@ -62,6 +73,7 @@ public:
                 QWidget *parent = nullptr);
 
     void setCurrentIndex(int index);
+    int currentIndex() const { return m_current; }
     // The library's selection mode and the action bar it shows meanwhile (taken; none keeps the
     // edge free).
     void setSelectionMode(bool on);
@@ -84,6 +96,7 @@ private:
     BottomNavigationBar *m_bar = nullptr;
     QWidget *m_actions = nullptr;
     bool m_selectionMode = false;
+    int m_current = 0;
 };
 
 // How many sheets and dialogs that cover the tab bar are open; one counter for the application.

@@ -381,6 +381,7 @@ void WideSidebarShell::buildSidebar()
         },
         this);
     m_titleBar = new TitleBarDragArea(this);
+    m_titleBar->setObjectName(QStringLiteral("shellTitleBar"));
     m_toggle = new SidebarToggle(
         [this] {
             if (m_callbacks.toggle)

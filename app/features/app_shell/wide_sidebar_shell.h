@@ -76,6 +76,8 @@ private:
 class WideSidebarShell : public QWidget
 {
     Q_OBJECT
+    // The selected destination, readable by name for accessibility and the end-to-end driver.
+    Q_PROPERTY(int selectedDestination READ selectedDestination)
 
 public:
     static constexpr int kTitleBarHeight = 32;

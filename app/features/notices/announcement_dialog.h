@@ -93,6 +93,7 @@ public:
     static QCoro::Task<std::optional<AnnouncementDialogResult>>
     show(Announcement announcement, const QWidget *context, AnnouncementDialogServices services);
 
+    const Announcement &announcement() const { return m_announcement; }
     Button *dismissButton() const { return m_dismiss; }
     Button *primaryButton() const { return m_primary; }
     // Whether the primary button runs the call to action.

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QVariantAnimation>
 
 #include <memory>
 #include <optional>
@@ -192,15 +193,31 @@ TEST_F(AppearanceHolders, TheApplicationsThemeFollowsTheMode)
     preferences->setString(QStringLiteral("app_theme_mode"), QStringLiteral("dark"));
     ThemeModeCubit holder(*preferences);
     QObject context;
-    bindApplicationTheme(holder, system, context);
+    ThemeTransition *transition = bindApplicationTheme(holder, system, context);
+    // The first theme stands at once.
     EXPECT_EQ(Theme::of(qApp).brightness(), Brightness::dark);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), ColorScheme::dark().surface);
+    QVariantAnimation &move = *transition->animation();
+    EXPECT_NE(move.state(), QAbstractAnimation::Running);
 
-    QSignalSpy changed(ThemeScope::find(qApp), &ThemeScope::themeChanged);
+    // A change moves there over 200 ms, linearly; the brightness switches half way.
     awaitTask(holder.setMode(ThemeMode::system));
+    ASSERT_EQ(move.state(), QAbstractAnimation::Running);
+    EXPECT_EQ(move.duration(), 200);
+    EXPECT_EQ(move.easingCurve().type(), QEasingCurve::Linear);
+    move.setCurrentTime(50);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window),
+              lerpColor(ColorScheme::dark().surface, ColorScheme::light().surface, 0.25));
+    EXPECT_EQ(Theme::of(qApp).brightness(), Brightness::dark);
+    move.setCurrentTime(100);
     EXPECT_EQ(Theme::of(qApp).brightness(), Brightness::light);
+    move.setCurrentTime(200);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), ColorScheme::light().surface);
+    EXPECT_EQ(Theme::of(qApp).colors.primary, ColorScheme::light().primary);
+
+    // The theme already shown: nothing moves.
     awaitTask(holder.setMode(ThemeMode::light));
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_NE(move.state(), QAbstractAnimation::Running);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), ColorScheme::light().surface);
 
     delete ThemeScope::find(qApp);

@@ -1,10 +1,12 @@
 // The root page over the shell's router and holders: the router's page survives theme and locale
 // changes, no stored locale follows the system's, the text scale stays within its bounds, the
-// toasts stand over the window, and the background audio stops when the view is gone.
+// toasts and the anchored-content portal stand over the window, and the background audio stops
+// when the view is gone.
 
 #include "app_shell_test_support.h"
 
 #include "core/services/audio_handler.h"
+#include "core/widgets/popup/overlay_portal.h"
 #include "core/widgets/router/router_view.h"
 #include "core/widgets/theme/theme.h"
 #include "core/widgets/toast/toast_host.h"
@@ -52,6 +54,7 @@ protected:
         services.audioHandler = &audio;
         services.lifecycle = &lifecycle;
         services.clock = &clock;
+        services.systemTextScale = systemTextScale;
         page = std::make_unique<AppPage>(services);
         page->resize(1000, 700);
         page->show();
@@ -65,6 +68,7 @@ protected:
     }
 
     RecordingAudioHandler audio;
+    std::function<double()> systemTextScale;
     std::unique_ptr<AppPage> page;
 };
 
@@ -95,6 +99,9 @@ TEST_F(AppPageTest, ToastsStandOverTheWindowAndTheAudioStopsOnlyWhenTheViewIsGon
 {
     AppPage &root = build();
     EXPECT_NE(ToastHost::find(root.routerView()->currentPage()), nullptr);
+    const OverlayPortalHost *portal = OverlayPortalHost::of(root.routerView()->currentPage());
+    ASSERT_NE(portal, nullptr);
+    EXPECT_EQ(portal->label(), QStringLiteral("main"));
 
     lifecycle.report(AppLifecycleState::paused);
     lifecycle.report(AppLifecycleState::resumed);
@@ -120,6 +127,29 @@ TEST(AppPageTextScaleTest, SystemTextSizeEnlargesUpToTwiceOnTheDesktopAndNeverSh
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(AppPage::clampTextScale(c.system, c.desktop), c.drawn)
             << c.system << (c.desktop ? " desktop" : " mobile");
+}
+
+// The factor comes from the system's setting when the page is made and again when the system
+// reports a change of its settings.
+TEST_F(AppPageTest, TheTextScaleFollowsTheSystemsTextSizeSetting)
+{
+    double system = 2.5;
+    systemTextScale = [&system] { return system; };
+    AppPage &root = build();
+    const double base = QWidget().font().pointSizeF();
+    EXPECT_DOUBLE_EQ(root.textScale(), 2.0);
+    EXPECT_DOUBLE_EQ(root.font().pointSizeF(), base * 2.0);
+
+    system = 0.9;
+    QEvent changed(QEvent::ThemeChange);
+    QCoreApplication::sendEvent(&root, &changed);
+    EXPECT_DOUBLE_EQ(root.textScale(), 1.0);
+    EXPECT_DOUBLE_EQ(root.font().pointSizeF(), base);
+
+    system = 1.5;
+    QEvent fontChanged(QEvent::ApplicationFontChange);
+    QCoreApplication::sendEvent(&root, &fontChanged);
+    EXPECT_DOUBLE_EQ(root.textScale(), 1.5);
 }
 
 } // namespace

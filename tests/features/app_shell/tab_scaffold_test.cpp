@@ -92,6 +92,29 @@ TEST(TabScaffoldLayoutTest, MobileBarTapsAndGivesWayToTheSelectionActions)
     EXPECT_EQ(bar->currentIndex(), 2);
 }
 
+// The item left and the item reached cross-fade between their looks over 200 ms, linearly.
+TEST(TabScaffoldLayoutTest, MobileBarItemsFadeBetweenTheirSelectedAndUnselectedLooks)
+{
+    BottomNavigationBar bar([](int) {});
+    bar.resize(400, BottomNavigationBar::kHeight);
+    bar.show();
+    EXPECT_DOUBLE_EQ(bar.selection(0), 1.0);
+    EXPECT_DOUBLE_EQ(bar.selection(1), 0.0);
+
+    bar.setCurrentIndex(1);
+    QVariantAnimation &fade = *bar.fade();
+    ASSERT_EQ(fade.state(), QAbstractAnimation::Running);
+    EXPECT_EQ(fade.duration(), BottomNavigationBar::kFadeDurationMs);
+    EXPECT_EQ(fade.easingCurve().type(), QEasingCurve::Linear);
+    fade.setCurrentTime(50);
+    EXPECT_DOUBLE_EQ(bar.selection(1), 0.25);
+    EXPECT_DOUBLE_EQ(bar.selection(0), 0.75);
+    EXPECT_DOUBLE_EQ(bar.selection(2), 0.0);
+    fade.setCurrentTime(BottomNavigationBar::kFadeDurationMs);
+    EXPECT_DOUBLE_EQ(bar.selection(1), 1.0);
+    EXPECT_DOUBLE_EQ(bar.selection(0), 0.0);
+}
+
 TEST(TabScaffoldLayoutTest, DesktopSelectionActionsLieOverThePageAlongTheBottom)
 {
     auto *page = new QWidget;

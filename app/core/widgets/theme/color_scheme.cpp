@@ -111,4 +111,67 @@ ColorScheme ColorScheme::dark()
     return s;
 }
 
+QColor lerpColor(const QColor &from, const QColor &to, double t)
+{
+    const QColor a = from.toRgb();
+    const QColor b = to.toRgb();
+    const auto mix = [t](float x, float y) { return float(x + (y - x) * t); };
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()),
+                            mix(a.blueF(), b.blueF()), mix(a.alphaF(), b.alphaF()));
+}
+
+ColorScheme lerpColorScheme(const ColorScheme &from, const ColorScheme &to, double t)
+{
+    static constexpr QColor ColorScheme::*kRoles[] = {&ColorScheme::primary,
+                                                      &ColorScheme::onPrimary,
+                                                      &ColorScheme::primaryContainer,
+                                                      &ColorScheme::onPrimaryContainer,
+                                                      &ColorScheme::primaryFixed,
+                                                      &ColorScheme::primaryFixedDim,
+                                                      &ColorScheme::onPrimaryFixed,
+                                                      &ColorScheme::onPrimaryFixedVariant,
+                                                      &ColorScheme::secondary,
+                                                      &ColorScheme::onSecondary,
+                                                      &ColorScheme::secondaryContainer,
+                                                      &ColorScheme::onSecondaryContainer,
+                                                      &ColorScheme::secondaryFixed,
+                                                      &ColorScheme::secondaryFixedDim,
+                                                      &ColorScheme::onSecondaryFixed,
+                                                      &ColorScheme::onSecondaryFixedVariant,
+                                                      &ColorScheme::tertiary,
+                                                      &ColorScheme::onTertiary,
+                                                      &ColorScheme::tertiaryContainer,
+                                                      &ColorScheme::onTertiaryContainer,
+                                                      &ColorScheme::tertiaryFixed,
+                                                      &ColorScheme::tertiaryFixedDim,
+                                                      &ColorScheme::onTertiaryFixed,
+                                                      &ColorScheme::onTertiaryFixedVariant,
+                                                      &ColorScheme::error,
+                                                      &ColorScheme::onError,
+                                                      &ColorScheme::errorContainer,
+                                                      &ColorScheme::onErrorContainer,
+                                                      &ColorScheme::surface,
+                                                      &ColorScheme::onSurface,
+                                                      &ColorScheme::onSurfaceVariant,
+                                                      &ColorScheme::outline,
+                                                      &ColorScheme::outlineVariant,
+                                                      &ColorScheme::shadow,
+                                                      &ColorScheme::scrim,
+                                                      &ColorScheme::inverseSurface,
+                                                      &ColorScheme::onInverseSurface,
+                                                      &ColorScheme::inversePrimary,
+                                                      &ColorScheme::surfaceTint,
+                                                      &ColorScheme::surfaceDim,
+                                                      &ColorScheme::surfaceBright,
+                                                      &ColorScheme::surfaceContainerLowest,
+                                                      &ColorScheme::surfaceContainerLow,
+                                                      &ColorScheme::surfaceContainer,
+                                                      &ColorScheme::surfaceContainerHigh,
+                                                      &ColorScheme::surfaceContainerHighest};
+    ColorScheme mixed = t < 0.5 ? from : to;
+    for (QColor ColorScheme::*role : kRoles)
+        mixed.*role = lerpColor(from.*role, to.*role, t);
+    return mixed;
+}
+
 } // namespace velmo

@@ -65,4 +65,10 @@ struct ColorScheme
     static ColorScheme dark();
 };
 
+// `from` moved towards `to` by `t` (0 gives `from`, 1 gives `to`), channel by channel, alpha
+// included.
+QColor lerpColor(const QColor &from, const QColor &to, double t);
+// Every role moved linearly; the brightness switches half way.
+ColorScheme lerpColorScheme(const ColorScheme &from, const ColorScheme &to, double t);
+
 } // namespace velmo
