@@ -467,6 +467,10 @@ void LoopbackHttpServer::accept()
         ++m_connectionCount;
         if (m_silent) {
             socket->setParent(this);
+            // Left unread, the socket would still buffer whatever arrives; a one-byte buffer
+            // leaves the rest in the kernel, so a sender's writes stall as against a real
+            // server that stopped reading.
+            socket->setReadBufferSize(1);
             continue;
         }
         new HttpConnection(this, socket, m_connectionCount);

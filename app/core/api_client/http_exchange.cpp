@@ -92,6 +92,7 @@ std::shared_ptr<HttpExchange> HttpExchange::start(QNetworkAccessManager &manager
                                                   const std::vector<CancelToken> &cancelTokens)
 {
     std::shared_ptr<HttpExchange> exchange(new HttpExchange(method, request.url(), timing));
+    exchange->m_uploadsBody = body.kind() != RequestBody::Kind::none;
     QNetworkReply *reply = nullptr;
     switch (body.kind()) {
     case RequestBody::Kind::none:
@@ -144,10 +145,11 @@ void HttpExchange::attach(QNetworkReply *reply, const std::vector<CancelToken> &
                      guarded(&HttpExchange::armReceiveTimerAfterSend));
     QObject::connect(reply, &QNetworkReply::encrypted, reply,
                      guarded(&HttpExchange::connectionEstablished));
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [weak](qint64 sent, qint64) {
-        if (const auto self = weak.lock(); self && sent > 0)
-            self->connectionEstablished();
-    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                     [weak](qint64 sent, qint64 total) {
+                         if (const auto self = weak.lock())
+                             self->onUploadProgress(sent, total);
+                     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
                      guarded(&HttpExchange::onMetaData));
     QObject::connect(reply, &QNetworkReply::readyRead, reply, guarded(&HttpExchange::onReadyRead));
@@ -189,20 +191,47 @@ void HttpExchange::connectionEstablished()
     m_connected = true;
     if (m_connectTimer)
         m_connectTimer->cancel();
-    if (!m_sent && !m_finished && m_timing.clock && m_timing.sendTimeout.count() > 0) {
-        std::weak_ptr<HttpExchange> weak = weak_from_this();
-        m_sendTimer = m_timing.clock->schedule(m_timing.sendTimeout, [weak] {
-            if (const auto self = weak.lock(); self && !self->m_sent)
-                self->abort(TransportErrorKind::sendTimeout);
-        });
+    armSendTimer();
+}
+
+// The send time-out counts from the connection, and again from every piece of the body written:
+// it ends a request whose peer stopped taking what is sent.
+void HttpExchange::armSendTimer()
+{
+    if (m_bodySent || m_finished || !m_timing.clock || m_timing.sendTimeout.count() <= 0)
+        return;
+    std::weak_ptr<HttpExchange> weak = weak_from_this();
+    m_sendTimer = m_timing.clock->schedule(m_timing.sendTimeout, [weak] {
+        if (const auto self = weak.lock(); self && !self->m_bodySent)
+            self->abort(TransportErrorKind::sendTimeout);
+    });
+}
+
+void HttpExchange::bodySent()
+{
+    m_bodySent = true;
+    if (m_sendTimer)
+        m_sendTimer->cancel();
+}
+
+void HttpExchange::onUploadProgress(qint64 sent, qint64 total)
+{
+    if (sent <= 0)
+        return;
+    if (!m_connected) {
+        connectionEstablished();
+    } else if (!m_bodySent) {
+        armSendTimer();
     }
+    if (total > 0 && sent >= total)
+        bodySent();
 }
 
 void HttpExchange::armReceiveTimerAfterSend()
 {
     m_sent = true;
-    if (m_sendTimer)
-        m_sendTimer->cancel();
+    if (!m_uploadsBody)
+        bodySent();
     connectionEstablished();
     armReceiveTimer();
 }
@@ -243,6 +272,7 @@ void HttpExchange::onReceiveTimer()
 void HttpExchange::onMetaData()
 {
     connectionEstablished();
+    bodySent();
     armReceiveTimer();
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || m_statusCode)

@@ -79,6 +79,9 @@ private:
     HttpExchange(QByteArray method, QUrl url, Timing timing);
     void attach(QNetworkReply *reply, const std::vector<CancelToken> &cancelTokens);
     void connectionEstablished();
+    void armSendTimer();
+    void bodySent();
+    void onUploadProgress(qint64 sent, qint64 total);
     void armReceiveTimerAfterSend();
     void armReceiveTimer();
     void onReceiveTimer();
@@ -116,7 +119,11 @@ private:
     std::unique_ptr<ScheduledTimer> m_connectTimer;
     std::unique_ptr<ScheduledTimer> m_receiveTimer;
     std::unique_ptr<ScheduledTimer> m_sendTimer;
+    // Qt tells that a request was sent once its head is written; a body is sent once the upload
+    // reached its total (or an answer arrived). The send time-out runs until then.
     bool m_sent = false;
+    bool m_uploadsBody = false;
+    bool m_bodySent = false;
     std::chrono::nanoseconds m_lastActivity{0};
     std::vector<CancelRegistration> m_cancelRegistrations;
 };

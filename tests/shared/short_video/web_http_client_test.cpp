@@ -3,6 +3,8 @@
 
 #include "short_video_test_support.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -120,13 +122,53 @@ TEST_F(WebHttpClientTest, TellsEachTimeOutApartFromACancellation)
               TransportErrorKind::connectionTimeout);
     EXPECT_TRUE(testing::errorText(connected).startsWith(QStringLiteral("connectionTimeout: ")));
 
+    // A server that takes the connection but never reads: a body far larger than the socket
+    // buffers cannot be sent, so once connected the send time-out ends it. The clock moves only
+    // after the event loop had its turn, so the connection is made before the time-out can run.
+    LoopbackHttpServer deaf;
+    deaf.setSilent(true);
+    WebHttpClientSettings sendOnly = testing::loopbackSettings(clock, deaf);
+    sendOnly.sendTimeout = 10s;
+    WebHttpClient uploader(sendOnly);
+    WebRequest upload(deaf.baseUrl(), "POST");
+    upload.body =
+        RequestBody::fromBytes(QByteArray(64 * 1024 * 1024, 'x'), "application/octet-stream");
+    Started<WebResponse> send(uploader.send(std::move(upload)));
+    QDeadlineTimer safety(30s);
+    while (!send.done() && !safety.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        clock.advance(10s);
+    }
+    ASSERT_TRUE(send.done()) << "the upload neither ended nor timed out";
+    const std::exception_ptr unsent = send.error();
+    ASSERT_TRUE(unsent) << "the upload ended";
+    EXPECT_EQ(failureOf([&] { std::rethrow_exception(unsent); }).kind,
+              TransportErrorKind::sendTimeout);
+    EXPECT_TRUE(testing::errorText(unsent).startsWith(QStringLiteral("sendTimeout: ")));
+
+    // A body that was taken whole is sent: a slow answer after it is no send time-out.
+    server.on("POST", "/slow", {ServerResponse::held()});
+    WebHttpClientSettings slowSettings = testing::loopbackSettings(clock, server);
+    slowSettings.sendTimeout = 10s;
+    WebHttpClient slowPoster(slowSettings);
+    WebRequest small(at("/slow"), "POST");
+    small.body = RequestBody::fromBytes("{}", "application/json");
+    Started<WebResponse> answered(slowPoster.send(std::move(small)));
+    ASSERT_TRUE(server.waitForRequests(2));
+    for (int turn = 0; turn < 5; ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        clock.advance(10s);
+    }
+    EXPECT_FALSE(answered.done());
+    server.releaseHeld();
+
     // A cancelled token: a cancellation, carrying the reason.
     const CancelToken token;
     server.on("GET", "/held", {ServerResponse::held()});
     WebRequest cancelled(at("/held"));
     cancelled.cancelToken = token;
     Started<WebResponse> cancel(client.send(std::move(cancelled)));
-    ASSERT_TRUE(server.waitForRequests(2));
+    ASSERT_TRUE(server.waitForRequests(3));
     token.cancel(QStringLiteral("import deadline"));
     const std::exception_ptr aborted = cancel.error();
     const TransportError cancelError = failureOf([&] { std::rethrow_exception(aborted); });
