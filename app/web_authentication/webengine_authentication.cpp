@@ -28,7 +28,8 @@ void registerScheme(const QByteArray &name)
         return;
     QWebEngineUrlScheme scheme(name);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
+    // Reachable from the web pages that redirect to it.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
@@ -70,13 +71,13 @@ public:
         // An off-the-record profile of its own: nothing of the sign-in stays on disk.
         m_profile = new QWebEngineProfile(this);
         m_view = new QWebEngineView(this);
-        auto *callbackPage = new CallbackPage(
-            m_profile, scheme,
-            [this](QUrl url) {
-                m_callback = std::move(url);
-                accept();
-            },
-            m_view);
+        const auto complete = [this](QUrl url) {
+            if (m_callback)
+                return;
+            m_callback = std::move(url);
+            accept();
+        };
+        auto *callbackPage = new CallbackPage(m_profile, scheme, complete, m_view);
         m_view->setPage(callbackPage);
         connect(callbackPage, &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
         connect(callbackPage, &QWebEnginePage::renderProcessTerminated, this,

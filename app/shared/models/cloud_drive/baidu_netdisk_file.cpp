@@ -88,7 +88,7 @@ QString formattedSize(const BaiduNetdiskFile &file)
     constexpr qint64 kb = 1024;
     constexpr qint64 mb = kb * 1024;
     constexpr qint64 gb = mb * 1024;
-    const auto scaled = [&](qint64 unit, const char *suffix) {
+    const auto scaled = [&](qint64 unit, const char *suffix) -> QString {
         return QString::number(double(file.size) / double(unit), 'f', 2) +
                QLatin1String(suffix);
     };
