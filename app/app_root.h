@@ -56,6 +56,7 @@
 #include "shared/services/analytics/posthog_http_client.h"
 #include "shared/services/analytics/posthog_service.h"
 #include "shared/services/crash_reporting/crash_reporting_client.h"
+#include "shared/services/crash_reporting/crash_reporting_event_sink.h"
 #include "shared/services/crash_reporting/native_crash_handler.h"
 #include "shared/services/file_cache.h"
 #include "shared/services/youtube_proxy_http_client_factory.h"
@@ -67,6 +68,7 @@
 #include "shared/sync/learning_sync.h"
 #include "shared/sync/session_api_source.h"
 #include "toolkit_error_forwarding.h"
+#include "web_authentication/webengine_authentication.h"
 
 #include <QCoreApplication>
 
@@ -131,6 +133,10 @@ public:
     AnalyticsSwitches &analyticsSwitches() { return m_analyticsSwitches; }
     // Crash and error reports: nothing leaves before the crash-report switch is on.
     CrashReportingClient &crashReporting() { return m_crashReporting; }
+    // The crash reporter as the repositories' failure reports reach it (the cloud drive's steps).
+    CrashEventSink &crashEvents() { return m_crashEvents; }
+    // The sign-in window of web authorizations (the cloud drive's link).
+    WebAuthentication &webAuthentication() { return m_webAuthentication; }
     // Product analytics, made with the local stores; each throws std::logic_error before.
     PostHogService &posthogService();
     AnalyticsService &analyticsService();
@@ -196,6 +202,8 @@ private:
     AnalyticsSwitches m_analyticsSwitches;
     CrashReportingClient m_crashReporting;
     ToolkitErrorForwarding m_toolkitErrors{m_crashReporting};
+    CrashReportingEventSink m_crashEvents{m_crashReporting};
+    WebEngineAuthentication m_webAuthentication;
     std::unique_ptr<NativeCrashHandler> m_nativeCrashHandler;
     ServerClock m_serverClock{m_clock};
     RootBinding<ServerClock> m_serverClockBinding{m_serverClock};

@@ -14,6 +14,8 @@ packages=(
     qcoro-qt6-dev qtkeychain-qt6-dev
     # the kit's SVG icons and flags
     qt6-svg-dev
+    # the web view of the cloud drive's authorization window
+    qt6-webengine-dev
     # the box store's database
     libsqlite3-dev
     # time zone data: local date-times and the tests on the days when the clocks change

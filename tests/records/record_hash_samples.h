@@ -54,6 +54,7 @@
 #include "shared/models/book/book_render.h"
 #include "shared/models/book/book_word_boundaries.h"
 #include "shared/models/cloud_drive/baidu_netdisk_auth_status.h"
+#include "shared/models/cloud_drive/baidu_netdisk_file.h"
 #include "shared/models/cloud_drive/baidu_netdisk_fs_id_item.h"
 #include "shared/models/cloud_drive/baidu_netdisk_import_response.h"
 #include "shared/models/collection.h"
@@ -577,6 +578,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(AudioPlayerState)                                                                            \
     X(BaiduNetdiskAccount)                                                                         \
     X(BaiduNetdiskAuthStatus)                                                                      \
+    X(BaiduNetdiskFile)                                                                            \
     X(BaiduNetdiskFileMeta)                                                                        \
     X(BaiduNetdiskFileThumb)                                                                       \
     X(BaiduNetdiskFsIdItem)                                                                        \

@@ -1,5 +1,6 @@
 #include "shared/repository/repository_log.h"
 
+Q_LOGGING_CATEGORY(lcBaiduNetdiskRepository, "baidu_netdisk_repository")
 Q_LOGGING_CATEGORY(lcDouyinImport, "DouyinImport")
 Q_LOGGING_CATEGORY(lcPlayProgressRepository, "PlayProgressRepository")
 Q_LOGGING_CATEGORY(lcTranscriptRepository, "TranscriptRepository")

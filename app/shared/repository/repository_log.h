@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QString>
 
+Q_DECLARE_LOGGING_CATEGORY(lcBaiduNetdiskRepository)
 Q_DECLARE_LOGGING_CATEGORY(lcDouyinImport)
 Q_DECLARE_LOGGING_CATEGORY(lcPlayProgressRepository)
 Q_DECLARE_LOGGING_CATEGORY(lcTranscriptRepository)

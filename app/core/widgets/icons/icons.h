@@ -59,6 +59,8 @@ struct Icons
     static constexpr IconGlyph home = IconGlyph::svg("home-2-bold");      // tab and sidebar "Home"
     static constexpr IconGlyph discover = IconGlyph::svg("compass-bold"); // "Discover"
     static constexpr IconGlyph streak = IconGlyph::svg("fire-bold");      // the streak badge, 12 px
+    // A cloud-drive folder (duotone).
+    static constexpr IconGlyph libraryFolder = IconGlyph::svg("library-bold-duotone");
 
     // Tabler filled.
     static constexpr IconGlyph bookmarkFilled = IconGlyph::filled(0xFA88);  // "Words & Sentences"
@@ -89,6 +91,9 @@ struct Icons
     static constexpr IconGlyph userCircle = IconGlyph::outline(0xEF68);  // account placeholder
     static constexpr IconGlyph logout = IconGlyph::outline(0xEBA8);      // log out
     static constexpr IconGlyph folder = IconGlyph::outline(0xEAAD);      // folder import
+    static constexpr IconGlyph music = IconGlyph::outline(0xEAFC);       // an audio file
+    static constexpr IconGlyph file = IconGlyph::outline(0xEAA4);        // any other file
+    static constexpr IconGlyph photoOff = IconGlyph::outline(0xECF6);    // a thumbnail that failed
     static constexpr IconGlyph infoCircle = IconGlyph::outline(0xEAC5);  // speed-limit banner
     static constexpr IconGlyph sparkles = IconGlyph::outline(0xF6D7);    // "Translating...", "New"
     static constexpr IconGlyph chevronLeft = IconGlyph::outline(0xEA60); // back

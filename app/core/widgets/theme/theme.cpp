@@ -38,6 +38,11 @@ Theme Theme::fromColorScheme(ColorScheme scheme)
     return theme;
 }
 
+QColor Theme::amberAccent() const
+{
+    return brightness() == Brightness::dark ? QColor::fromRgb(0xFFD54F) : QColor::fromRgb(0xFFA000);
+}
+
 QColor Theme::appBarShadow() const
 {
     QColor color = colors.shadow;

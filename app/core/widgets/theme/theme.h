@@ -79,6 +79,8 @@ struct Theme
     QColor textColor() const { return colors.onSurface; }
     // The secondary text colour of HTextStyle.
     QColor secondaryTextColor() const { return HTextStyle::secondaryTextColor(brightness()); }
+    // Amber: a light shade on dark themes, a darker one on light themes (drive entries' pictures).
+    QColor amberAccent() const;
 
     QColor textFieldFill() const { return colors.surfaceContainerHighest; }
     // The border of a focused, enabled text field; in the error colour while it shows an error.
