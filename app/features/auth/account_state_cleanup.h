@@ -34,8 +34,6 @@ void clearAccountState(AudioPlayerCubit &audioPlayer, UserCubit *user);
 
 class AccountIdentityFollower : public QObject
 {
-    Q_OBJECT
-
 public:
     // `startUserId`: the user whose local data start-up opened. The holders outlive the
     // follower.

@@ -328,6 +328,17 @@ void AuthCubit::deactivateNativePushInBackground()
                 QStringLiteral("NativePush.deactivate failed (ignored): "));
 }
 
+void AuthCubit::sendLogoutAnalytics()
+{
+    const auto capture = m_env.analytics.capture;
+    const auto reset = m_env.analytics.reset;
+    if (capture)
+        runDetached([capture] { return capture(QStringLiteral("logout")); },
+                    QStringLiteral("PostHog capture failed (ignored): "));
+    if (reset)
+        runDetached(reset, QStringLiteral("PostHog reset failed (ignored): "));
+}
+
 QCoro::Task<void> AuthCubit::runSignout()
 {
     PreferencesStore &preferences = *m_env.preferences;
@@ -350,13 +361,7 @@ QCoro::Task<void> AuthCubit::runSignout()
 
     std::exception_ptr failure;
     try {
-        const auto capture = m_env.analytics.capture;
-        const auto reset = m_env.analytics.reset;
-        if (capture)
-            runDetached([capture] { return capture(QStringLiteral("logout")); },
-                        QStringLiteral("PostHog capture failed (ignored): "));
-        if (reset)
-            runDetached(reset, QStringLiteral("PostHog reset failed (ignored): "));
+        sendLogoutAnalytics();
         m_env.stsTokens->reset();
         const LifetimeToken stores = alive.with(preferences.lifetime());
         co_await clearTextImportLocalState(preferences);

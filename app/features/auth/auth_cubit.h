@@ -105,6 +105,7 @@ private:
     QCoro::Task<void> signInWithWechatDesktop();
     QCoro::Task<void> runSignout();
     void deactivateNativePushInBackground();
+    void sendLogoutAnalytics();
 
     AuthEnvironment m_env;
     std::optional<QString> m_identityUserId;

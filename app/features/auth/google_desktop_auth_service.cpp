@@ -24,7 +24,7 @@
 
 namespace velmo {
 
-namespace {
+namespace google_auth_detail {
 
 class SystemProxyFactory final : public QNetworkProxyFactory
 {
@@ -163,6 +163,7 @@ private:
             return;
         }
         socket->write(answer);
+        socket->flush();
         socket->disconnectFromHost();
         if (socket->state() == QAbstractSocket::UnconnectedState)
             socket->deleteLater();
@@ -252,7 +253,9 @@ QString exchangeFailureDetail(const QByteArray &body)
     return QString::fromUtf8(body);
 }
 
-} // namespace
+} // namespace google_auth_detail
+
+using namespace google_auth_detail;
 
 std::unique_ptr<QNetworkAccessManager> createSystemProxyHttpClient()
 {
@@ -322,8 +325,11 @@ QCoro::Task<std::optional<QString>> GoogleDesktopAuthService::authenticate()
     bool opened = false;
     std::exception_ptr launchError;
     try {
-        if (isWebAddress(authorize) && co_await m_launcher.canLaunch(authorize))
-            opened = co_await m_launcher.launchExternal(authorize);
+        if (isWebAddress(authorize)) {
+            const bool launchable = co_await m_launcher.canLaunch(authorize);
+            if (launchable)
+                opened = co_await m_launcher.launchExternal(authorize);
+        }
     } catch (...) {
         launchError = std::current_exception();
     }

@@ -26,9 +26,11 @@ QCoro::Task<bool> WechatDesktopAuthService::openAuthorizeUrl(QString address)
     std::exception_ptr failure;
     bool opened = false;
     try {
-        if (co_await m_launcher.canLaunch(url)) {
+        const bool launchable = co_await m_launcher.canLaunch(url);
+        if (launchable) {
             // Only web addresses go to the system.
-            opened = isWebAddress(url) && co_await m_launcher.launchExternal(url);
+            if (isWebAddress(url))
+                opened = co_await m_launcher.launchExternal(url);
         } else {
             co_await openWebBrowser(address, m_launcher);
             opened = isWebAddress(url);

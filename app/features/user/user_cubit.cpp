@@ -170,22 +170,15 @@ QCoro::Task<UserRefreshResult> UserCubit::fetchUser(QString userId, bool silent)
     const LifetimeToken alive = m_lifetime.token();
     const quint64 generation = m_accountGeneration;
     const quint64 sequence = ++m_fetchSequence;
-    const auto current = [&] {
-        return alive && !isClosed() && generation == m_accountGeneration &&
-               sequence == m_fetchSequence;
-    };
-    {
-        const std::shared_ptr<AsyncMutex> queue = m_saveQueue;
-        const AsyncMutex::Guard queued = co_await queue->lock();
-    }
-    if (!current())
+    co_await waitForQueuedSaves();
+    if (!alive || !fetchIsCurrent(generation, sequence))
         co_return UserRefreshResult::unavailable;
     const quint64 epoch = m_settingsEpoch;
 
     std::exception_ptr failure;
     try {
         User record = co_await m_env.users->fetchUser(userId);
-        if (!current())
+        if (!alive || !fetchIsCurrent(generation, sequence))
             co_return UserRefreshResult::unavailable;
         bindCrashUser(record);
         const bool prepared = co_await prepareSettings(userId, generation);
@@ -208,11 +201,13 @@ QCoro::Task<UserRefreshResult> UserCubit::fetchUser(QString userId, bool silent)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!current())
+    if (!alive || !fetchIsCurrent(generation, sequence))
         co_return UserRefreshResult::unavailable;
     if (silent) {
-        const bool offline = isNetworkUnreachable(failure) || co_await isOffline();
-        if (!current())
+        bool offline = isNetworkUnreachable(failure);
+        if (!offline)
+            offline = co_await isOffline();
+        if (!alive || !fetchIsCurrent(generation, sequence))
             co_return UserRefreshResult::unavailable;
         if (offline) {
             user_log::warn(QStringLiteral("UserCubit._fetchUser offline, keep cached user: ") +
@@ -222,6 +217,18 @@ QCoro::Task<UserRefreshResult> UserCubit::fetchUser(QString userId, bool silent)
     }
     emitState(UserState::failure(user_log::describe(failure)));
     co_return UserRefreshResult::unavailable;
+}
+
+QCoro::Task<void> UserCubit::waitForQueuedSaves()
+{
+    const std::shared_ptr<AsyncMutex> queue = m_saveQueue;
+    AsyncMutex::Guard turn = co_await queue->lock();
+    turn.unlock();
+}
+
+bool UserCubit::fetchIsCurrent(quint64 generation, quint64 sequence) const
+{
+    return !isClosed() && generation == m_accountGeneration && sequence == m_fetchSequence;
 }
 
 QCoro::Task<bool> UserCubit::isOffline()
@@ -689,7 +696,7 @@ QCoro::Task<void> UserCubit::sendBindMobileVerifyCode(QString mobile, ErrorCallb
                                                       SuccessCallback onSuccess)
 {
     AuthRepository *auth = m_env.auth;
-    co_await sendCode([auth, mobile] { return auth->sendBindMobileVerifyCode(mobile); },
+    return sendCode([auth, mobile] { return auth->sendBindMobileVerifyCode(mobile); },
                       std::move(onError), std::move(onSuccess));
 }
 
@@ -697,7 +704,7 @@ QCoro::Task<void> UserCubit::sendUnbindMobileVerifyCode(ErrorCallback onError,
                                                         SuccessCallback onSuccess)
 {
     AuthRepository *auth = m_env.auth;
-    co_await sendCode([auth] { return auth->sendUnbindMobileVerifyCode(); }, std::move(onError),
+    return sendCode([auth] { return auth->sendUnbindMobileVerifyCode(); }, std::move(onError),
                       std::move(onSuccess));
 }
 
@@ -705,7 +712,7 @@ QCoro::Task<void> UserCubit::sendDeleteAccountVerifyCode(ErrorCallback onError,
                                                          SuccessCallback onSuccess)
 {
     UserRepository *users = m_env.users;
-    co_await sendCode([users] { return users->sendDeleteAccountVerifyCode(); }, std::move(onError),
+    return sendCode([users] { return users->sendDeleteAccountVerifyCode(); }, std::move(onError),
                       std::move(onSuccess));
 }
 
@@ -754,6 +761,23 @@ QCoro::Task<UserCubit::OperationAnswer> userAnswer(QCoro::Task<ApiResult<User>> 
     co_return answer;
 }
 
+// The signed-in user with the new account appended; a user without an account list stays as
+// it was.
+QCoro::Task<UserCubit::OperationAnswer> boundGoogleAnswer(QCoro::Task<ApiResult<Account>> request,
+                                                          UserStateSuccess current)
+{
+    const ApiResult<Account> result = co_await std::move(request);
+    UserCubit::OperationAnswer answer;
+    if (result.isFailure()) {
+        answer.refusal = refusalText(result.failure());
+        co_return answer;
+    }
+    answer.user = current.user;
+    if (answer.user && answer.user->accounts)
+        answer.user->accounts->append(result.data());
+    co_return answer;
+}
+
 QCoro::Task<UserCubit::OperationAnswer> thrownUserAnswer(QCoro::Task<User> request)
 {
     UserCubit::OperationAnswer answer;
@@ -767,7 +791,7 @@ QCoro::Task<void> UserCubit::bindMobile(QString code, QString mobile, ErrorCallb
                                         SuccessCallback onSuccess)
 {
     AuthRepository *auth = m_env.auth;
-    co_await runUserOperation(
+    return runUserOperation(
         [auth, code, mobile](UserStateSuccess) {
             return userAnswer(auth->bindMobile(mobile, code));
         },
@@ -778,7 +802,7 @@ QCoro::Task<void> UserCubit::rebindMobile(QString code, QString mobile, QString 
                                           ErrorCallback onError, SuccessCallback onSuccess)
 {
     AuthRepository *auth = m_env.auth;
-    co_await runUserOperation(
+    return runUserOperation(
         [auth, code, mobile, oldCode](UserStateSuccess) {
             return userAnswer(auth->rebindMobile(oldCode, mobile, code));
         },
@@ -789,7 +813,7 @@ QCoro::Task<void> UserCubit::unbindMobile(QString code, ErrorCallback onError,
                                           SuccessCallback onSuccess)
 {
     AuthRepository *auth = m_env.auth;
-    co_await runUserOperation(
+    return runUserOperation(
         [auth, code](UserStateSuccess) { return thrownUserAnswer(auth->unbindMobile(code)); },
         std::move(onError), std::move(onSuccess));
 }
@@ -798,18 +822,9 @@ QCoro::Task<void> UserCubit::bindGoogle(QString token, ErrorCallback onError,
                                         SuccessCallback onSuccess)
 {
     AuthRepository *auth = m_env.auth;
-    co_await runUserOperation(
-        [auth, token](UserStateSuccess current) -> QCoro::Task<OperationAnswer> {
-            const ApiResult<Account> result = co_await auth->bindGoogle(token);
-            OperationAnswer answer;
-            if (result.isFailure()) {
-                answer.refusal = refusalText(result.failure());
-                co_return answer;
-            }
-            answer.user = current.user;
-            if (answer.user && answer.user->accounts)
-                answer.user->accounts->append(result.data());
-            co_return answer;
+    return runUserOperation(
+        [auth, token](UserStateSuccess current) {
+            return boundGoogleAnswer(auth->bindGoogle(token), std::move(current));
         },
         std::move(onError), std::move(onSuccess));
 }
@@ -818,7 +833,7 @@ QCoro::Task<void> UserCubit::rebindGoogle(QString token, ErrorCallback onError,
                                           SuccessCallback onSuccess)
 {
     AuthRepository *auth = m_env.auth;
-    co_await runUserOperation(
+    return runUserOperation(
         [auth, token](UserStateSuccess) { return userAnswer(auth->rebindGoogle(token)); },
         std::move(onError), std::move(onSuccess));
 }
@@ -826,7 +841,7 @@ QCoro::Task<void> UserCubit::rebindGoogle(QString token, ErrorCallback onError,
 QCoro::Task<void> UserCubit::unbindGoogle(ErrorCallback onError, SuccessCallback onSuccess)
 {
     AuthRepository *auth = m_env.auth;
-    co_await runUserOperation(
+    return runUserOperation(
         [auth](UserStateSuccess) { return thrownUserAnswer(auth->unbindGoogle()); },
         std::move(onError), std::move(onSuccess));
 }
@@ -834,7 +849,7 @@ QCoro::Task<void> UserCubit::unbindGoogle(ErrorCallback onError, SuccessCallback
 QCoro::Task<void> UserCubit::unbindWechat(ErrorCallback onError, SuccessCallback onSuccess)
 {
     AuthRepository *auth = m_env.auth;
-    co_await runUserOperation(
+    return runUserOperation(
         [auth](UserStateSuccess) { return thrownUserAnswer(auth->unbindWechat()); },
         std::move(onError), std::move(onSuccess));
 }
@@ -843,7 +858,7 @@ QCoro::Task<void> UserCubit::deleteUser(ErrorCallback onError, SuccessCallback o
                                         std::optional<QString> smsCode)
 {
     UserRepository *users = m_env.users;
-    co_await runUserOperation(
+    return runUserOperation(
         [users, smsCode](UserStateSuccess) { return userAnswer(users->deleteAccount(smsCode)); },
         std::move(onError), std::move(onSuccess));
 }

@@ -66,11 +66,17 @@ struct PickedFile
 
 class UserCubit : public HydratedCubit<UserState>, public UserSettingsSource
 {
-    Q_OBJECT
-
 public:
     using ErrorCallback = std::function<void(const QString &)>;
     using SuccessCallback = std::function<void()>;
+    // What an account operation's server call gave: a refusal's text, or the user record to
+    // publish.
+    struct OperationAnswer
+    {
+        std::optional<QString> refusal;
+        std::optional<User> user;
+    };
+    using Operation = std::function<QCoro::Task<OperationAnswer>(UserStateSuccess current)>;
 
     static QString storageKey() { return QStringLiteral("UserCubit"); }
     static QString pendingSettingsKey(const QString &userId)
@@ -138,6 +144,10 @@ private:
     QCoro::Task<void> loadUser();
     std::optional<QString> currentUserId() const;
     QCoro::Task<UserRefreshResult> fetchUser(QString userId, bool silent);
+    // The fetch of this generation and sequence is still the one that may publish.
+    bool fetchIsCurrent(quint64 generation, quint64 sequence) const;
+    // Completes once every settings save queued so far has finished.
+    QCoro::Task<void> waitForQueuedSaves();
     QCoro::Task<bool> isOffline();
     void bindCrashUser(const std::optional<User> &user);
     void emitUserPreservingFeatures(const std::optional<User> &user);
@@ -154,13 +164,6 @@ private:
     QCoro::Task<void> persistPendingSettings(QString userId);
     void resetSettingsSync();
 
-    // Account operations: a refusal's text, or the user record to publish.
-    struct OperationAnswer
-    {
-        std::optional<QString> refusal;
-        std::optional<User> user;
-    };
-    using Operation = std::function<QCoro::Task<OperationAnswer>(UserStateSuccess current)>;
     QCoro::Task<void> sendCode(std::function<QCoro::Task<ApiResult<bool>>()> request,
                                ErrorCallback onError, SuccessCallback onSuccess);
     QCoro::Task<void> runUserOperation(Operation operation, ErrorCallback onError,

@@ -32,7 +32,7 @@ UserState UserState::fromJson(const json::Value &value)
     if (tag == QStringLiteral("failure"))
         return failure(in.optional<QString>("message"));
     throw json::ArgumentError(
-        (QStringLiteral("Invalid union type \"") + tag + QStringLiteral("\"!")).toStdString());
+        QString(QStringLiteral("Invalid union type \"") + tag + QStringLiteral("\"!")).toStdString());
 }
 
 json::Object UserState::toJson() const

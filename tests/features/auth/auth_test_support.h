@@ -5,6 +5,7 @@
 // object-storage credentials, analytics and the address launcher.
 
 #include "core/api_client/api_client.h"
+#include "core/async/await_commit.h"
 #include "core/time/server_clock.h"
 #include "features/auth/auth_cubit.h"
 #include "shared/storage/credential_store.h"
@@ -111,7 +112,7 @@ inline std::unique_ptr<QNetworkAccessManager> directHttpClient()
 
 class AuthFixture : public ::testing::Test
 {
-protected:
+public:
     AuthFixture()
     {
         ApiClientSettings settings;
@@ -181,7 +182,7 @@ protected:
 
     void storePreference(const char *key, const QString &value)
     {
-        preferences->setString(QString::fromLatin1(key), value).waitForFinished();
+        awaitTask(awaitCommit(preferences->setString(QString::fromLatin1(key), value)));
     }
 
     FakeClock clock;

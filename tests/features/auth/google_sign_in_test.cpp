@@ -19,7 +19,7 @@ struct BrowserAnswer
 
 class GoogleSignInTest : public AuthFixture
 {
-protected:
+public:
     // Opens an address of the loopback callback as a browser would.
     BrowserAnswer browse(const QString &pathAndQuery)
     {
@@ -72,8 +72,11 @@ TEST_F(GoogleSignInTest, SignsInWithTheTokenOfTheExchange)
     QStringList names;
     for (const auto &item : m_query.queryItems())
         names.append(item.first);
-    EXPECT_EQ(names, (QStringList{"client_id", "redirect_uri", "response_type", "scope",
-                                  "code_challenge", "code_challenge_method", "state", "prompt"}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("client_id"), QStringLiteral("redirect_uri"),
+                                  QStringLiteral("response_type"), QStringLiteral("scope"),
+                                  QStringLiteral("code_challenge"),
+                                  QStringLiteral("code_challenge_method"), QStringLiteral("state"),
+                                  QStringLiteral("prompt")}));
     EXPECT_EQ(m_query.queryItemValue(QStringLiteral("client_id")),
               QStringLiteral("desktop-client"));
     EXPECT_TRUE(m_redirectUri.startsWith(QStringLiteral("http://127.0.0.1:")));
@@ -96,8 +99,9 @@ TEST_F(GoogleSignInTest, SignsInWithTheTokenOfTheExchange)
     QStringList fields;
     for (const auto &item : form.queryItems())
         fields.append(item.first);
-    EXPECT_EQ(fields, (QStringList{"client_id", "client_secret", "code", "code_verifier",
-                                   "grant_type", "redirect_uri"}));
+    EXPECT_EQ(fields, (QStringList{QStringLiteral("client_id"), QStringLiteral("client_secret"),
+                                   QStringLiteral("code"), QStringLiteral("code_verifier"),
+                                   QStringLiteral("grant_type"), QStringLiteral("redirect_uri")}));
     EXPECT_EQ(form.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded),
               QStringLiteral("c/1"));
     EXPECT_EQ(form.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded),

@@ -48,7 +48,8 @@ TEST_F(SignOutTest, EndsWithinThreeSecondsAgainstASilentServer)
     EXPECT_FALSE(auth.state().authenticated);
     EXPECT_EQ(sts.resets, 1);
     ASSERT_TRUE(waitUntil([this] { return analytics.size() == 3; }));
-    EXPECT_EQ(analytics.mid(1), (QStringList{"capture logout", "reset"}));
+    EXPECT_EQ(analytics.mid(1),
+              (QStringList{QStringLiteral("capture logout"), QStringLiteral("reset")}));
     EXPECT_GE(push.deactivations, 1);
     EXPECT_EQ(states.size(), 2);
 

@@ -73,15 +73,12 @@ TEST_F(SmsSignInTest, ClearsThePreviousAccountsTracesOnlyForAnotherUser)
         if (entry.stored)
             storePreference(UserStorage::kUserIdKey, *entry.stored);
         else
-            preferences->remove(QLatin1String(UserStorage::kUserIdKey)).waitForFinished();
-        preferences->setInt(QLatin1String(ReviewPromptStorage::kStudyActionsKey), 3)
-            .waitForFinished();
-        preferences->setBool(QLatin1String(ReviewPromptStorage::kHasImportedKey), true)
-            .waitForFinished();
-        preferences
+            awaitTask(awaitCommit(preferences->remove(QLatin1String(UserStorage::kUserIdKey))));
+        awaitTask(awaitCommit(preferences->setInt(QLatin1String(ReviewPromptStorage::kStudyActionsKey), 3)));
+        awaitTask(awaitCommit(preferences->setBool(QLatin1String(ReviewPromptStorage::kHasImportedKey), true)));
+        awaitTask(awaitCommit(preferences
             ->setStringList(QLatin1String(VolatileSourceNoticeStorage::kSeenPlatformsKey),
-                            {QStringLiteral("douyin")})
-            .waitForFinished();
+                            {QStringLiteral("douyin")})));
         storePreference(kTextImportDraftKey, QStringLiteral("draft"));
         push.deactivations = 0;
 

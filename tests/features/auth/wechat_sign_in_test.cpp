@@ -3,6 +3,9 @@
 
 #include "auth_test_support.h"
 
+#include "features/auth/wechat_desktop_auth_service.h"
+
+#include <QRegularExpression>
 #include "shared/exception/sign_in_exceptions.h"
 
 namespace velmo::testing {
@@ -15,7 +18,7 @@ constexpr char kPoll[] = "/auth/sign_in/wechat/desktop/poll";
 
 class WechatSignInTest : public AuthFixture
 {
-protected:
+public:
     WechatSignInTest()
     {
         server.on("POST", kInit,
@@ -152,7 +155,8 @@ TEST_F(WechatSignInTest, AnAddressTheSystemCannotLaunchGoesToTheBrowserView)
     AuthCubit &auth = create();
     auto task = auth.signInWithWechat();
     ASSERT_TRUE(server.waitForRequests(1));
-    ASSERT_TRUE(waitUntil([this] { return !launcher.inApp.isEmpty(); }));
+    // Handed to the browser view (whose own check asks the launcher again) and counted as opened.
+    ASSERT_TRUE(waitUntil([this] { return launcher.asked.size() == 2; }));
     EXPECT_TRUE(launcher.external.isEmpty());
     nextPoll();
     nextPoll();

@@ -52,9 +52,9 @@ TEST_F(AccountOperationsTest, VerificationCodesAndRefusals)
         awaitTask(user.sendUnbindMobileVerifyCode(outcome.onError(), outcome.onSuccess()));
         awaitTask(user.sendDeleteAccountVerifyCode(outcome.onError(), outcome.onSuccess()));
         EXPECT_EQ(outcome.successes, entry.error ? 0 : 3);
-        EXPECT_EQ(outcome.errors, entry.error
-                                      ? QStringList{*entry.error, *entry.error, *entry.error}
-                                      : QStringList{});
+        const QStringList expected =
+            entry.error ? QStringList{*entry.error, *entry.error, *entry.error} : QStringList();
+        EXPECT_EQ(outcome.errors, expected);
     }
     EXPECT_EQ(server.requestsTo("/auth/bind/mobile/sms_send_verify_code").last().body,
               QByteArray(R"({"mobile":"138"})"));
@@ -80,7 +80,7 @@ TEST_F(AccountOperationsTest, BindingsPublishTheReturnedUserWithTheSettingsInFor
               QByteArray(R"({"mobile":"138","code":"1234"})"));
 
     // A record of another account is not published.
-    server.on("POST", "/auth/rebind/google", {ServerResponse::envelope(sampleUser("u2").toJson())});
+    server.on("POST", "/auth/rebind/google", {ServerResponse::envelope(sampleUser(QStringLiteral("u2")).toJson())});
     awaitTask(user.rebindGoogle(QStringLiteral("g"), outcome.onError(), outcome.onSuccess()));
     EXPECT_EQ(user.state().user()->id, QStringLiteral("u1"));
 
@@ -118,8 +118,9 @@ TEST_F(AccountOperationsTest, ARefusedUnbindKeepsTheSignedInUser)
     awaitTask(user.unbindWechat(outcome.onError(), outcome.onSuccess()));
     awaitTask(user.unbindGoogle(outcome.onError(), outcome.onSuccess()));
     awaitTask(user.unbindMobile(QStringLiteral("9"), outcome.onError(), outcome.onSuccess()));
-    EXPECT_EQ(outcome.errors, (QStringList{"UnbindWechatException", "UnbindGoogleException",
-                                           "UnbindMobileException"}));
+    EXPECT_EQ(outcome.errors, (QStringList{QStringLiteral("UnbindWechatException"),
+                                           QStringLiteral("UnbindGoogleException"),
+                                           QStringLiteral("UnbindMobileException")}));
     EXPECT_EQ(outcome.successes, 0);
     EXPECT_EQ(user.state(), before);
 

@@ -69,7 +69,7 @@ TEST(SettingsPatchTest, ApplyAndAcknowledge)
     EXPECT_EQ(applied.ttsVoicePreferences.value(QStringLiteral("ja")), QStringLiteral("v-ja"));
     EXPECT_EQ(applied.learningDefaults->skipHiddenContent, false);
     EXPECT_EQ(applied.learningDefaults->showSubtitle, true);
-    EXPECT_EQ(applied.bookTtsPreferences.localVoiceByLanguage.value(QStringLiteral("en")).voiceId,
+    EXPECT_EQ(applied.bookTtsPreferences.localVoiceByLanguage.value(QStringLiteral("en"))->voiceId,
               QStringLiteral("x"));
     // Learning defaults the server never sent are not invented as null.
     const json::Object defaults = settingsJson(setting).at("learningDefaults").as_object();
@@ -79,7 +79,7 @@ TEST(SettingsPatchTest, ApplyAndAcknowledge)
     struct Case
     {
         const char *name;
-        QStringList path;
+        std::vector<const char *> path;
         json::Value value;
         bool acknowledged;
     };
@@ -105,7 +105,10 @@ TEST(SettingsPatchTest, ApplyAndAcknowledge)
     };
     for (const Case &entry : cases) {
         SCOPED_TRACE(entry.name);
-        EXPECT_EQ(settingsEntryAcknowledged(applied, settingsFlatKey(entry.path), entry.value),
+        QStringList path;
+        for (const char *key : entry.path)
+            path.append(QString::fromUtf8(key));
+        EXPECT_EQ(settingsEntryAcknowledged(applied, settingsFlatKey(path), entry.value),
                   entry.acknowledged);
     }
 }

@@ -36,7 +36,7 @@ TEST_F(UserStateTest, UnreadableOrUnknownRecordsStartFromTheInitialState)
 {
     for (const QByteArray &text :
          {QByteArray("{not json"), QByteArray(R"({"runtimeType":"guest"})")}) {
-        persisted->write(UserCubit::storageKey(), text).waitForFinished();
+        awaitTask(awaitCommit(persisted->write(UserCubit::storageKey(), text)));
         create();
         EXPECT_TRUE(cubit->state().isInitial()) << text.toStdString();
     }

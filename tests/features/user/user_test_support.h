@@ -6,6 +6,7 @@
 // echoed back, unless a test normalises or refuses them.
 
 #include "core/api_client/api_client.h"
+#include "core/async/await_commit.h"
 #include "core/time/server_clock.h"
 #include "features/user/user_cubit.h"
 #include "features/user/user_settings_patch.h"
@@ -90,7 +91,7 @@ inline User sampleUser(const QString &id = QStringLiteral("u1"))
 
 class UserFixture : public ::testing::Test
 {
-protected:
+public:
     UserFixture()
     {
         ApiClientSettings settings;
@@ -150,7 +151,7 @@ protected:
     // Signs "u1" in as the sign-in would and loads the user.
     UserCubit &signedIn()
     {
-        preferences->setString(QStringLiteral("userId"), QStringLiteral("u1")).waitForFinished();
+        awaitTask(awaitCommit(preferences->setString(QStringLiteral("userId"), QStringLiteral("u1"))));
         return create();
     }
 
