@@ -869,39 +869,7 @@ QCoro::Task<void> UserCubit::updateUserProfile(std::optional<PickedFile> avatar,
     const LifetimeToken alive = m_lifetime.token();
     std::exception_ptr failure;
     try {
-        const UserStateSuccess &current = requireSuccessState();
-        if (!current.user)
-            throw UserException(kNotSignedIn);
-        User user = *current.user;
-        const QString trimmed = nickname.value_or(QString()).trimmed();
-        const bool useNickname = !trimmed.isEmpty();
-        if (!useNickname && !avatar)
-            co_return;
-        std::optional<QString> objectKey;
-        if (avatar) {
-            if (avatar->path.isEmpty())
-                throw UserException(QStringLiteral("头像文件路径为空"));
-            const QString extension = avatarExtension(avatar->name);
-            const StsCredentials credentials = co_await m_env.stsTokens->ensureValid();
-            alive.throwIfGone();
-            const std::unique_ptr<ObjectStorageClient> client = m_env.objectStorage(credentials);
-            const QString key = credentials.buildKey(
-                QStringLiteral("avatars/") +
-                QString::number(m_env.clock->now().toMSecsSinceEpoch()) + extension);
-            co_await client->uploadFile(key, avatar->path);
-            alive.throwIfGone();
-            objectKey = key;
-        }
-        co_await m_env.users->updateProfile(objectKey, useNickname ? std::optional<QString>(trimmed)
-                                                                   : std::nullopt);
-        alive.throwIfGone();
-        if (const UserStateSuccess *now = state().success(); now && now->user)
-            user = *now->user;
-        if (useNickname)
-            user.nickname = trimmed;
-        if (objectKey)
-            user.avatar = objectKey;
-        emitUserPreservingFeatures(user);
+        co_await changeProfile(std::move(avatar), std::move(nickname));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -910,6 +878,47 @@ QCoro::Task<void> UserCubit::updateUserProfile(std::optional<PickedFile> avatar,
             emitState(UserState::failure(user_log::describe(failure)));
         std::rethrow_exception(failure);
     }
+}
+
+QCoro::Task<void> UserCubit::changeProfile(std::optional<PickedFile> avatar,
+                                           std::optional<QString> nickname)
+{
+    const LifetimeToken alive = m_lifetime.token();
+    const UserStateSuccess *current = state().success();
+    if (!current || !current->user)
+        throw UserException(kNotSignedIn);
+    User user = *current->user;
+    const QString trimmed = nickname.value_or(QString()).trimmed();
+    const bool useNickname = !trimmed.isEmpty();
+    if (!useNickname && !avatar)
+        co_return;
+    std::optional<QString> objectKey;
+    if (avatar) {
+        if (avatar->path.isEmpty())
+            throw UserException(QStringLiteral("头像文件路径为空"));
+        const QString extension = avatarExtension(avatar->name);
+        const StsCredentials credentials = co_await m_env.stsTokens->ensureValid();
+        alive.throwIfGone();
+        const std::unique_ptr<ObjectStorageClient> client = m_env.objectStorage(credentials);
+        const QString key = credentials.buildKey(
+            QStringLiteral("avatars/") + QString::number(m_env.clock->now().toMSecsSinceEpoch()) +
+            extension);
+        co_await client->uploadFile(key, avatar->path);
+        alive.throwIfGone();
+        objectKey = key;
+    }
+    std::optional<QString> sentNickname;
+    if (useNickname)
+        sentNickname = trimmed;
+    co_await m_env.users->updateProfile(objectKey, sentNickname);
+    alive.throwIfGone();
+    if (const UserStateSuccess *now = state().success(); now && now->user)
+        user = *now->user;
+    if (useNickname)
+        user.nickname = trimmed;
+    if (objectKey)
+        user.avatar = objectKey;
+    emitUserPreservingFeatures(user);
 }
 
 QString contentLanguage(const UserState &state)

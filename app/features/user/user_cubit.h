@@ -168,6 +168,8 @@ private:
                                ErrorCallback onError, SuccessCallback onSuccess);
     QCoro::Task<void> runUserOperation(Operation operation, ErrorCallback onError,
                                        SuccessCallback onSuccess);
+    QCoro::Task<void> changeProfile(std::optional<PickedFile> avatar,
+                                    std::optional<QString> nickname);
     QCoro::Task<bool> persistQuickQuestions(QList<SentenceQuickQuestion> items);
     QList<SentenceQuickQuestion> currentQuickQuestions() const;
 
