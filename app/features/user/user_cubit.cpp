@@ -697,7 +697,7 @@ QCoro::Task<void> UserCubit::sendBindMobileVerifyCode(QString mobile, ErrorCallb
 {
     AuthRepository *auth = m_env.auth;
     return sendCode([auth, mobile] { return auth->sendBindMobileVerifyCode(mobile); },
-                      std::move(onError), std::move(onSuccess));
+                    std::move(onError), std::move(onSuccess));
 }
 
 QCoro::Task<void> UserCubit::sendUnbindMobileVerifyCode(ErrorCallback onError,
@@ -705,7 +705,7 @@ QCoro::Task<void> UserCubit::sendUnbindMobileVerifyCode(ErrorCallback onError,
 {
     AuthRepository *auth = m_env.auth;
     return sendCode([auth] { return auth->sendUnbindMobileVerifyCode(); }, std::move(onError),
-                      std::move(onSuccess));
+                    std::move(onSuccess));
 }
 
 QCoro::Task<void> UserCubit::sendDeleteAccountVerifyCode(ErrorCallback onError,
@@ -713,7 +713,7 @@ QCoro::Task<void> UserCubit::sendDeleteAccountVerifyCode(ErrorCallback onError,
 {
     UserRepository *users = m_env.users;
     return sendCode([users] { return users->sendDeleteAccountVerifyCode(); }, std::move(onError),
-                      std::move(onSuccess));
+                    std::move(onSuccess));
 }
 
 QCoro::Task<void> UserCubit::runUserOperation(Operation operation, ErrorCallback onError,

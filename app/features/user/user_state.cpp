@@ -32,7 +32,8 @@ UserState UserState::fromJson(const json::Value &value)
     if (tag == QStringLiteral("failure"))
         return failure(in.optional<QString>("message"));
     throw json::ArgumentError(
-        QString(QStringLiteral("Invalid union type \"") + tag + QStringLiteral("\"!")).toStdString());
+        QString(QStringLiteral("Invalid union type \"") + tag + QStringLiteral("\"!"))
+            .toStdString());
 }
 
 json::Object UserState::toJson() const

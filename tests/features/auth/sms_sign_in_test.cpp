@@ -74,11 +74,13 @@ TEST_F(SmsSignInTest, ClearsThePreviousAccountsTracesOnlyForAnotherUser)
             storePreference(UserStorage::kUserIdKey, *entry.stored);
         else
             awaitTask(awaitCommit(preferences->remove(QLatin1String(UserStorage::kUserIdKey))));
-        awaitTask(awaitCommit(preferences->setInt(QLatin1String(ReviewPromptStorage::kStudyActionsKey), 3)));
-        awaitTask(awaitCommit(preferences->setBool(QLatin1String(ReviewPromptStorage::kHasImportedKey), true)));
-        awaitTask(awaitCommit(preferences
-            ->setStringList(QLatin1String(VolatileSourceNoticeStorage::kSeenPlatformsKey),
-                            {QStringLiteral("douyin")})));
+        awaitTask(awaitCommit(
+            preferences->setInt(QLatin1String(ReviewPromptStorage::kStudyActionsKey), 3)));
+        awaitTask(awaitCommit(
+            preferences->setBool(QLatin1String(ReviewPromptStorage::kHasImportedKey), true)));
+        awaitTask(awaitCommit(preferences->setStringList(
+            QLatin1String(VolatileSourceNoticeStorage::kSeenPlatformsKey),
+            {QStringLiteral("douyin")})));
         storePreference(kTextImportDraftKey, QStringLiteral("draft"));
         push.deactivations = 0;
 

@@ -4,9 +4,9 @@
 #include "auth_test_support.h"
 
 #include "features/auth/wechat_desktop_auth_service.h"
+#include "shared/exception/sign_in_exceptions.h"
 
 #include <QRegularExpression>
-#include "shared/exception/sign_in_exceptions.h"
 
 namespace velmo::testing {
 namespace {

@@ -80,7 +80,8 @@ TEST_F(AccountOperationsTest, BindingsPublishTheReturnedUserWithTheSettingsInFor
               QByteArray(R"({"mobile":"138","code":"1234"})"));
 
     // A record of another account is not published.
-    server.on("POST", "/auth/rebind/google", {ServerResponse::envelope(sampleUser(QStringLiteral("u2")).toJson())});
+    server.on("POST", "/auth/rebind/google",
+              {ServerResponse::envelope(sampleUser(QStringLiteral("u2")).toJson())});
     awaitTask(user.rebindGoogle(QStringLiteral("g"), outcome.onError(), outcome.onSuccess()));
     EXPECT_EQ(user.state().user()->id, QStringLiteral("u1"));
 

@@ -145,18 +145,18 @@ TEST_F(SettingsSyncTest, SignOutWhileQueuedSendsNothing)
 TEST_F(SettingsSyncTest, AStoredPendingValueThatIsNoObjectFailsSaveAndFetch)
 {
     UserCubit &user = signedIn();
-    awaitTask(awaitCommit(preferences
-        ->setString(UserCubit::pendingSettingsKey(QStringLiteral("u1")), QStringLiteral("[1,2]"))));
+    awaitTask(awaitCommit(preferences->setString(
+        UserCubit::pendingSettingsKey(QStringLiteral("u1")), QStringLiteral("[1,2]"))));
     awaitTask(user.clearUser());
     awaitTask(awaitCommit(preferences->setString(QStringLiteral("userId"), QStringLiteral("u1"))));
     awaitTask(user.refresh());
     EXPECT_NE(user.state().failure(), nullptr);
 
     // A stored success from an earlier run: the save fails with the reading error.
-    awaitTask(awaitCommit(persisted
-        ->write(UserCubit::storageKey(),
-                json::toText(json::Value(
-                    UserState::success(sampleUser(), sampleUser().userSetting).toJson())))));
+    awaitTask(awaitCommit(persisted->write(
+        UserCubit::storageKey(),
+        json::toText(
+            json::Value(UserState::success(sampleUser(), sampleUser().userSetting).toJson())))));
     cubit = std::make_unique<UserCubit>(environment());
     EXPECT_ANY_THROW(awaitTask(cubit->saveSettings(goal(5))));
     EXPECT_EQ(settingSaves().size(), 0);

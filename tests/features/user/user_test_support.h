@@ -151,7 +151,8 @@ public:
     // Signs "u1" in as the sign-in would and loads the user.
     UserCubit &signedIn()
     {
-        awaitTask(awaitCommit(preferences->setString(QStringLiteral("userId"), QStringLiteral("u1"))));
+        awaitTask(
+            awaitCommit(preferences->setString(QStringLiteral("userId"), QStringLiteral("u1"))));
         return create();
     }
 
