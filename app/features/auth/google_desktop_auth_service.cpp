@@ -18,8 +18,6 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 
-#include <qcoro/qcorosignal.h>
-
 #include <utility>
 
 namespace velmo {
@@ -221,10 +219,38 @@ QByteArray formEncode(const QList<std::pair<QString, QString>> &fields)
     return out;
 }
 
-QCoro::Task<bool> finishedReply(QPointer<QNetworkReply> reply)
+// The end of one token request: set when the reply finished or went, or when the exchange gave
+// up on it.
+struct ReplyWait
 {
-    if (reply && !reply->isFinished())
-        co_await qCoro(reply.data(), &QNetworkReply::finished);
+    bool done = false;
+    AsyncEvent event;
+
+    // Ends when the reply finishes or goes.
+    static std::shared_ptr<ReplyWait> watch(QNetworkReply *reply)
+    {
+        auto wait = std::make_shared<ReplyWait>();
+        const auto end = [wait] { ReplyWait::end(wait); };
+        QObject::connect(reply, &QNetworkReply::finished, reply, end);
+        QObject::connect(reply, &QObject::destroyed, end);
+        if (reply->isFinished())
+            end();
+        return wait;
+    }
+
+    static void end(const std::shared_ptr<ReplyWait> &wait)
+    {
+        if (wait->done)
+            return;
+        wait->done = true;
+        wait->event.notifyAll();
+    }
+};
+
+QCoro::Task<bool> finishedReply(std::shared_ptr<ReplyWait> wait)
+{
+    while (!wait->done)
+        co_await wait->event.wait();
     co_return true;
 }
 
@@ -378,8 +404,11 @@ QCoro::Task<QString> GoogleDesktopAuthService::exchangeCode(QString code, QStrin
         {QStringLiteral("redirect_uri"), redirectUri},
     });
     const QPointer<QNetworkReply> reply = client->post(request, body);
+    const std::shared_ptr<ReplyWait> wait = ReplyWait::watch(reply);
     const std::optional<bool> finished =
-        co_await withTimeLimit(m_clock, kExchangeLimit, finishedReply(reply));
+        co_await withTimeLimit(m_clock, kExchangeLimit, finishedReply(wait));
+    // The waiter ends in every case.
+    ReplyWait::end(wait);
     if (!finished) {
         if (reply)
             reply->abort();
