@@ -7,12 +7,17 @@
 #include "app_root.h"
 #include "short_video_wiring.h"
 
+#include "core/config/constant.h"
+
 #include "features/app/locale_cubit.h"
 #include "features/app/theme_mode_cubit.h"
 #include "features/app_config/app_config_cubit.h"
 #include "features/app_shell/sidebar_cubit.h"
 #include "features/audio_player/audio_player_cubit.h"
+#include "features/auth/account_state_cleanup.h"
+#include "features/auth/auth_cubit.h"
 #include "features/onboarding/onboarding_cubit.h"
+#include "features/user/user_cubit.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_localizations_lookup.h"
 #include "shared/repository/auth_repository.h"
@@ -125,8 +130,59 @@ void AppRoot::addHolderProviders()
             persisted, OnBoardingCubit::nativeLanguageFor(AppLocale::optionCode(locale),
                                                           locale.toLanguageTag()));
     });
+    addHolder<AuthCubit>(m_holders, atOnce, [this, &preferences](ProviderLookup scope) {
+        AuthEnvironment environment;
+        environment.auth = &scope.get<AuthRepository>();
+        environment.preferences = &preferences;
+        environment.sessions = m_sessionStorage.get();
+        environment.nativePush = &m_nativePush;
+        environment.stsTokens = &m_stsTokens;
+        environment.launcher = &m_addressLauncher;
+        environment.clock = &m_clock;
+        PostHogService &analytics = posthogService();
+        environment.analytics.identify = [&analytics](QString userId, json::Object properties) {
+            return analytics.identify(std::move(userId), std::move(properties));
+        };
+        environment.analytics.capture = [&analytics](QString event) {
+            return analytics.capture(std::move(event));
+        };
+        environment.analytics.reset = [&analytics] { return analytics.reset(); };
+        environment.google.clientId = Constant::googleSignInDesktopClientId();
+        environment.google.clientSecret = Constant::googleSignInDesktopClientSecret();
+        environment.google.authorizationEndpoint = QUrl(Constant::googleOAuthAuthorizeUrl());
+        environment.google.tokenEndpoint = QUrl(Constant::googleOAuthTokenUrl());
+        environment.googleHttpClients = &createSystemProxyHttpClient;
+        environment.startUserId = UserStorage(preferences).getUserId();
+        auto auth = std::make_unique<AuthCubit>(std::move(environment));
+        auth->addIdentityListener([this](const std::optional<QString> &userId) {
+            m_transcriptDiagnostics.bindUser(userId);
+            m_playerControlDiagnostics.bindUser(userId);
+        });
+        return auth;
+    });
+    addHolder<UserCubit>(m_holders, atOnce, [this, &preferences, &persisted](ProviderLookup scope) {
+        UserEnvironment environment;
+        environment.users = &scope.get<UserRepository>();
+        environment.auth = &scope.get<AuthRepository>();
+        environment.persisted = &persisted;
+        environment.preferences = &preferences;
+        environment.crashReporter = &m_crashReporting;
+        environment.connectivity = m_connectivity.get();
+        environment.processState = &m_processState;
+        environment.stsTokens = &m_stsTokens;
+        environment.objectStorage = unavailableObjectStorageClients();
+        environment.clock = &m_clock;
+        return std::make_unique<UserCubit>(std::move(environment));
+    });
     addHolder<AudioPlayerCubit>(m_holders, atOnce, [this, &persisted](ProviderLookup) {
         return std::make_unique<AudioPlayerCubit>(*m_audioHandler, persisted);
+    });
+    // Until the per-user scope exists: a change of account clears the audio queue, and the user
+    // at sign-out.
+    m_holders.eager<AccountIdentityFollower>([](ProviderLookup scope) {
+        AuthCubit &auth = scope.get<AuthCubit>();
+        return std::make_unique<AccountIdentityFollower>(
+            auth, scope.get<AudioPlayerCubit>(), scope.get<UserCubit>(), auth.identityUserId());
     });
 }
 

@@ -44,13 +44,16 @@
 #include "core/services/connectivity_monitor.h"
 #include "core/services/device_info_service.h"
 #include "core/services/font_catalog_service.h"
+#include "core/services/object_storage.h"
 #include "core/services/player_control_diagnostics.h"
 #include "core/services/transcript_diagnostics.h"
 #include "core/time/clock.h"
 #include "core/time/server_clock.h"
 #include "core/widgets/router/page_registry.h"
+#include "core/widgets/system_address_launcher.h"
 #include "core/widgets/window_manager.h"
 #include "features/app/app_bloc_observer.h"
+#include "features/notifications/native_push.h"
 #include "shared/cubit/cubit.h"
 #include "shared/services/analytics/analytics_service.h"
 #include "shared/services/analytics/posthog_http_client.h"
@@ -244,6 +247,11 @@ private:
     // What the repositories read of the device and of the stored session.
     DeviceInfoService m_deviceInfo;
     std::unique_ptr<SessionStorage> m_sessionStorage;
+    // What the account holders reach outside the server: the push channel (nothing to withdraw on
+    // the desktop), the object storage (not wired yet) and the system's address launcher.
+    NativePush m_nativePush;
+    UnavailableStsTokenManager m_stsTokens;
+    SystemAddressLauncher m_addressLauncher;
     // Outlives the repositories that run it.
     std::unique_ptr<ShortVideoWiring> m_shortVideo;
     ProviderScope m_repositories;

@@ -16,6 +16,7 @@
 #include "features/app_config/app_config_state.h"
 #include "features/app_shell/sidebar_cubit.h"
 #include "features/audio_player/audio_player_state.h"
+#include "features/auth/auth_state.h"
 #include "features/hooks/media_source_fallback_hook.h"
 #include "features/notices/announcement_dialog.h"
 #include "features/notices/changelog_sections.h"
@@ -41,6 +42,7 @@
 #include "features/player/services/sentence_position.h"
 #include "features/player/services/subtitle_mask_settings_store.h"
 #include "features/player/services/transcript_display_override_store.h"
+#include "features/user/user_state.h"
 #include "l10n/app_locale.h"
 #include "shared/models/ai/ai.h"
 #include "shared/models/ai/sentence_understanding.h"
@@ -576,6 +578,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(AudioMediaItem)                                                                              \
     X(AudioPlaybackState)                                                                          \
     X(AudioPlayerState)                                                                            \
+    X(AuthState)                                                                                   \
     X(BaiduNetdiskAccount)                                                                         \
     X(BaiduNetdiskAuthStatus)                                                                      \
     X(BaiduNetdiskFile)                                                                            \
@@ -840,6 +843,11 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(UnionKindTag)                                                                                \
     X(User)                                                                                        \
     X(UserSetting)                                                                                 \
+    X(UserState)                                                                                   \
+    X(UserStateFailure)                                                                            \
+    X(UserStateInitial)                                                                            \
+    X(UserStateLoading)                                                                            \
+    X(UserStateSuccess)                                                                            \
     X(UserWord)                                                                                    \
     X(UserWordTranscripts)                                                                         \
     X(Vocabulary)                                                                                  \

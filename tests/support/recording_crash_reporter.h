@@ -36,6 +36,8 @@ public:
         exceptions.append({error, scope});
     }
 
+    void setUser(std::optional<CrashUser> user) override { users.append(user); }
+
     // The messages of the breadcrumbs of one category, in order.
     QStringList breadcrumbMessages(const QString &category) const
     {
@@ -50,6 +52,8 @@ public:
     QList<CrashBreadcrumb> breadcrumbs;
     QList<Message> messages;
     QList<Exception> exceptions;
+    // Every user set, none for a clearing, in order.
+    QList<std::optional<CrashUser>> users;
 };
 
 } // namespace velmo::testing

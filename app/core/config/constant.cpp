@@ -75,6 +75,14 @@ QString Constant::googleSignInDesktopClientSecret()
 {
     return read("GOOGLE_SIGNIN_DESKTOP_CLIENT_SECRET", QString());
 }
+QString Constant::googleOAuthAuthorizeUrl()
+{
+    return setting(VELMO_GOOGLE_OAUTH_AUTHORIZE_URL);
+}
+QString Constant::googleOAuthTokenUrl()
+{
+    return setting(VELMO_GOOGLE_OAUTH_TOKEN_URL);
+}
 QString Constant::posthogHost()
 {
     return read("POSTHOG_HOST", setting(VELMO_DEFAULT_POSTHOG_HOST));

@@ -27,6 +27,9 @@ public:
     static QString googleSignInServerClientId();
     static QString googleSignInDesktopClientId();
     static QString googleSignInDesktopClientSecret();
+    // Google's OAuth 2.0 authorization and token endpoints (settings of the build).
+    static QString googleOAuthAuthorizeUrl();
+    static QString googleOAuthTokenUrl();
     static QString posthogHost();
     static QString posthogApiKey();
     // The crash-reporting project's address (DSN); empty sends no crash report.

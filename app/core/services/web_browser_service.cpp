@@ -7,13 +7,13 @@
 
 namespace velmo {
 
-namespace {
-
 bool isWebAddress(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    return scheme == QStringLiteral("http") || scheme == QStringLiteral("https");
+    return url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"));
 }
+
+namespace {
 
 void logOpenFailure(const QString &text, const QString &failure)
 {

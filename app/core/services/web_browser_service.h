@@ -19,7 +19,13 @@ public:
     virtual QCoro::Task<bool> canLaunch(QUrl url) = 0;
     // Opens the address in the in-app browser view; throws for an address that mode refuses.
     virtual QCoro::Task<void> launchInAppBrowserView(QUrl url) = 0;
+    // Hands the address to the system (the default browser): whether it was opened. Throws when
+    // the system fails on the way.
+    virtual QCoro::Task<bool> launchExternal(QUrl url) = 0;
 };
+
+// True for an http or https address, the only kind given to a browser.
+bool isWebAddress(const QUrl &url);
 
 // Opens the address, or does nothing; never fails.
 QCoro::Task<void> openWebBrowser(QString text, AddressLauncher &launcher);

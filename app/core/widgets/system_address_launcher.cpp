@@ -21,4 +21,11 @@ QCoro::Task<void> SystemAddressLauncher::launchInAppBrowserView(QUrl url)
     co_return;
 }
 
+QCoro::Task<bool> SystemAddressLauncher::launchExternal(QUrl url)
+{
+    if (!isWebAddress(url))
+        co_return false;
+    co_return QDesktopServices::openUrl(url);
+}
+
 } // namespace velmo

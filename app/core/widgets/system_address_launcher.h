@@ -13,6 +13,8 @@ public:
     QCoro::Task<bool> canLaunch(QUrl url) override;
     // Opens http and https addresses in the default browser; throws for others and on failure.
     QCoro::Task<void> launchInAppBrowserView(QUrl url) override;
+    // Opens http and https addresses in the default browser; anything else is not opened.
+    QCoro::Task<bool> launchExternal(QUrl url) override;
 };
 
 } // namespace velmo

@@ -1,5 +1,7 @@
 #include "features/onboarding/onboarding_cubit.h"
 
+#include "core/json/json_reader.h"
+#include "core/json/json_writer.h"
 #include "core/utils/record_hash.h"
 
 #include "core/utils/language_matcher.h"

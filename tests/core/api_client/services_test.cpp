@@ -64,6 +64,7 @@ public:
         opened.append(url);
         co_return;
     }
+    QCoro::Task<bool> launchExternal(QUrl) override { co_return false; }
 };
 
 TEST(OpenWebBrowserTest, OpensOnlyWebAddressesTheLauncherAccepts)
@@ -98,6 +99,7 @@ TEST(OpenWebBrowserTest, SwallowsTheLaunchersFailures)
             throw std::runtime_error("no browser");
             co_return;
         }
+        QCoro::Task<bool> launchExternal(QUrl) override { co_return false; }
     } launcher;
     LogCapture log("WebBrowserService");
 

@@ -10,8 +10,13 @@
 #include "features/app_config/app_config_cubit.h"
 #include "features/app_shell/sidebar_cubit.h"
 #include "features/audio_player/audio_player_cubit.h"
+#include "features/auth/account_state_cleanup.h"
+#include "features/auth/auth_cubit.h"
 #include "features/onboarding/onboarding_cubit.h"
+#include "features/user/user_cubit.h"
+#include "shared/repository/auth_repository.h"
 #include "shared/repository/config_repository.h"
+#include "shared/repository/helper_repository.h"
 #include "shared/repository/transcript_repository.h"
 #include "shared/repository/user_repository.h"
 #include "shared/storage/import_source_cache.h"
@@ -155,9 +160,10 @@ TEST_F(AppRootTest, StartUpWiresTheRootsObjectsAndTheStaticEntriesLiveExactlyAsL
     EXPECT_TRUE(root->stores().persistedState().read(QStringLiteral("AppConfigCubit")).has_value());
     // The eager holders in their order.
     EXPECT_EQ(root->holders().creationOrder(),
-              (std::vector<std::type_index>{typeid(AppConfigCubit), typeid(LocaleCubit),
-                                            typeid(ThemeModeCubit), typeid(SidebarCubit),
-                                            typeid(OnBoardingCubit), typeid(AudioPlayerCubit)}));
+              (std::vector<std::type_index>{
+                  typeid(AppConfigCubit), typeid(LocaleCubit), typeid(ThemeModeCubit),
+                  typeid(SidebarCubit), typeid(OnBoardingCubit), typeid(AuthCubit),
+                  typeid(UserCubit), typeid(AudioPlayerCubit), typeid(AccountIdentityFollower)}));
     EXPECT_TRUE(root->stores().persistedState().read(QStringLiteral("SidebarCubit")).has_value());
     EXPECT_TRUE(testing::waitUntil(
         [this] { return !server.requestsTo("/app-version/channel-flags").isEmpty(); }));
@@ -194,11 +200,14 @@ TEST_P(AppRootProvidersTest, BuildLazyEntriesOnceOnFirstLookupAndSeedOnBoardingF
               QString::fromLatin1(nativeLanguage));
     ProviderScope &repositories = root->repositories();
     EXPECT_NE(repositories.find<ConfigRepository>(), nullptr);
-    EXPECT_EQ(repositories.find<UserRepository>(), nullptr);
-    UserRepository &first = root->holders().get<UserRepository>();
-    EXPECT_EQ(&root->holders().get<UserRepository>(), &first);
-    EXPECT_EQ(repositories.find<UserRepository>(), &first);
+    // The account holders built theirs.
+    EXPECT_NE(repositories.find<AuthRepository>(), nullptr);
+    EXPECT_NE(repositories.find<UserRepository>(), nullptr);
     EXPECT_EQ(repositories.find<TranscriptRepository>(), nullptr);
+    TranscriptRepository &first = root->holders().get<TranscriptRepository>();
+    EXPECT_EQ(&root->holders().get<TranscriptRepository>(), &first);
+    EXPECT_EQ(repositories.find<TranscriptRepository>(), &first);
+    EXPECT_EQ(repositories.find<HelperRepository>(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredLocales, AppRootProvidersTest,

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 namespace velmo {
 
@@ -33,6 +34,8 @@ public:
     virtual void reportMessage(QString message, CrashLevel level, CrashScope scope) = 0;
     // A captured exception, sent without waiting.
     virtual void reportException(std::exception_ptr error, CrashScope scope) = 0;
+    // The signed-in user that later events name; none clears it.
+    virtual void setUser(std::optional<CrashUser>) {}
 };
 
 } // namespace velmo

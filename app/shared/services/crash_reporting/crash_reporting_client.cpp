@@ -248,6 +248,8 @@ CrashEvent CrashReportingClient::completed(CrashEvent event) const
         event.dist = m_options.dist;
     if (!event.sdk)
         event.sdk = CrashSdk{QLatin1String(kSdkName), m_options.release};
+    if (!event.user && m_user)
+        event.user = m_user;
     if (!m_breadcrumbs.isEmpty()) {
         event.breadcrumbs = m_breadcrumbs + event.breadcrumbs;
         const qsizetype excess = event.breadcrumbs.size() - std::max(0, m_options.maxBreadcrumbs);

@@ -164,6 +164,9 @@ public:
 
     void reportMessage(QString message, CrashLevel level, CrashScope scope) override;
     void reportException(std::exception_ptr error, CrashScope scope) override;
+    // Every later event names this user unless it names one itself.
+    void setUser(std::optional<CrashUser> user) override { m_user = std::move(user); }
+    const std::optional<CrashUser> &user() const { return m_user; }
 
     // Passes the record through beforeSendLog and sends what is left as a log item.
     QCoro::Task<CrashSendOutcome> captureLog(StructuredLogRecord record);
@@ -207,6 +210,7 @@ private:
     QList<QPointer<QNetworkReply>> m_inFlight;
     QList<NativeCrashReport> m_heldReports;
     QList<CrashBreadcrumb> m_breadcrumbs;
+    std::optional<CrashUser> m_user;
     LifetimeGuard m_lifetime{"The crash-reporting client"};
 };
 

@@ -1,0 +1,10 @@
+#include "features/notifications/native_push.h"
+
+namespace velmo {
+
+QCoro::Task<void> NativePush::deactivate()
+{
+    co_return;
+}
+
+} // namespace velmo
