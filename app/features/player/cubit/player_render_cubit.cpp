@@ -45,8 +45,7 @@ std::optional<qint64> sourceIdOf(const ContentEpisode &episode)
 
 } // namespace
 
-QCoro::Task<std::optional<PlayerDownloadRecord>>
-ServerOnlyPlayerOfflineAccess::localRecord(QString)
+QCoro::Task<std::optional<PlayerDownloadRecord>> ServerOnlyPlayerOfflineAccess::localRecord(QString)
 {
     co_return std::nullopt;
 }
@@ -116,7 +115,8 @@ std::optional<QString> PlayerRenderCubit::platformPageLink(const ContentEpisode 
 QString PlayerRenderCubit::bilibiliVideoPageUrl(const QString &bvId,
                                                 std::optional<qint64> pageIndex)
 {
-    QString url = QStringLiteral("https://www.bilibili.com/video/") + bvId;
+    QString url =
+        QStringLiteral("https://") + Constant::bilibiliWebHost() + QStringLiteral("/video/") + bvId;
     if (pageIndex)
         url += QStringLiteral("?p=") + QString::number(*pageIndex);
     return url;
@@ -138,8 +138,8 @@ bool PlayerRenderCubit::emitNonPlayableTranscriptState(const Transcript &transcr
     }
     if (transcript.status == TranscriptStatus::failed && !transcript.media) {
         const QString text = transcript.error.value_or(QString()).trimmed();
-        publish(PlayerRenderErrorState{text.isEmpty() ? kTranscriptProcessFailed : text,
-                                       transcript});
+        publish(
+            PlayerRenderErrorState{text.isEmpty() ? kTranscriptProcessFailed : text, transcript});
         return true;
     }
     return false;
@@ -255,8 +255,7 @@ QCoro::Task<void> PlayerRenderCubit::renderWithoutTranscript(PlayerRenderRequest
             const std::optional<QString> path =
                 given(episode->videoUrl) ? episode->videoUrl : episode->audioUrl;
             const std::optional<QString> mediaUrl =
-                path && !path->startsWith(QLatin1String("http")) ? getMediaUrl(path)
-                                                                 : std::nullopt;
+                path && !path->startsWith(QLatin1String("http")) ? getMediaUrl(path) : std::nullopt;
             if (given(mediaUrl) && episode->source) {
                 publish(PlayerRenderEpisodePlayerState{*episode->source, *episode, *mediaUrl,
                                                        given(episode->videoUrl)});
@@ -283,8 +282,7 @@ QCoro::Task<void> PlayerRenderCubit::renderWithoutTranscript(PlayerRenderRequest
     const QString platform = platformName(episode.linkPlatform);
     if (platform == QLatin1String("baidu-netdisk") && episode.baiduNetdiskFsId) {
         publish(PlayerRenderBaiduNetdiskPlayerState{QString::number(*episode.baiduNetdiskFsId),
-                                                    std::nullopt, sourceIdOf(episode),
-                                                    episode.id});
+                                                    std::nullopt, sourceIdOf(episode), episode.id});
         co_return;
     }
     if (platform == QLatin1String("youtube") && !given(episode.videoUrl) && given(episode.guid)) {

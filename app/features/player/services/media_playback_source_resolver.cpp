@@ -91,17 +91,15 @@ bool MediaPlaybackSourceResolver::requiresSubtitleAudioSource(const Transcript &
         (episode && hasText(episode->videoUrl)))
         return false;
 
-    const bool audioLike = hasText(media.applePodcastUrl) ||
-                           platform == QLatin1String("apple-podcast") ||
-                           isType(transcript.type, "audio") || isType(media.type, "audio") ||
-                           (episode && (hasText(episode->audioUrl) ||
-                                        hasText(episode->originalAudioUrl) ||
-                                        hasText(episode->opusUrl)));
-    const bool remote = media.serverManaged || transcript.isRemoteSource() || episode ||
-                        !trimmed(media.linkMediaUrl).isEmpty() ||
-                        platform == QLatin1String("direct") ||
-                        platform == QLatin1String("spotify") ||
-                        platform == QLatin1String("apple-podcast");
+    const bool audioLike =
+        hasText(media.applePodcastUrl) || platform == QLatin1String("apple-podcast") ||
+        isType(transcript.type, "audio") || isType(media.type, "audio") ||
+        (episode && (hasText(episode->audioUrl) || hasText(episode->originalAudioUrl) ||
+                     hasText(episode->opusUrl)));
+    const bool remote =
+        media.serverManaged || transcript.isRemoteSource() || episode ||
+        !trimmed(media.linkMediaUrl).isEmpty() || platform == QLatin1String("direct") ||
+        platform == QLatin1String("spotify") || platform == QLatin1String("apple-podcast");
     return audioLike && remote;
 }
 
@@ -131,7 +129,8 @@ QStringList MediaPlaybackSourceResolver::remoteAudioUrlsForTranscript(const Tran
         return urls;
     }
     QList<std::optional<QString>> candidates{media.audio};
-    if (!media.serverManaged && !VolatilePlaybackUrlResolver::supportsPlatform(platformOf(transcript)))
+    if (!media.serverManaged &&
+        !VolatilePlaybackUrlResolver::supportsPlatform(platformOf(transcript)))
         candidates.append(media.linkMediaUrl);
     candidates.append(media.opus);
     for (const std::optional<QString> &candidate : std::as_const(candidates)) {
@@ -219,10 +218,8 @@ MediaPlaybackSourceResolver::volatileVideoSourceForTranscript(Transcript transcr
                                   result->headers};
 }
 
-std::optional<MediaPlaybackSource>
-MediaPlaybackSourceResolver::resolveRemoteFallback(const QString &failedUrl,
-                                                   const QSet<QString> &failedUrls,
-                                                   const Transcript &transcript)
+std::optional<MediaPlaybackSource> MediaPlaybackSourceResolver::resolveRemoteFallback(
+    const QString &failedUrl, const QSet<QString> &failedUrls, const Transcript &transcript)
 {
     if (const std::optional<QString> video = cloudVideoUrlForTranscript(transcript);
         video && !video->isEmpty() && *video != failedUrl && !failedUrls.contains(*video))
@@ -304,18 +301,17 @@ MediaSourceFallback::next(std::optional<StringMap> headers, QString url, QString
         const std::optional<MediaPlaybackSource> refreshed =
             co_await MediaPlaybackSourceResolver::volatileVideoSourceForTranscript(
                 *transcript, m_volatileResolver, options);
-        if (refreshed &&
-            !m_triedIdentities.contains(mediaPlaybackSourceIdentity(refreshed->url,
-                                                                    refreshed->headers)))
+        if (refreshed && !m_triedIdentities.contains(
+                             mediaPlaybackSourceIdentity(refreshed->url, refreshed->headers)))
             co_return refreshed;
     }
     co_return MediaPlaybackSourceResolver::resolveRemoteFallback(url, m_failedUrls, *transcript);
 }
 
-bool MediaSourceFallback::shouldSuppressToast(const std::optional<QString> &url,
-                                              const QString &error,
-                                              const std::optional<Transcript> &transcript,
-                                              const std::optional<Transcript> &fallbackTranscript) const
+bool MediaSourceFallback::shouldSuppressToast(
+    const std::optional<QString> &url, const QString &error,
+    const std::optional<Transcript> &transcript,
+    const std::optional<Transcript> &fallbackTranscript) const
 {
     if (!MediaPlayerErrorHandler::shouldSwitchPlaybackSource(error))
         return false;

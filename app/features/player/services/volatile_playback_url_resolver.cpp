@@ -58,8 +58,8 @@ void TemplateShortVideoMediaHeaders::configureTikTokHeaderTemplates(StringMap me
         m_tikTokMedia = overlay(m_tikTokMedia, mediaHeaders);
 }
 
-StringMap TemplateShortVideoMediaHeaders::tikTokMediaRequestHeadersForMediaUrl(
-    const QString &url) const
+StringMap
+TemplateShortVideoMediaHeaders::tikTokMediaRequestHeadersForMediaUrl(const QString &url) const
 {
     const auto cached = m_tikTokByUrl.constFind(url);
     return cached != m_tikTokByUrl.cend() ? *cached : m_tikTokMedia;
@@ -162,8 +162,8 @@ public:
             state->settled = true;
             state->timedOut = timedOut;
             if (std::coroutine_handle<> waiter = std::exchange(state->waiter, {}))
-                QMetaObject::invokeMethod(reply, [waiter] { waiter.resume(); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    reply, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
         };
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, settle] {
             if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
@@ -199,10 +199,12 @@ bool isPlayableContentType(const QString &contentType, bool allowServerMedia)
     if (lower.startsWith(QLatin1String("audio")))
         return true;
     const QString mediaType = lower.section(QLatin1Char(';'), 0, 0).trimmed();
-    static const QStringList kServerMediaTypes = {
-        QStringLiteral("application/octet-stream"), QStringLiteral("binary/octet-stream"),
-        QStringLiteral("application/force-download"), QStringLiteral("application/mp4"),
-        QStringLiteral("application/ogg"), QStringLiteral("application/x-m4a")};
+    static const QStringList kServerMediaTypes = {QStringLiteral("application/octet-stream"),
+                                                  QStringLiteral("binary/octet-stream"),
+                                                  QStringLiteral("application/force-download"),
+                                                  QStringLiteral("application/mp4"),
+                                                  QStringLiteral("application/ogg"),
+                                                  QStringLiteral("application/x-m4a")};
     return kServerMediaTypes.contains(mediaType);
 }
 
@@ -262,8 +264,8 @@ reScrapeWithLinkImport(TranscriptRepository *transcripts, QString url, LinkImpor
             result.headers = response->mediaHeaders;
         } else {
             result.url = candidates.first().url;
-            result.headers = candidates.first().headers ? candidates.first().headers
-                                                        : response->mediaHeaders;
+            result.headers =
+                candidates.first().headers ? candidates.first().headers : response->mediaHeaders;
             result.alternates = candidates.mid(1);
         }
     } else {
@@ -297,8 +299,9 @@ QCoro::Task<std::optional<StringMap>> headersFromBackendConfig(ConfigRepository 
     }
     if (platform == QLatin1String("tiktok")) {
         if (linkConfig && linkConfig->tiktokHeaders)
-            templates->configureTikTokHeaderTemplates(linkConfig->tiktokHeaders->mediaRequestHeaders,
-                                                      linkConfig->tiktokHeaders->pageRequestHeaders);
+            templates->configureTikTokHeaderTemplates(
+                linkConfig->tiktokHeaders->mediaRequestHeaders,
+                linkConfig->tiktokHeaders->pageRequestHeaders);
         co_return templates->tikTokMediaRequestHeadersForMediaUrl(url);
     }
     if (platform == QLatin1String("xiaohongshu") || platform == QLatin1String("xhs")) {
@@ -311,8 +314,9 @@ QCoro::Task<std::optional<StringMap>> headersFromBackendConfig(ConfigRepository 
     }
     if (platform == QLatin1String("douyin")) {
         if (linkConfig && linkConfig->douyinHeaders)
-            templates->configureDouyinHeaderTemplates(linkConfig->douyinHeaders->mediaRequestHeaders,
-                                                      linkConfig->douyinHeaders->pageRequestHeaders);
+            templates->configureDouyinHeaderTemplates(
+                linkConfig->douyinHeaders->mediaRequestHeaders,
+                linkConfig->douyinHeaders->pageRequestHeaders);
         co_return templates->douyinMediaRequestHeaders();
     }
     co_return std::nullopt;
@@ -360,8 +364,7 @@ VolatilePlaybackUrlResolver::VolatilePlaybackUrlResolver(Clock &clock,
     : VolatilePlaybackUrlResolver(clock, defaultCollaborators(transcripts, config, mediaHeaders))
 {}
 
-VolatilePlaybackUrlResolver::VolatilePlaybackUrlResolver(Clock &clock,
-                                                         Collaborators collaborators)
+VolatilePlaybackUrlResolver::VolatilePlaybackUrlResolver(Clock &clock, Collaborators collaborators)
     : m_clock(clock)
     , m_collaborators(std::move(collaborators))
     , m_network(std::make_unique<QNetworkAccessManager>())
@@ -500,10 +503,10 @@ VolatilePlaybackUrlResolver::reScrapeAndProbe(const VolatileResolveRequest &requ
             co_return played;
     }
 
-    const bool serverFallback = request.allowServerFallbackWhenUnplayable &&
-                                (platform == QLatin1String("douyin") ||
-                                 platform == QLatin1String("xiaohongshu") ||
-                                 platform == QLatin1String("xhs"));
+    const bool serverFallback =
+        request.allowServerFallbackWhenUnplayable &&
+        (platform == QLatin1String("douyin") || platform == QLatin1String("xiaohongshu") ||
+         platform == QLatin1String("xhs"));
     if (!serverFallback || !m_collaborators.serverReScraper)
         co_return std::nullopt;
     const ReScraper server = m_collaborators.serverReScraper;
@@ -547,11 +550,13 @@ VolatilePlaybackUrlResolver::followToPlayable(QString url, std::optional<StringM
         QNetworkReply *reply = m_network->get(request);
         const bool timedOut = co_await ReplyHeadersWait(reply, m_clock, kTimeout);
         if (!alive) {
-            reply->abort();
+            if (reply->isRunning())
+                reply->abort();
             reply->deleteLater();
             co_return std::nullopt;
         }
-        reply->disconnect();
+        // Only the waits' own connections: the reply's inner ones carry the abort.
+        QObject::disconnect(reply, nullptr, reply, nullptr);
         const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = statusValue.isValid() ? statusValue.toInt() : 0;
         const QString contentType = QString::fromLatin1(reply->rawHeader("Content-Type"));
@@ -560,14 +565,15 @@ VolatilePlaybackUrlResolver::followToPlayable(QString url, std::optional<StringM
         const QString networkErrorText = reply->errorString();
         // The status and headers are all the check needs: the transfer ends here.
         reply->setProperty("velmoCancelReason", QLatin1String(kProbeCancelReason));
-        reply->abort();
+        if (reply->isRunning() && networkError == QNetworkReply::NoError)
+            reply->abort();
         reply->deleteLater();
 
         if (timedOut) {
             failure = ProbeFailure{QStringLiteral("TimeoutError"),
                                    QStringLiteral("receive timeout after ") +
-                                       QString::number(kTimeout.count()) +
-                                       QStringLiteral(" ms: ") + current.toString()};
+                                       QString::number(kTimeout.count()) + QStringLiteral(" ms: ") +
+                                       current.toString()};
             break;
         }
         if (status == 0) {
@@ -585,10 +591,10 @@ VolatilePlaybackUrlResolver::followToPlayable(QString url, std::optional<StringM
         }
         if (status >= 300 && status < 400 && !location.isEmpty()) {
             if (redirects >= kMaxRedirects) {
-                failure = ProbeFailure{QStringLiteral("RedirectLimitError"),
-                                       QStringLiteral("more than ") +
-                                           QString::number(kMaxRedirects) +
-                                           QStringLiteral(" redirects from ") + requestUrl};
+                failure =
+                    ProbeFailure{QStringLiteral("RedirectLimitError"),
+                                 QStringLiteral("more than ") + QString::number(kMaxRedirects) +
+                                     QStringLiteral(" redirects from ") + requestUrl};
                 break;
             }
             const QUrl next = current.resolved(QUrl::fromEncoded(location));
