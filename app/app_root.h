@@ -57,7 +57,6 @@
 #include "shared/services/analytics/posthog_service.h"
 #include "shared/services/crash_reporting/crash_reporting_client.h"
 #include "shared/services/crash_reporting/crash_reporting_event_sink.h"
-#include "web_authentication/webengine_authentication.h"
 #include "shared/services/crash_reporting/native_crash_handler.h"
 #include "shared/services/file_cache.h"
 #include "shared/services/youtube_proxy_http_client_factory.h"
@@ -69,6 +68,7 @@
 #include "shared/sync/learning_sync.h"
 #include "shared/sync/session_api_source.h"
 #include "toolkit_error_forwarding.h"
+#include "web_authentication/webengine_authentication.h"
 
 #include <QCoreApplication>
 

@@ -27,11 +27,11 @@ const bool kSharedContexts = [] {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#  if __has_feature(address_sanitizer)
 constexpr bool kSanitized = true;
-#else
+#  else
 constexpr bool kSanitized = false;
-#endif
+#  endif
 #else
 constexpr bool kSanitized = false;
 #endif
@@ -64,9 +64,9 @@ protected:
 TEST_F(WebEngineAuthenticationTest, ARedirectToTheSchemeCompletesWithTheCallbackAddress)
 {
     testing::LoopbackHttpServer server;
-    server.on("GET", "/authorize",
-              {ServerResponse::empty(302).withHeader("Location",
-                                                     "velmorakinto://callback?code=abc")});
+    server.on(
+        "GET", "/authorize",
+        {ServerResponse::empty(302).withHeader("Location", "velmorakinto://callback?code=abc")});
     WebEngineAuthentication windows;
     const QUrl callback = testing::awaitTask(
         windows.authenticate(server.baseUrl().resolved(QUrl(QStringLiteral("/authorize"))),

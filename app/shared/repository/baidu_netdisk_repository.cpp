@@ -88,8 +88,9 @@ BaiduNetdiskAuthStatus parseAuthStatus(const json::Value &data)
 
 QCoro::Task<BaiduNetdiskAuthStatus> authStatusAction(Context context)
 {
-    const ApiResult<BaiduNetdiskAuthStatus> result = co_await context.api->get<BaiduNetdiskAuthStatus>(
-        context.path(u"/auth-status"), &parseAuthStatus);
+    const ApiResult<BaiduNetdiskAuthStatus> result =
+        co_await context.api->get<BaiduNetdiskAuthStatus>(context.path(u"/auth-status"),
+                                                          &parseAuthStatus);
     co_return requireData(BaiduNetdiskStage::authStatus, result);
 }
 
@@ -203,8 +204,7 @@ QCoro::Task<BaiduNetdiskPlaybackStream> playbackStream(Context context, qint64 f
         options.data = repository_parse::jsonBody(json::Object{{"fsId", fsId}});
         ApiResult<BaiduNetdiskPlaybackStream> result =
             co_await context.api->post<BaiduNetdiskPlaybackStream>(
-                context.path(u"/playback-stream"),
-                &BaiduNetdiskPlaybackStream::fromJson,
+                context.path(u"/playback-stream"), &BaiduNetdiskPlaybackStream::fromJson,
                 std::move(options));
         if (result.isSuccess())
             co_return result.data();
@@ -420,16 +420,16 @@ BaiduNetdiskTranscriptionStreamResponse::fromJson(const json::Value &value)
 {
     const json::ObjectReader in(value, "BaiduNetdiskTranscriptionStreamResponse");
     BaiduNetdiskTranscriptionStreamResponse response;
-    const json::Value *type = value.is_object() ? value.get_object().if_contains("streamType")
-                                                : nullptr;
+    const json::Value *type =
+        value.is_object() ? value.get_object().if_contains("streamType") : nullptr;
     if (type && type->is_string() && type->get_string() == "audio_hls") {
         response.streamType = BaiduNetdiskTranscriptionStreamType::audioHls;
     } else if (type && type->is_string() && type->get_string() == "video_hls") {
         response.streamType = BaiduNetdiskTranscriptionStreamType::videoHls;
     } else {
         const QString shown = !type || type->is_null() ? QStringLiteral("null")
-                              : type->is_string()     ? json::toQString(type->get_string())
-                                                      : QString::fromUtf8(json::toText(*type));
+                              : type->is_string()      ? json::toQString(type->get_string())
+                                                       : QString::fromUtf8(json::toText(*type));
         throw PlainException(QStringLiteral("未知百度转录流类型: ") + shown);
     }
     response.m3u8 = in.optional<QString>("m3u8").value_or(QString());
@@ -483,8 +483,9 @@ QCoro::Task<std::optional<BaiduNetdiskAuthStatus>> BaiduNetdiskRepository::fetch
 
 QCoro::Task<std::optional<qint64>> BaiduNetdiskRepository::fetchVipType() const
 {
-    const std::optional<BaiduNetdiskAuthStatus> status = co_await baidu_netdisk_detail::fetchAuthStatus(
-        contextOf(*this, m_failureEvents, m_openAuthorization));
+    const std::optional<BaiduNetdiskAuthStatus> status =
+        co_await baidu_netdisk_detail::fetchAuthStatus(
+            contextOf(*this, m_failureEvents, m_openAuthorization));
     co_return status ? status->vipType : std::nullopt;
 }
 
@@ -503,9 +504,9 @@ QCoro::Task<bool> BaiduNetdiskRepository::authorize() const
 QCoro::Task<QList<BaiduNetdiskFile>> BaiduNetdiskRepository::getFiles(std::optional<QString> dir,
                                                                       qint64 start) const
 {
-    return runStep(m_failureEvents, BaiduNetdiskStage::files,
-                   filesAction(contextOf(*this, m_failureEvents, m_openAuthorization),
-                               std::move(dir), start));
+    return runStep(
+        m_failureEvents, BaiduNetdiskStage::files,
+        filesAction(contextOf(*this, m_failureEvents, m_openAuthorization), std::move(dir), start));
 }
 
 QCoro::Task<BaiduNetdiskPlaybackStream> BaiduNetdiskRepository::getPlaybackStream(qint64 fsId) const

@@ -41,8 +41,7 @@ std::optional<BookOverview> readStoredOverview(const json::Object &stored)
     }
 }
 
-QCoro::Task<void> removeCopy(WebArticleOverviewStorage *copies, QString userId,
-                             qint64 transcriptId)
+QCoro::Task<void> removeCopy(WebArticleOverviewStorage *copies, QString userId, qint64 transcriptId)
 {
     try {
         co_await copies->remove(std::move(userId), transcriptId);
@@ -225,8 +224,7 @@ QCoro::Task<void> BookRepository::updateLanguage(qint64 transcriptId, QString la
 {
     WebArticleOverviewStorage *copies = m_offlineCopies;
     PatchOptions options;
-    options.data =
-        repository_parse::jsonBody(json::Object{{"language", json::toValue(language)}});
+    options.data = repository_parse::jsonBody(json::Object{{"language", json::toValue(language)}});
     const ApiResult<json::Object> result = co_await client().patch<json::Object>(
         path(u"/") + QString::number(transcriptId) + QStringLiteral("/language"),
         parse::rawObject(), std::move(options));
@@ -381,8 +379,8 @@ QCoro::Task<qint64> LocalBookRepository::relinkPdf(qint64 transcriptId, Pdf pdf)
     PatchOptions options;
     options.data = repository_parse::jsonBody(relinkPdfBody(pdf));
     const ApiResult<qint64> result = co_await client().patch<qint64>(
-        QStringLiteral("/transcript/local-pdf/") + QString::number(transcriptId),
-        &transcriptIdOf, std::move(options));
+        QStringLiteral("/transcript/local-pdf/") + QString::number(transcriptId), &transcriptIdOf,
+        std::move(options));
     co_return dataOrThrowMessage(result, QStringLiteral("Failed to relink local PDF"));
 }
 

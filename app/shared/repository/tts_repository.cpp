@@ -149,10 +149,9 @@ json::Object TtsRepository::cacheRequest(const QString &apiUrl, const Session &s
 
 QCoro::Task<QString> TtsRepository::loadPlayable(const TtsRepository *self, PlaybackRequest request)
 {
-    const QString address =
-        co_await self->getTtsAudio(request.text, request.accent, request.pronunciation,
-                                   request.standardPronunciation, request.transcriptId,
-                                   request.language);
+    const QString address = co_await self->getTtsAudio(
+        request.text, request.accent, request.pronunciation, request.standardPronunciation,
+        request.transcriptId, request.language);
     if (address.isEmpty())
         co_return address;
     co_return getAudioUrl(address);
@@ -161,15 +160,14 @@ QCoro::Task<QString> TtsRepository::loadPlayable(const TtsRepository *self, Play
 QCoro::Task<QString> TtsRepository::getPlaybackAudio(PlaybackRequest request)
 {
     const TtsAudioCache::Load load = [self = this, request] { return loadPlayable(self, request); };
-    const bool cacheable = !request.bypassCache &&
-                           (request.standardPronunciation || request.accent.has_value()) &&
-                           request.voices.has_value() &&
-                           request.text.size() <= kMaxCachedTextLength;
+    const bool cacheable =
+        !request.bypassCache && (request.standardPronunciation || request.accent.has_value()) &&
+        request.voices.has_value() && request.text.size() <= kMaxCachedTextLength;
     if (cacheable && m_sessions->hasValidSession()) {
         if (const std::optional<Session> session = m_sessions->getSession()) {
             const std::shared_ptr<TtsAudioCache> cache = audioCache();
             co_return co_await cache->resolve(cacheRequest(Constant::apiUrl(), *session, request),
-                                             load);
+                                              load);
         }
     }
     co_return co_await load();
@@ -222,8 +220,8 @@ TtsRepository::openExampleAudio(QString text, CancelToken cancelToken, QString r
     } catch (const std::exception &) {
         throw DataFormatException(invalid);
     }
-    const json::Value *data = decoded.is_object() ? decoded.get_object().if_contains("data")
-                                                  : nullptr;
+    const json::Value *data =
+        decoded.is_object() ? decoded.get_object().if_contains("data") : nullptr;
     if (!data || !data->is_object())
         throw DataFormatException(invalid);
     const json::Object &fields = data->get_object();
@@ -234,9 +232,8 @@ TtsRepository::openExampleAudio(QString text, CancelToken cancelToken, QString r
         const json::Value *url = fields.if_contains("url");
         if (!url || !url->is_string())
             throw DataFormatException(invalid);
-        co_return progressive->cached(exampleAddress(json::toQString(url->get_string()),
-                                                     Constant::cdnUrl()),
-                                      cancelToken);
+        co_return progressive->cached(
+            exampleAddress(json::toQString(url->get_string()), Constant::cdnUrl()), cancelToken);
     }
     throw DataFormatException(invalid);
 }

@@ -46,7 +46,8 @@ json::Object buildTtsRequestBody(const QString &text,
 
 // The language of an error code "TTS_LANGUAGE_UNSUPPORTED:<language>" (possibly empty); nothing
 // for the bare code, any other code or none.
-std::optional<QString> unsupportedTtsLanguageCodeFromFailureCode(const std::optional<QString> &code);
+std::optional<QString>
+unsupportedTtsLanguageCodeFromFailureCode(const std::optional<QString> &code);
 
 class TtsRepository : public Repository
 {

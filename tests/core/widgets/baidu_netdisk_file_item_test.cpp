@@ -110,12 +110,12 @@ TEST(BaiduNetdiskFileItem, PicturesAndMarksFollowTheEntryAndItsStatus)
          Item::Mark::none},
         {"idle", row(QStringLiteral("a.mp3"), 0, TranscriptStatus::idle), Item::Picture::audio,
          Item::Mark::none},
-        {"failed", row(QStringLiteral("a.mp3"), 0, TranscriptStatus::failed),
-         Item::Picture::audio, Item::Mark::none},
+        {"failed", row(QStringLiteral("a.mp3"), 0, TranscriptStatus::failed), Item::Picture::audio,
+         Item::Mark::none},
         {"succeeded", row(QStringLiteral("a.mp4"), 0, TranscriptStatus::succeeded),
          Item::Picture::file, Item::Mark::check},
-        {"running", row(QStringLiteral("a.mp4"), 0, TranscriptStatus::running),
-         Item::Picture::file, Item::Mark::spinner},
+        {"running", row(QStringLiteral("a.mp4"), 0, TranscriptStatus::running), Item::Picture::file,
+         Item::Mark::spinner},
         {"thumbnail", row(QStringLiteral("a.mp4"), 0, std::nullopt, QStringLiteral("https://t/a")),
          Item::Picture::thumbnail, Item::Mark::none},
     };
@@ -150,7 +150,8 @@ TEST(BaiduNetdiskFileItem, PaintsTheCardPictureAndMarkInTheKitsColours)
         EXPECT_GT(pixelsLike(running, markArea, theme.amberAccent()), 5);
         const QImage failed =
             paintRow(item, row(QStringLiteral("a.mp3"), 0, TranscriptStatus::failed), context);
-        EXPECT_EQ(pixelsLike(failed, markArea, theme.cardColor()), markArea.width() * markArea.height());
+        EXPECT_EQ(pixelsLike(failed, markArea, theme.cardColor()),
+                  markArea.width() * markArea.height());
     }
 }
 
@@ -175,10 +176,11 @@ TEST(BaiduNetdiskFileItem, ThumbnailsComeThroughTheDefaultSourceOrFallBack)
     EXPECT_TRUE(proxied.asked.isEmpty());
     const QImage shown = paintRow(item, entry, context);
     const int top = Metrics::kCardSpacing / 2 + Metrics::kPadding;
-    EXPECT_GT(pixelsLike(shown, QRect(Metrics::kPadding, top, Metrics::kThumbnailSize,
-                                      Metrics::kThumbnailSize),
-                         Qt::blue),
-              4000);
+    EXPECT_GT(
+        pixelsLike(shown,
+                   QRect(Metrics::kPadding, top, Metrics::kThumbnailSize, Metrics::kThumbnailSize),
+                   Qt::blue),
+        4000);
 
     ThumbnailSource missing{QString()};
     Item failing({&missing}, {});
@@ -186,10 +188,11 @@ TEST(BaiduNetdiskFileItem, ThumbnailsComeThroughTheDefaultSourceOrFallBack)
     ASSERT_TRUE(testing::waitUntil([&] { return failing.thumbnailState(address).has_value(); }));
     EXPECT_EQ(failing.thumbnailState(address), false);
     const QImage fallback = paintRow(failing, entry, context);
-    EXPECT_GT(pixelsLike(fallback, QRect(Metrics::kPadding, top, Metrics::kThumbnailSize,
-                                         Metrics::kThumbnailSize),
-                         Theme::of(&context).amberAccent()),
-              50);
+    EXPECT_GT(
+        pixelsLike(fallback,
+                   QRect(Metrics::kPadding, top, Metrics::kThumbnailSize, Metrics::kThumbnailSize),
+                   Theme::of(&context).amberAccent()),
+        50);
 }
 
 TEST(BaiduNetdiskFileItem, AClickAnywhereOnTheRowTapsItOnce)

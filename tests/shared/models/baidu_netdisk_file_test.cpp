@@ -62,18 +62,24 @@ TEST(BaiduNetdiskFileTest, ExtensionAndAudio)
 
 TEST(BaiduNetdiskFileTest, ReadsTheDrivesKeysAndWritesThemBack)
 {
-    const json::Value input = json::Object{
-        {"fs_id", 77.9},          {"path", "/m/a.mp3"}, {"server_filename", "a.mp3"},
-        {"size", 1.9e3},          {"isdir", 0},         {"server_mtime", 1700000000},
-        {"server_ctime", nullptr}, {"thumbnail_url", "https://t/1.jpg"}};
+    const json::Value input = json::Object{{"fs_id", 77.9},
+                                           {"path", "/m/a.mp3"},
+                                           {"server_filename", "a.mp3"},
+                                           {"size", 1.9e3},
+                                           {"isdir", 0},
+                                           {"server_mtime", 1700000000},
+                                           {"server_ctime", nullptr},
+                                           {"thumbnail_url", "https://t/1.jpg"}};
     const BaiduNetdiskFile read = BaiduNetdiskFile::fromJson(input);
     EXPECT_EQ(read.fsId, 77);
     EXPECT_EQ(read.size, 1900);
     EXPECT_EQ(read.category, std::nullopt);
     EXPECT_EQ(read.serverMtime, 1700000000);
     EXPECT_EQ(read.serverCtime, std::nullopt);
-    EXPECT_EQ(QString::fromUtf8(json::toText(json::Value(read.toJson()))),
-              QStringLiteral(R"({"fs_id":77,"path":"/m/a.mp3","server_filename":"a.mp3","size":1900,"isdir":0,"category":null,"server_mtime":1700000000,"server_ctime":null,"thumbnail_url":"https://t/1.jpg"})"));
+    EXPECT_EQ(
+        QString::fromUtf8(json::toText(json::Value(read.toJson()))),
+        QStringLiteral(
+            R"({"fs_id":77,"path":"/m/a.mp3","server_filename":"a.mp3","size":1900,"isdir":0,"category":null,"server_mtime":1700000000,"server_ctime":null,"thumbnail_url":"https://t/1.jpg"})"));
     EXPECT_EQ(BaiduNetdiskFile::fromJson(json::Value(read.toJson())), read);
     EXPECT_EQ(read.toString(),
               QStringLiteral("BaiduNetdiskFile(fsId: 77, path: /m/a.mp3, serverFilename: a.mp3, "

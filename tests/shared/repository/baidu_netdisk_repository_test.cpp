@@ -30,9 +30,8 @@ class BaiduNetdiskRepositoryTest : public testing::RepositoryFixture
 protected:
     BaiduNetdiskRepository repository()
     {
-        return BaiduNetdiskRepository(*client, events, [this](QString page) {
-            return openWindow(this, std::move(page));
-        });
+        return BaiduNetdiskRepository(
+            *client, events, [this](QString page) { return openWindow(this, std::move(page)); });
     }
 
     static QCoro::Task<QString> openWindow(BaiduNetdiskRepositoryTest *self, QString page)
@@ -84,8 +83,7 @@ TEST(BaiduNetdiskFailureTest, ErrorsMapToKindsFirstMatchFirst)
         {"closed window",
          std::make_exception_ptr(PlatformCallException(QStringLiteral("CANCELED"))), Stage::files,
          Kind::cancelled},
-        {"no code",
-         std::make_exception_ptr(PlatformCallException(QStringLiteral("MISSING_CODE"))),
+        {"no code", std::make_exception_ptr(PlatformCallException(QStringLiteral("MISSING_CODE"))),
          Stage::files, Kind::missingCode},
         {"rejected",
          std::make_exception_ptr(PlatformCallException(QStringLiteral("OAUTH_REJECTED"))),
@@ -119,8 +117,8 @@ TEST(BaiduNetdiskFailureTest, ReportsCarryTheLevelAndTheTagsThatArePresent)
 {
     RecordingCrashEvents events;
     reportBaiduNetdiskFailure(events, BaiduNetdiskFailure(Stage::oauth, Kind::cancelled));
-    reportBaiduNetdiskFailure(events, BaiduNetdiskFailure(Stage::files, Kind::api,
-                                                          ApiFailureReason::serverError, 502));
+    reportBaiduNetdiskFailure(
+        events, BaiduNetdiskFailure(Stage::files, Kind::api, ApiFailureReason::serverError, 502));
     ASSERT_EQ(events.reports.size(), 2);
     EXPECT_EQ(events.reports[0].message, QStringLiteral("baidu_netdisk_initialization_failed"));
     EXPECT_EQ(events.reports[0].level, QStringLiteral("info"));
@@ -141,7 +139,8 @@ TEST_F(BaiduNetdiskRepositoryTest, LinkingEndsAsThePageAndTheTokenExchangeSay)
     answerLinkingSteps(json::Object{{"success", true}});
     EXPECT_TRUE(testing::awaitTask(repository().authorize()));
     EXPECT_EQ(openedPages, QStringList{QStringLiteral("https://auth.example/x")});
-    EXPECT_EQ(server.requestsTo("/baidu-netdisk/token").last().body, QByteArray(R"({"code":"abc"})"));
+    EXPECT_EQ(server.requestsTo("/baidu-netdisk/token").last().body,
+              QByteArray(R"({"code":"abc"})"));
     EXPECT_TRUE(events.reports.isEmpty());
 
     struct Case
@@ -229,15 +228,21 @@ TEST_F(BaiduNetdiskRepositoryTest, AStatusWithoutAuthorizedIsAnApiFailureOfUnkno
 
 TEST_F(BaiduNetdiskRepositoryTest, ListingSendsOnlyWhatIsGiven)
 {
-    const json::Object entry{{"fs_id", 1},       {"path", "/m/a.mp3"}, {"server_filename", "a.mp3"},
-                             {"size", 1900.0},   {"isdir", 0}};
+    const json::Object entry{{"fs_id", 1},
+                             {"path", "/m/a.mp3"},
+                             {"server_filename", "a.mp3"},
+                             {"size", 1900.0},
+                             {"isdir", 0}};
     testing::expectRequests(
         server,
-        {{"defaults", [&] { EXPECT_EQ(testing::awaitTask(repository().getFiles()).size(), 1); },
+        {{"defaults",
+          [&] { EXPECT_EQ(testing::awaitTask(repository().getFiles()).size(), 1); },
           {"GET", "/baidu-netdisk/files?onlyAudio=false", ""}},
-         {"start 0", [&] { testing::awaitTask(repository().getFiles(QStringLiteral("/m 1"), 0)); },
+         {"start 0",
+          [&] { testing::awaitTask(repository().getFiles(QStringLiteral("/m 1"), 0)); },
           {"GET", "/baidu-netdisk/files?onlyAudio=false&dir=%2Fm%201", ""}},
-         {"start 20", [&] { testing::awaitTask(repository().getFiles(std::nullopt, 20)); },
+         {"start 20",
+          [&] { testing::awaitTask(repository().getFiles(std::nullopt, 20)); },
           {"GET", "/baidu-netdisk/files?onlyAudio=false&start=20", ""}}},
         [&](const RecordedRequest &) { return ServerResponse::envelope(json::Array{entry}); });
 
@@ -297,11 +302,11 @@ TEST_F(BaiduNetdiskRepositoryTest, TranscriptionRetriesWhileTranscodingThenGives
 
 TEST_F(BaiduNetdiskRepositoryTest, TranscriptionFailsAtOnceOnOtherErrors)
 {
-    server.on("POST", "/baidu-netdisk/transcription-stream",
-              {ServerResponse::envelope(json::Object{{"m3u8", "#EXTM3U"}, {"streamType", "mp4"}}),
-               ServerResponse::envelope(json::Object{{"streamType", "audio_hls"}}),
-               ServerResponse::envelope(
-                   json::Object{{"m3u8", "#EXTM3U"}, {"streamType", "video_hls"}})});
+    server.on(
+        "POST", "/baidu-netdisk/transcription-stream",
+        {ServerResponse::envelope(json::Object{{"m3u8", "#EXTM3U"}, {"streamType", "mp4"}}),
+         ServerResponse::envelope(json::Object{{"streamType", "audio_hls"}}),
+         ServerResponse::envelope(json::Object{{"m3u8", "#EXTM3U"}, {"streamType", "video_hls"}})});
     testing::LogCapture logs;
     const QString unknownType = testing::plainMessage(
         [&] { testing::awaitTask(repository().getTranscriptionStream(5, false)); });

@@ -54,16 +54,15 @@ protected:
 
     BookRepository books(std::optional<QString> userId = kUser)
     {
-        return BookRepository(*client, overviews.get(), std::move(userId), [this] {
-            return BookRepository::hasNetworkVia(connectivity);
-        });
+        return BookRepository(*client, overviews.get(), std::move(userId),
+                              [this] { return BookRepository::hasNetworkVia(connectivity); });
     }
 
     void storeCopy(const json::Object &overview)
     {
-        static_cast<void>(preferences->setString(
-            WebArticleOverviewStorage::keyOf(kUser, 7),
-            QString::fromUtf8(json::toText(json::Value(overview)))));
+        static_cast<void>(
+            preferences->setString(WebArticleOverviewStorage::keyOf(kUser, 7),
+                                   QString::fromUtf8(json::toText(json::Value(overview)))));
     }
 
     std::optional<json::Object> storedCopy()
@@ -102,7 +101,8 @@ TEST_F(BookRepositoryTest, AReadableCopyStandsInWithoutARequestWhenAskedOrOfflin
 TEST_F(BookRepositoryTest, ASilentServerGivesTheCopyAfterThreeSecondsAndItsLateAnswerIsDropped)
 {
     storeCopy(articleOverview("stored"));
-    server.on("GET", "/book/7", {ServerResponse::held(ServerResponse::envelope(articleOverview("late")))});
+    server.on("GET", "/book/7",
+              {ServerResponse::held(ServerResponse::envelope(articleOverview("late")))});
 
     QCoro::Task<BookOverview> fetch = books().fetchOverview(7);
     ASSERT_TRUE(server.waitForRequests(1));
@@ -159,7 +159,8 @@ TEST_F(BookRepositoryTest, EachAnswerDoesItsOwnThingToTheCopy)
 TEST_F(BookRepositoryTest, A401ThrowsTheFailuresMessage)
 {
     storeCopy(articleOverview("stored"));
-    server.on("GET", "/book/7", {ServerResponse::json(401, json::Object{{"message", "signed out"}})});
+    server.on("GET", "/book/7",
+              {ServerResponse::json(401, json::Object{{"message", "signed out"}})});
     EXPECT_EQ(testing::plainMessage([&] { testing::awaitTask(books().fetchOverview(7)); }),
               QStringLiteral("signed out"));
 }
@@ -216,22 +217,37 @@ TEST_F(BookRepositoryTest, ProgressSendsTheCompleteGroupsOnly)
     };
     const QList<Case> cases{
         {"nothing", {.transcriptId = 7}, "{}"},
-        {"page", {.transcriptId = 7, .pageIndex = 4, .bookProgress = 0.5},
+        {"page",
+         {.transcriptId = 7, .pageIndex = 4, .bookProgress = 0.5},
          R"({"pageIndex":4,"bookProgress":0.5})"},
         {"page with a chapter",
-         {.transcriptId = 7, .chapterHref = QStringLiteral("c.xhtml"), .pageIndex = 4,
+         {.transcriptId = 7,
+          .chapterHref = QStringLiteral("c.xhtml"),
+          .pageIndex = 4,
           .bookProgress = 0.5},
          "{}"},
         {"page with an outline",
-         {.transcriptId = 7, .outlineId = 2, .pageIndex = 4, .bookProgress = 0.5}, "{}"},
+         {.transcriptId = 7, .outlineId = 2, .pageIndex = 4, .bookProgress = 0.5},
+         "{}"},
         {"local without page or offset",
-         {.transcriptId = 7, .chapterHref = QStringLiteral("c.xhtml"), .chapterIndex = 1,
-          .blockKey = QStringLiteral("b"), .blockIndex = 2, .bookProgress = 0.25},
+         {.transcriptId = 7,
+          .chapterHref = QStringLiteral("c.xhtml"),
+          .chapterIndex = 1,
+          .blockKey = QStringLiteral("b"),
+          .blockIndex = 2,
+          .bookProgress = 0.25},
          R"({"chapterHref":"c.xhtml","chapterIndex":1,"blockKey":"b","blockIndex":2,"bookProgress":0.25})"},
         {"sentence, local and time",
-         {.transcriptId = 7, .outlineId = 2, .sentenceIndex = 9,
-          .chapterHref = QStringLiteral("c"), .chapterIndex = 1, .blockKey = QStringLiteral("b"),
-          .blockIndex = 2, .pageIndex = 3, .scrollOffset = 1.5, .bookProgress = 0.25,
+         {.transcriptId = 7,
+          .outlineId = 2,
+          .sentenceIndex = 9,
+          .chapterHref = QStringLiteral("c"),
+          .chapterIndex = 1,
+          .blockKey = QStringLiteral("b"),
+          .blockIndex = 2,
+          .pageIndex = 3,
+          .scrollOffset = 1.5,
+          .bookProgress = 0.25,
           .readTimeSeconds = 30},
          R"({"outlineId":2,"sentenceIndex":9,"chapterHref":"c","chapterIndex":1,"blockKey":"b","blockIndex":2,"pageIndex":3,"scrollOffset":1.5,"bookProgress":0.25,"readTimeSeconds":30})"},
     };
@@ -261,9 +277,8 @@ TEST_F(BookRepositoryTest, PositionAndLanguageReachTheCopyOnlyAfterTheServerAcce
 
     EXPECT_EQ(testing::plainMessage([&] { testing::awaitTask(books().saveProgress(local)); }),
               QStringLiteral("no"));
-    EXPECT_EQ(testing::plainMessage([&] {
-                  testing::awaitTask(books().updateLanguage(7, QStringLiteral("fr")));
-              }),
+    EXPECT_EQ(testing::plainMessage(
+                  [&] { testing::awaitTask(books().updateLanguage(7, QStringLiteral("fr"))); }),
               QStringLiteral("no"));
     EXPECT_EQ(*storedCopy(), articleOverview("stored"));
 
@@ -338,28 +353,32 @@ TEST_F(LocalBookRepositoryTest, RegistrationsSendTheirKeysInOrder)
                                        .collectionId = 5};
     testing::expectRequests(
         server,
-        {{"create", [&] { EXPECT_EQ(testing::awaitTask(books.create(book)), 41); },
+        {{"create",
+          [&] { EXPECT_EQ(testing::awaitTask(books.create(book)), 41); },
           {"POST", "/transcript/local-book",
            R"({"bookKey":"k","title":"T","language":"en","epubDeviceKey":"books/k.epub"})"}},
-         {"create with options", [&] { testing::awaitTask(books.create(full)); },
+         {"create with options",
+          [&] { testing::awaitTask(books.create(full)); },
           {"POST", "/transcript/local-book",
            R"({"bookKey":"k","title":"T","language":"en","epubDeviceKey":"books/k.epub","author":"A","isbn":"9","collectionId":5})"}},
-         {"create PDF", [&] { testing::awaitTask(books.createPdf(pdf)); },
+         {"create PDF",
+          [&] { testing::awaitTask(books.createPdf(pdf)); },
           {"POST", "/transcript/local-pdf",
            R"({"bookKey":"p","title":"P","language":"de","fileDeviceKey":"books/p.pdf","collectionId":5})"}},
-         {"relink", [&] { testing::awaitTask(books.relink(9, full)); },
+         {"relink",
+          [&] { testing::awaitTask(books.relink(9, full)); },
           {"PATCH", "/transcript/local-book/9",
            R"({"bookKey":"k","title":"T","language":"en","epubDeviceKey":"books/k.epub","author":"A","isbn":"9"})"}},
-         {"relink PDF", [&] { testing::awaitTask(books.relinkPdf(9, pdf)); },
+         {"relink PDF",
+          [&] { testing::awaitTask(books.relinkPdf(9, pdf)); },
           {"PATCH", "/transcript/local-pdf/9",
            R"({"bookKey":"p","title":"P","language":"de","fileDeviceKey":"books/p.pdf","author":"A"})"}}},
         [](const RecordedRequest &) {
             return ServerResponse::envelope(json::Object{{"transcriptId", 41}});
         });
 
-    server.setFallback([](const RecordedRequest &) {
-        return ServerResponse::envelope(json::Object{{"id", 41}});
-    });
+    server.setFallback(
+        [](const RecordedRequest &) { return ServerResponse::envelope(json::Object{{"id", 41}}); });
     // An answer without the id fails inside the client.
     EXPECT_TRUE(testing::plainMessage([&] {
                     testing::awaitTask(books.create(book));

@@ -76,22 +76,24 @@ protected:
     void signIn(const QString &sessionId, const QString &userId)
     {
         const DateTime created = DateTime::parse(QStringLiteral("2026-01-01T08:00:00Z"));
-        testing::awaitTask(sessions.storage().saveSession(
-            Session{sessionId, created, created,
-                    DateTime::parse(QStringLiteral("2099-01-01T00:00:00Z")), userId,
-                    QStringLiteral("token-") + sessionId}));
+        testing::awaitTask(sessions.storage().saveSession(Session{
+            sessionId, created, created, DateTime::parse(QStringLiteral("2099-01-01T00:00:00Z")),
+            userId, QStringLiteral("token-") + sessionId}));
     }
 
-    TtsRepository repository() { return TtsRepository(*client, sessions.storage(), cache, progressive); }
+    TtsRepository repository()
+    {
+        return TtsRepository(*client, sessions.storage(), cache, progressive);
+    }
 
     static TtsRepository::PlaybackRequest word(QString text = QStringLiteral("hello"))
     {
         TtsRepository::PlaybackRequest request;
         request.text = std::move(text);
         request.accent = QStringLiteral("us");
-        request.voices = TtsRepository::VoicePreferences{
-            {QStringLiteral("wordVoice"), QStringLiteral("v2")},
-            {QStringLiteral("accentVoice"), std::nullopt}};
+        request.voices =
+            TtsRepository::VoicePreferences{{QStringLiteral("wordVoice"), QStringLiteral("v2")},
+                                            {QStringLiteral("accentVoice"), std::nullopt}};
         return request;
     }
 
@@ -164,8 +166,10 @@ TEST_F(TtsRepositoryTest, FailuresThrowTheLanguageOrTheMessage)
     };
     const QList<Case> cases{
         {"language named", failure("x", "TTS_LANGUAGE_UNSUPPORTED:ja"), QStringLiteral("ja"), {}},
-        {"bare code", failure("x", "TTS_LANGUAGE_UNSUPPORTED"),
-         std::optional<QString>(std::nullopt), {}},
+        {"bare code",
+         failure("x", "TTS_LANGUAGE_UNSUPPORTED"),
+         std::optional<QString>(std::nullopt),
+         {}},
         {"empty language", failure("x", "TTS_LANGUAGE_UNSUPPORTED:"), QString(), {}},
         {"no message, no code", failure("", std::nullopt), std::nullopt,
          QStringLiteral("获取 TTS 音频失败 hi ")},
@@ -204,8 +208,8 @@ TEST_F(TtsRepositoryTest, TheCacheServesOnlyShortWordsOfASignedInUserWithVoices)
              request.standardPronunciation = true;
          },
          true},
-        {"no voice preferences given is not cached",
-         [](auto &request) { request.voices.reset(); }, false},
+        {"no voice preferences given is not cached", [](auto &request) { request.voices.reset(); },
+         false},
         {"empty voices count",
          [](auto &request) { request.voices = TtsRepository::VoicePreferences(); }, true},
         {"bypassed", [](auto &request) { request.bypassCache = true; }, false},
@@ -239,9 +243,11 @@ TEST_F(TtsRepositoryTest, TheCacheRequestNamesServerSessionRequestAndSortedVoice
     EXPECT_EQ(testing::awaitTask(repository().getPlaybackAudio(request)),
               QStringLiteral("file:///cache/"));
     ASSERT_EQ(cache->requests.size(), 1);
-    EXPECT_EQ(QString::fromUtf8(json::toText(json::Value(cache->requests[0]))),
-              QStringLiteral(R"({"version":1,"api":")") + Constant::apiUrl() +
-                  QStringLiteral(R"(","session":"s1","user":"u1","request":{"text":"hello","transcriptId":7,"accent":"us"},"voices":{"accentVoice":null,"wordVoice":"v2"}})"));
+    EXPECT_EQ(
+        QString::fromUtf8(json::toText(json::Value(cache->requests[0]))),
+        QStringLiteral(R"({"version":1,"api":")") + Constant::apiUrl() +
+            QStringLiteral(
+                R"(","session":"s1","user":"u1","request":{"text":"hello","transcriptId":7,"accent":"us"},"voices":{"accentVoice":null,"wordVoice":"v2"}})"));
     // The server hears the text untrimmed.
     EXPECT_EQ(server.requests().last().body,
               QByteArray(R"({"text":"  hello ","transcriptId":7,"accent":"us"})"));
@@ -273,9 +279,8 @@ TEST_F(TtsRepositoryTest, TheExampleStreamAnswers)
               {ServerResponse::chunked({"{\"a\":1}\n", "{\"b\":2}\n"}, "application/x-ndjson"),
                ServerResponse::json(404, json::Object{{"message", "none"}}),
                ServerResponse::json(500, json::Object{{"message", "boom"}}),
-               ServerResponse::envelope(json::Object{{"type", "legacy"}}),
-               cachedAnswer("/a.mp3"), cachedAnswer("a.mp3"),
-               cachedAnswer("https://other.example/a.mp3"),
+               ServerResponse::envelope(json::Object{{"type", "legacy"}}), cachedAnswer("/a.mp3"),
+               cachedAnswer("a.mp3"), cachedAnswer("https://other.example/a.mp3"),
                ServerResponse::envelope(json::Object{{"type", "other"}})});
     const CancelToken token;
     const auto open = [&] {
@@ -285,8 +290,9 @@ TEST_F(TtsRepositoryTest, TheExampleStreamAnswers)
 
     EXPECT_EQ(open()->url(), QStringLiteral("http://127.0.0.1:1/live"));
     EXPECT_EQ(progressive->received, QByteArray("{\"a\":1}\n{\"b\":2}\n"));
-    EXPECT_EQ(server.requests().last().body,
-              QByteArray(R"({"text":"Hi there","transcriptId":7,"language":"en","requestId":"req-1"})"));
+    EXPECT_EQ(
+        server.requests().last().body,
+        QByteArray(R"({"text":"Hi there","transcriptId":7,"language":"en","requestId":"req-1"})"));
 
     EXPECT_EQ(open(), nullptr);
     try {
@@ -315,8 +321,8 @@ TEST_F(TtsRepositoryTest, WithoutAProgressivePlayerAStreamedExampleIsUnavailable
               {ServerResponse::chunked({"{}\n"}, "application/x-ndjson")});
     TtsRepository plain(*client, sessions.storage());
     try {
-        testing::awaitTask(plain.openExampleAudio(QStringLiteral("Hi"), CancelToken(),
-                                                  QStringLiteral("r")));
+        testing::awaitTask(
+            plain.openExampleAudio(QStringLiteral("Hi"), CancelToken(), QStringLiteral("r")));
         ADD_FAILURE() << "no BadStateException";
     } catch (const BadStateException &error) {
         EXPECT_EQ(error.message(), QStringLiteral("Progressive TTS audio is unavailable"));

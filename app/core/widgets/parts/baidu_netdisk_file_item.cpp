@@ -152,8 +152,8 @@ void BaiduNetdiskFileItem::paint(QPainter *painter, const QStyleOptionViewItem &
     cardPath.addRoundedRect(QRectF(card), Metrics::kRadius, Metrics::kRadius);
     painter->fillPath(cardPath, theme.cardColor());
 
-    const QRect content = card.adjusted(Metrics::kPadding, Metrics::kPadding, -Metrics::kPadding,
-                                        -Metrics::kPadding);
+    const QRect content =
+        card.adjusted(Metrics::kPadding, Metrics::kPadding, -Metrics::kPadding, -Metrics::kPadding);
 
     // The picture.
     const Picture picture = pictureOf(row);
@@ -214,8 +214,8 @@ void BaiduNetdiskFileItem::paint(QPainter *painter, const QStyleOptionViewItem &
 
     // The texts, between the picture and the mark.
     const int textLeft = pictureBox.right() + 1 + Metrics::kGap;
-    const int textRight = mark == Mark::none ? content.right()
-                                             : content.right() - Metrics::kMarkSize - Metrics::kGap;
+    const int textRight =
+        mark == Mark::none ? content.right() : content.right() - Metrics::kMarkSize - Metrics::kGap;
     const int textWidth = std::max(0, textRight - textLeft + 1);
     const QFont name = nameFont(option.font);
     const QFont detail = detailFont(option.font);
@@ -241,8 +241,7 @@ void BaiduNetdiskFileItem::paint(QPainter *painter, const QStyleOptionViewItem &
 }
 
 bool BaiduNetdiskFileItem::editorEvent(QEvent *event, QAbstractItemModel *model,
-                                       const QStyleOptionViewItem &option,
-                                       const QModelIndex &index)
+                                       const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     Q_UNUSED(model);
     const auto *mouse = dynamic_cast<const QMouseEvent *>(event);

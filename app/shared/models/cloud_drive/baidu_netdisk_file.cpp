@@ -74,10 +74,10 @@ QString extension(const BaiduNetdiskFile &file)
 
 bool isAudioFile(const BaiduNetdiskFile &file)
 {
-    static const QStringList audio{
-        QStringLiteral(".mp3"), QStringLiteral(".m4a"), QStringLiteral(".wav"),
-        QStringLiteral(".flac"), QStringLiteral(".aac"), QStringLiteral(".ogg"),
-        QStringLiteral(".wma"), QStringLiteral(".ape")};
+    static const QStringList audio{QStringLiteral(".mp3"), QStringLiteral(".m4a"),
+                                   QStringLiteral(".wav"), QStringLiteral(".flac"),
+                                   QStringLiteral(".aac"), QStringLiteral(".ogg"),
+                                   QStringLiteral(".wma"), QStringLiteral(".ape")};
     return !isFolder(file) && audio.contains(extension(file));
 }
 
@@ -89,8 +89,7 @@ QString formattedSize(const BaiduNetdiskFile &file)
     constexpr qint64 mb = kb * 1024;
     constexpr qint64 gb = mb * 1024;
     const auto scaled = [&](qint64 unit, const char *suffix) -> QString {
-        return QString::number(double(file.size) / double(unit), 'f', 2) +
-               QLatin1String(suffix);
+        return QString::number(double(file.size) / double(unit), 'f', 2) + QLatin1String(suffix);
     };
     if (file.size >= gb)
         return scaled(gb, " GB");
