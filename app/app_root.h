@@ -51,6 +51,7 @@
 #include "core/widgets/router/page_registry.h"
 #include "core/widgets/window_manager.h"
 #include "features/app/app_bloc_observer.h"
+#include "features/player/services/volatile_playback_url_resolver.h"
 #include "shared/cubit/cubit.h"
 #include "shared/services/analytics/analytics_service.h"
 #include "shared/services/analytics/posthog_http_client.h"
@@ -238,6 +239,10 @@ private:
     DeviceInfoService m_deviceInfo;
     std::unique_ptr<SessionStorage> m_sessionStorage;
     ProviderScope m_repositories;
+    // The process-wide resolver of expiring platform media addresses, over the repositories.
+    TemplateShortVideoMediaHeaders m_shortVideoMediaHeaders;
+    std::unique_ptr<VolatilePlaybackUrlResolver> m_volatileResolver;
+    std::unique_ptr<VolatilePlaybackUrlResolver::InstanceBinding> m_volatileResolverBinding;
     ProviderScope m_holders{&m_repositories};
     PageRegistry m_pages;
     // Its entries' holders look up the app-wide ones, so it goes first.

@@ -326,15 +326,13 @@ QCoro::Task<std::optional<StringMap>> headersFromBackendConfig(ConfigRepository 
 
 using namespace volatile_resolver_detail;
 
-VolatilePlaybackUrlResolver::Collaborators
-VolatilePlaybackUrlResolver::defaultCollaborators(TranscriptRepository &transcripts,
-                                                  ConfigRepository &config,
-                                                  ShortVideoMediaHeaders &mediaHeaders)
+VolatilePlaybackUrlResolver::Collaborators VolatilePlaybackUrlResolver::defaultCollaborators(
+    std::function<TranscriptRepository &()> transcripts, std::function<ConfigRepository &()> config,
+    ShortVideoMediaHeaders &mediaHeaders)
 {
-    TranscriptRepository *repository = &transcripts;
-    auto linkImport = [repository](LinkImportType type) -> ReScraper {
-        return [repository, type](QString url, std::optional<qint64> transcriptId) {
-            return reScrapeWithLinkImport(repository, std::move(url), type, transcriptId);
+    auto linkImport = [transcripts](LinkImportType type) -> ReScraper {
+        return [transcripts, type](QString url, std::optional<qint64> transcriptId) {
+            return reScrapeWithLinkImport(&transcripts(), std::move(url), type, transcriptId);
         };
     };
     Collaborators collaborators;
@@ -345,14 +343,12 @@ VolatilePlaybackUrlResolver::defaultCollaborators(TranscriptRepository &transcri
     collaborators.reScrapers.insert(QStringLiteral("xiaohongshu"),
                                     linkImport(LinkImportType::xiaohongshu));
     collaborators.reScrapers.insert(QStringLiteral("xhs"), linkImport(LinkImportType::xiaohongshu));
-    collaborators.serverReScraper = [repository](QString url, std::optional<qint64> transcriptId) {
-        return reScrapeOnServer(repository, std::move(url), transcriptId);
+    collaborators.serverReScraper = [transcripts](QString url, std::optional<qint64> transcriptId) {
+        return reScrapeOnServer(&transcripts(), std::move(url), transcriptId);
     };
-    ConfigRepository *configRepository = &config;
     ShortVideoMediaHeaders *templates = &mediaHeaders;
-    collaborators.headersProvider = [configRepository, templates](QString platform, QString url) {
-        return headersFromBackendConfig(configRepository, templates, std::move(platform),
-                                        std::move(url));
+    collaborators.headersProvider = [config, templates](QString platform, QString url) {
+        return headersFromBackendConfig(&config(), templates, std::move(platform), std::move(url));
     };
     return collaborators;
 }
@@ -361,7 +357,10 @@ VolatilePlaybackUrlResolver::VolatilePlaybackUrlResolver(Clock &clock,
                                                          TranscriptRepository &transcripts,
                                                          ConfigRepository &config,
                                                          ShortVideoMediaHeaders &mediaHeaders)
-    : VolatilePlaybackUrlResolver(clock, defaultCollaborators(transcripts, config, mediaHeaders))
+    : VolatilePlaybackUrlResolver(
+          clock,
+          defaultCollaborators([&transcripts]() -> TranscriptRepository & { return transcripts; },
+                               [&config]() -> ConfigRepository & { return config; }, mediaHeaders))
 {}
 
 VolatilePlaybackUrlResolver::VolatilePlaybackUrlResolver(Clock &clock, Collaborators collaborators)

@@ -165,9 +165,10 @@ public:
     // The cached keys, oldest first.
     QStringList cachedKeys() const { return m_order; }
 
-    // The default re-scrapers and header provider over these collaborators.
-    static Collaborators defaultCollaborators(TranscriptRepository &transcripts,
-                                              ConfigRepository &config,
+    // The default re-scrapers and header provider over these collaborators, each reached when
+    // first needed.
+    static Collaborators defaultCollaborators(std::function<TranscriptRepository &()> transcripts,
+                                              std::function<ConfigRepository &()> config,
                                               ShortVideoMediaHeaders &mediaHeaders);
 
 private:

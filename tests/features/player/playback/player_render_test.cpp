@@ -509,6 +509,12 @@ TEST(PlayerRenderStateText, NamesTheVariantAndItsFields)
     EXPECT_EQ(
         toString(PlayerRenderState(PlayerRenderErrorState{QStringLiteral("X"), std::nullopt})),
         QStringLiteral("PlayerRenderState.error(error: X, transcript: null)"));
+    // The file page compares its handle by identity, and hashes it so.
+    const auto file = std::make_shared<const QFile>(QStringLiteral("/m/a.mp4"));
+    EXPECT_EQ(qHash(PlayerRenderFilePlayerState{file}), qHash(PlayerRenderFilePlayerState{file}));
+    EXPECT_NE(PlayerRenderFilePlayerState{file},
+              PlayerRenderFilePlayerState{std::make_shared<const QFile>(file->fileName())});
+    EXPECT_EQ(qHash(PlayerRenderLoadingState{}), qHash(PlayerRenderLoadingState{}));
     EXPECT_EQ(PlayerRenderCubit::parseRouteId(QStringLiteral("0012")), 12);
     EXPECT_EQ(PlayerRenderCubit::parseRouteId(QStringLiteral("+1")), std::nullopt);
     EXPECT_EQ(PlayerRenderCubit::parseRouteId(QStringLiteral("1.5")), std::nullopt);
