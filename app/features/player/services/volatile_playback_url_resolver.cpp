@@ -155,9 +155,11 @@ public:
     ReplyHeadersWait(QNetworkReply *reply, Clock &clock, std::chrono::milliseconds limit)
         : m_state(std::make_shared<State>())
     {
-        const std::shared_ptr<State> state = m_state;
-        auto settle = [state, reply](bool timedOut) {
-            if (state->settled)
+        // The waits reach the state weakly: the awaiter alone owns it, so the timer's callback
+        // does not keep it alive.
+        auto settle = [weak = std::weak_ptr<State>(m_state), reply](bool timedOut) {
+            const std::shared_ptr<State> state = weak.lock();
+            if (!state || state->settled)
                 return;
             state->settled = true;
             state->timedOut = timedOut;
@@ -182,6 +184,7 @@ public:
     {
         if (m_state->timer)
             m_state->timer->cancel();
+        m_state->timer.reset();
         return m_state->timedOut;
     }
 
