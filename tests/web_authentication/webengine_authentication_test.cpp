@@ -24,18 +24,6 @@ const bool kSharedContexts = [] {
     return true;
 }();
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#  if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#  else
-constexpr bool kSanitized = false;
-#  endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 QDialog *openWindow()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -48,12 +36,7 @@ QDialog *openWindow()
 class WebEngineAuthenticationTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(kSharedContexts);
-        if (kSanitized)
-            GTEST_SKIP() << "The web engine's renderer does not start under AddressSanitizer.";
-    }
+    void SetUp() override { ASSERT_TRUE(kSharedContexts); }
     void TearDown() override
     {
         while (QDialog *left = openWindow())
