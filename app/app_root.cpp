@@ -20,6 +20,8 @@
 #include "shared/models/link_import/link_import_response.h"
 #include "shared/models/transcript/subtitle.h"
 #include "shared/models/user/user_word.h"
+#include "shared/repository/config_repository.h"
+#include "shared/repository/transcript_repository.h"
 #include "shared/storage/app_storage_dir.h"
 #include "shared/storage/import_source_cache.h"
 #include "shared/storage/session_storage.h"
@@ -134,6 +136,8 @@ AppRoot::~AppRoot()
     m_router.reset();
     m_notices.reset();
     m_holders.close();
+    m_volatileResolverBinding.reset();
+    m_volatileResolver.reset();
     m_repositories.close();
     m_connectivity.reset();
     m_learningSyncBinding.reset();
@@ -359,6 +363,16 @@ void AppRoot::startProviders()
     m_connectivity = std::make_unique<NetworkInformationConnectivity>();
 
     addRepositoryProviders();
+    m_volatileResolver = std::make_unique<VolatilePlaybackUrlResolver>(
+        m_clock,
+        VolatilePlaybackUrlResolver::defaultCollaborators(
+            [this]() -> TranscriptRepository & {
+                return m_repositories.get<TranscriptRepository>();
+            },
+            [this]() -> ConfigRepository & { return m_repositories.get<ConfigRepository>(); },
+            m_shortVideoMediaHeaders));
+    m_volatileResolverBinding =
+        std::make_unique<VolatilePlaybackUrlResolver::InstanceBinding>(*m_volatileResolver);
     addHolderProviders();
     m_holders.start();
     createNotices();

@@ -54,6 +54,7 @@
 #include "core/widgets/window_manager.h"
 #include "features/app/app_bloc_observer.h"
 #include "features/notifications/native_push.h"
+#include "features/player/services/volatile_playback_url_resolver.h"
 #include "shared/cubit/cubit.h"
 #include "shared/services/analytics/analytics_service.h"
 #include "shared/services/analytics/posthog_http_client.h"
@@ -255,6 +256,10 @@ private:
     // Outlives the repositories that run it.
     std::unique_ptr<ShortVideoWiring> m_shortVideo;
     ProviderScope m_repositories;
+    // The process-wide resolver of expiring platform media addresses, over the repositories.
+    TemplateShortVideoMediaHeaders m_shortVideoMediaHeaders;
+    std::unique_ptr<VolatilePlaybackUrlResolver> m_volatileResolver;
+    std::unique_ptr<VolatilePlaybackUrlResolver::InstanceBinding> m_volatileResolverBinding;
     ProviderScope m_holders{&m_repositories};
     PageRegistry m_pages;
     std::unique_ptr<AppNotices> m_notices;

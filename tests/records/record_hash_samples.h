@@ -22,6 +22,9 @@
 #include "features/notices/changelog_sections.h"
 #include "features/notices/version_update_dialog.h"
 #include "features/onboarding/onboarding_cubit.h"
+#include "features/player/cubit/media_source_params.h"
+#include "features/player/cubit/player_render_cubit.h"
+#include "features/player/cubit/player_render_state.h"
 #include "features/player/models/hidden_content_range.h"
 #include "features/player/models/learning_config_state.h"
 #include "features/player/models/subtitle_highlight_color.h"
@@ -35,13 +38,16 @@
 #include "features/player/playback_runtime/playback_runtime_event.h"
 #include "features/player/playback_runtime/playback_runtime_types.h"
 #include "features/player/playback_runtime/playback_ui_intent.h"
+#include "features/player/services/baidu_netdisk_playback_sources.h"
 #include "features/player/services/learning_config_font_service.h"
 #include "features/player/services/learning_config_preferences_store.h"
 #include "features/player/services/loop_defaults_store.h"
+#include "features/player/services/media_playback_source.h"
 #include "features/player/services/sentence_auto_scroller.h"
 #include "features/player/services/sentence_position.h"
 #include "features/player/services/subtitle_mask_settings_store.h"
 #include "features/player/services/transcript_display_override_store.h"
+#include "features/player/services/volatile_playback_url_resolver.h"
 #include "features/user/user_state.h"
 #include "l10n/app_locale.h"
 #include "shared/models/ai/ai.h"
@@ -810,6 +816,19 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(StoredLoopDefaults)                                                                          \
     X(StoredSubtitleMaskSettings)                                                                  \
     X(MediaPlaybackSource)                                                                         \
+    X(VolatilePlaybackResult)                                                                      \
+    X(ReScrapeResult)                                                                              \
+    X(BaiduNetdiskPlaybackSource)                                                                  \
+    X(PlayerDownloadRecord)                                                                        \
+    X(PlayerRenderEpisodePlayerState)                                                              \
+    X(PlayerRenderTranscriptPlayerState)                                                           \
+    X(PlayerRenderLinkPlayerState)                                                                 \
+    X(PlayerRenderYouTubePlayerState)                                                              \
+    X(PlayerRenderBaiduNetdiskPlayerState)                                                         \
+    X(PlayerRenderErrorState)                                                                      \
+    X(YouTubeVideoSummary)                                                                         \
+    X(MediaSourceParams)                                                                           \
+    X(MediaSourceResult)                                                                           \
     X(AnnouncementRouteTarget)                                                                     \
     X(ResolvedChangelogSection)                                                                    \
     X(VersionUpdateButtonState)                                                                    \

@@ -19,9 +19,13 @@ namespace {
 // streams, and the player's record of streams), the result wrapper, whose hash is its data
 // type's, the player's snapshot, whose hash its own tests check against its equality, a painting
 // parameter of the kit, the kit row painter's private cache keys, the desktop sign-in poll's
-// outcome, a result wrapper over the session, and the media fallback hook's private watch key,
-// which compares the player and tracker it watches by identity.
+// outcome, a result wrapper over the session, the media fallback hook's private watch key,
+// which compares the player and tracker it watches by identity, and the player page choice's
+// file page and its two field-less states, whose hashes its own tests check.
 const QStringList kNotRecords{QStringLiteral("CancelToken"),
+                              QStringLiteral("PlayerRenderFilePlayerState"),
+                              QStringLiteral("PlayerRenderInitialState"),
+                              QStringLiteral("PlayerRenderLoadingState"),
                               QStringLiteral("ApiResult"),
                               QStringLiteral("Stream"),
                               QStringLiteral("TPlayerStream"),

@@ -1,10 +1,6 @@
 #include "features/hooks/media_source_fallback_hook.h"
 
-#include "core/utils/record_hash.h"
-
 namespace velmo {
-
-VELMO_RECORD_HASH(MediaPlaybackSource)
 
 MediaSourceFallbackHook::MediaSourceFallbackHook(QObject &owner, MediaSourceFallbackFactory factory)
     : QObject(&owner)
@@ -77,7 +73,7 @@ QCoro::Task<void> MediaSourceFallbackHook::askNext(QString error)
     if (!next || m_path != captured)
         co_return;
     m_headers = next->headers;
-    m_path = next->path;
+    m_path = next->url;
     m_isVideo = next->isVideo;
     Q_EMIT changed();
 }

@@ -12,6 +12,7 @@
 #include "core/async/value_stream.h"
 #include "core/player/adapter/t_player_adapter.h"
 #include "core/utils/string_map.h"
+#include "features/player/services/media_playback_source.h"
 #include "shared/models/transcript/transcript.h"
 
 #include <QObject>
@@ -25,18 +26,6 @@
 #include <optional>
 
 namespace velmo {
-
-// A source the player can open: its path or address, whether it is a video, its headers.
-struct MediaPlaybackSource
-{
-    QString path;
-    bool isVideo = false;
-    std::optional<StringMap> headers;
-
-    bool operator==(const MediaPlaybackSource &) const = default;
-};
-
-size_t qHash(const MediaPlaybackSource &record, size_t seed = 0) noexcept;
 
 // The failed sources of one player and the choice of the next one.
 class MediaSourceFallbackTracker

@@ -71,6 +71,7 @@ public:
     {
         m_asks->append({path, error});
         co_return MediaPlaybackSource{path + QStringLiteral("+next"), false,
+                                      MediaPlaybackSourceKind::remoteAudio,
                                       StringMap{{QStringLiteral("h"), QStringLiteral("1")}}};
     }
 
