@@ -43,6 +43,7 @@
 #include "core/services/audio_handler.h"
 #include "core/services/connectivity_monitor.h"
 #include "core/services/device_info_service.h"
+#include "core/services/ffmpeg_backend_subprocess.h"
 #include "core/services/font_catalog_service.h"
 #include "core/services/player_control_diagnostics.h"
 #include "core/services/transcript_diagnostics.h"
@@ -191,6 +192,10 @@ private:
     AnalyticsSwitches m_analyticsSwitches;
     CrashReportingClient m_crashReporting;
     ToolkitErrorForwarding m_toolkitErrors{m_crashReporting};
+    // The one ffmpeg backend of the run; it finds and checks the program on its first use.
+    SubprocessFfmpegBackend m_ffmpeg{m_crashReporting, m_clock,
+                                     SubprocessFfmpegBackend::productionLocator()};
+    RootBinding<FfmpegBackend> m_ffmpegBinding{m_ffmpeg};
     std::unique_ptr<NativeCrashHandler> m_nativeCrashHandler;
     ServerClock m_serverClock{m_clock};
     RootBinding<ServerClock> m_serverClockBinding{m_serverClock};
