@@ -169,6 +169,7 @@ QCoro::Task<void> AppRoot::start(std::shared_ptr<AppRoot> root, StoresOpener ope
     // Left running: the root page waits neither for the first flush nor for the font catalog.
     LearningSync::flush();
     root->m_fontCatalog.ensureLoaded();
+    root->m_mediaFileTypes->warmUp();
     root->openPersistedState();
     root->createAudioHandler();
     root->createRouter();
@@ -236,6 +237,7 @@ void AppRoot::createApiClient(ApiClientSettings settings)
     settings.platform = [this] { return m_platform; };
     m_apiClient = std::make_unique<ApiClient>(std::move(settings));
     m_apiClientBinding = std::make_unique<RootBinding<ApiClient>>(*m_apiClient);
+    m_mediaFileTypes = std::make_unique<MediaFileTypeConfigService>(*m_apiClient);
 }
 
 void AppRoot::createLearningSync()

@@ -45,6 +45,7 @@
 #include "core/services/device_info_service.h"
 #include "core/services/ffmpeg_backend_subprocess.h"
 #include "core/services/font_catalog_service.h"
+#include "core/services/media_file_type_config_service.h"
 #include "core/services/player_control_diagnostics.h"
 #include "core/services/transcript_diagnostics.h"
 #include "core/time/clock.h"
@@ -109,6 +110,7 @@ public:
     void startProviders();
 
     Clock &clock() { return m_clock; }
+    MediaFileTypeConfigService &mediaFileTypes() { return *m_mediaFileTypes; }
     ServerClock &serverClock() { return m_serverClock; }
     NetworkStatus &networkStatus() { return m_networkStatus; }
     AppProcessState &processState() { return m_processState; }
@@ -228,6 +230,8 @@ private:
     std::shared_ptr<SessionApiSource> m_session;
     std::unique_ptr<ApiClient> m_apiClient;
     std::unique_ptr<RootBinding<ApiClient>> m_apiClientBinding;
+    // The server's media file-type lists, fetched early in start-up.
+    std::unique_ptr<MediaFileTypeConfigService> m_mediaFileTypes;
     std::unique_ptr<LearningSyncHub> m_learningSync;
     std::unique_ptr<RootBinding<LearningSyncHub>> m_learningSyncBinding;
     std::optional<OfflineEnv> m_offlineEnv;
