@@ -104,7 +104,7 @@ void AppRoot::addHolderProviders()
         environment.lifecycle = m_lifecycleEvents.get();
         environment.flushLearningSync = [] { LearningSync::flush(); };
         environment.refreshTimezone = [this] { m_timezone.refreshAppTimezone(); };
-        environment.retryTranscriptDiagnostics = [this] { m_transcriptDiagnostics.retry(); };
+        environment.retryTranscriptDiagnostics = [this] { m_transcriptDiagnostics->retry(); };
         return std::make_unique<AppConfigCubit>(scope.get<ConfigRepository>(), *m_connectivity,
                                                 std::move(environment));
     });

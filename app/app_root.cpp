@@ -238,6 +238,13 @@ void AppRoot::createApiClient(ApiClientSettings settings)
     m_apiClient = std::make_unique<ApiClient>(std::move(settings));
     m_apiClientBinding = std::make_unique<RootBinding<ApiClient>>(*m_apiClient);
     m_mediaFileTypes = std::make_unique<MediaFileTypeConfigService>(*m_apiClient);
+    PersistedTranscriptDiagnostics::Environment diagnostics;
+    diagnostics.client = m_apiClient.get();
+    diagnostics.preferences = &m_stores->preferences();
+    diagnostics.serverClock = &m_serverClock;
+    diagnostics.clock = &m_clock;
+    diagnostics.appVersion = Constant::version();
+    m_transcriptDiagnostics = std::make_unique<PersistedTranscriptDiagnostics>(diagnostics);
 }
 
 void AppRoot::createLearningSync()
@@ -267,7 +274,7 @@ void AppRoot::startMediaEngine(const MediaEngineStarter &startMediaEngine)
 
 void AppRoot::bindDiagnostics(const std::optional<QString> &userId)
 {
-    m_transcriptDiagnostics.bindUser(userId);
+    m_transcriptDiagnostics->bindUser(userId);
     m_playerControlDiagnostics.bindUser(userId);
 }
 

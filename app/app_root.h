@@ -48,6 +48,7 @@
 #include "core/services/media_file_type_config_service.h"
 #include "core/services/player_control_diagnostics.h"
 #include "core/services/transcript_diagnostics.h"
+#include "core/services/transcript_diagnostics_service.h"
 #include "core/time/clock.h"
 #include "core/time/server_clock.h"
 #include "core/widgets/router/page_registry.h"
@@ -126,7 +127,7 @@ public:
     // The device's platform label, none until start-up resolved it.
     const std::optional<QString> &platform() const { return m_platform; }
     void setPlatform(std::optional<QString> platform) { m_platform = std::move(platform); }
-    TranscriptDiagnostics &transcriptDiagnostics() { return m_transcriptDiagnostics; }
+    TranscriptDiagnostics &transcriptDiagnostics() { return *m_transcriptDiagnostics; }
     PlayerControlDiagnostics &playerControlDiagnostics() { return m_playerControlDiagnostics; }
     FontCatalogService &fontCatalog() { return m_fontCatalog; }
     // The consent switches of analytics and crash reporting, all off until analytics starts.
@@ -213,7 +214,6 @@ private:
     std::optional<QString> m_platform;
     AppBlocObserver m_blocObserver;
     CubitObserverBinding m_blocObserverBinding{m_blocObserver};
-    TranscriptDiagnosticsService m_transcriptDiagnostics;
     PlayerControlDiagnostics m_playerControlDiagnostics;
     // The built-in catalog until the catalog's own load is built.
     OnceFontCatalogService m_fontCatalog{{}};
@@ -232,6 +232,8 @@ private:
     std::unique_ptr<RootBinding<ApiClient>> m_apiClientBinding;
     // The server's media file-type lists, fetched early in start-up.
     std::unique_ptr<MediaFileTypeConfigService> m_mediaFileTypes;
+    // Made with the client; bound to the stored user at start-up.
+    std::unique_ptr<PersistedTranscriptDiagnostics> m_transcriptDiagnostics;
     std::unique_ptr<LearningSyncHub> m_learningSync;
     std::unique_ptr<RootBinding<LearningSyncHub>> m_learningSyncBinding;
     std::optional<OfflineEnv> m_offlineEnv;
