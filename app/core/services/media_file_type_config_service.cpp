@@ -4,8 +4,11 @@ namespace velmo {
 
 QCoro::Task<MediaFileTypeConfig> MediaFileTypeConfigService::getConfig(bool forceRefresh)
 {
-    if (m_fetched && !forceRefresh)
-        co_return m_cached;
+    if (m_fetched && !forceRefresh) {
+        // A copy: co_return moves from a plain lvalue.
+        MediaFileTypeConfig cached = m_cached;
+        co_return cached;
+    }
     const LifetimeToken alive = m_lifetime.token();
     // The repository answers the built-in defaults on any failure.
     MediaFileTypeConfig config = co_await m_repository.getMediaFileTypeConfig();

@@ -75,6 +75,8 @@ TEST_F(MediaFileTypeConfigServiceTest, KeepsTheFirstAnswerEvenAFailedOneUntilFor
     EXPECT_EQ(server.requestsTo("/config/media-file-types").size(), 1);
     EXPECT_EQ(again.audioExtensions, MediaFileTypeConfig::builtIn().audioExtensions);
     EXPECT_TRUE(service.hasFetched());
+    EXPECT_EQ(service.cachedConfig().audioExtensions,
+              MediaFileTypeConfig::builtIn().audioExtensions);
 
     const MediaFileTypeConfig refreshed = awaitTask(service.getConfig(true));
     EXPECT_EQ(server.requestsTo("/config/media-file-types").size(), 2);
