@@ -245,6 +245,7 @@ void AppRoot::createApiClient(ApiClientSettings settings)
     diagnostics.clock = &m_clock;
     diagnostics.appVersion = Constant::version();
     m_transcriptDiagnostics = std::make_unique<PersistedTranscriptDiagnostics>(diagnostics);
+    m_stsTokens = std::make_unique<StsTokenManager>(*m_apiClient, m_serverClock);
 }
 
 void AppRoot::createLearningSync()

@@ -47,6 +47,7 @@
 #include "core/services/font_catalog_service.h"
 #include "core/services/media_file_type_config_service.h"
 #include "core/services/player_control_diagnostics.h"
+#include "core/services/sts_token_manager.h"
 #include "core/services/transcript_diagnostics.h"
 #include "core/services/transcript_diagnostics_service.h"
 #include "core/time/clock.h"
@@ -112,6 +113,7 @@ public:
 
     Clock &clock() { return m_clock; }
     MediaFileTypeConfigService &mediaFileTypes() { return *m_mediaFileTypes; }
+    StsTokenManager &stsTokens() { return *m_stsTokens; }
     ServerClock &serverClock() { return m_serverClock; }
     NetworkStatus &networkStatus() { return m_networkStatus; }
     AppProcessState &processState() { return m_processState; }
@@ -234,6 +236,8 @@ private:
     std::unique_ptr<MediaFileTypeConfigService> m_mediaFileTypes;
     // Made with the client; bound to the stored user at start-up.
     std::unique_ptr<PersistedTranscriptDiagnostics> m_transcriptDiagnostics;
+    // Temporary object-storage credentials per purpose; sign-out resets them.
+    std::unique_ptr<StsTokenManager> m_stsTokens;
     std::unique_ptr<LearningSyncHub> m_learningSync;
     std::unique_ptr<RootBinding<LearningSyncHub>> m_learningSyncBinding;
     std::optional<OfflineEnv> m_offlineEnv;
