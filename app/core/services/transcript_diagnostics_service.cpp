@@ -238,6 +238,8 @@ PersistedTranscriptDiagnostics::PersistedTranscriptDiagnostics(Environment envir
 
 PersistedTranscriptDiagnostics::~PersistedTranscriptDiagnostics()
 {
+    // The sends that the cancellation resumes find their owner gone.
+    m_lifetime.release();
     m_sendToken.cancel(QStringLiteral("diagnostics closed"));
 }
 
