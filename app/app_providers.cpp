@@ -109,7 +109,7 @@ void AppRoot::addHolderProviders()
         environment.lifecycle = m_lifecycleEvents.get();
         environment.flushLearningSync = [] { LearningSync::flush(); };
         environment.refreshTimezone = [this] { m_timezone.refreshAppTimezone(); };
-        environment.retryTranscriptDiagnostics = [this] { m_transcriptDiagnostics.retry(); };
+        environment.retryTranscriptDiagnostics = [this] { m_transcriptDiagnostics->retry(); };
         return std::make_unique<AppConfigCubit>(scope.get<ConfigRepository>(), *m_connectivity,
                                                 std::move(environment));
     });
@@ -136,7 +136,7 @@ void AppRoot::addHolderProviders()
         environment.preferences = &preferences;
         environment.sessions = m_sessionStorage.get();
         environment.nativePush = &m_nativePush;
-        environment.stsTokens = &m_stsTokens;
+        environment.stsTokens = m_objectStorageCredentials.get();
         environment.launcher = &m_addressLauncher;
         environment.clock = &m_clock;
         PostHogService &analytics = posthogService();
@@ -155,7 +155,7 @@ void AppRoot::addHolderProviders()
         environment.startUserId = UserStorage(preferences).getUserId();
         auto auth = std::make_unique<AuthCubit>(std::move(environment));
         auth->addIdentityListener([this](const std::optional<QString> &userId) {
-            m_transcriptDiagnostics.bindUser(userId);
+            m_transcriptDiagnostics->bindUser(userId);
             m_playerControlDiagnostics.bindUser(userId);
         });
         return auth;
@@ -169,7 +169,7 @@ void AppRoot::addHolderProviders()
         environment.crashReporter = &m_crashReporting;
         environment.connectivity = m_connectivity.get();
         environment.processState = &m_processState;
-        environment.stsTokens = &m_stsTokens;
+        environment.stsTokens = m_objectStorageCredentials.get();
         environment.objectStorage = unavailableObjectStorageClients();
         environment.clock = &m_clock;
         return std::make_unique<UserCubit>(std::move(environment));

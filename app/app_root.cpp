@@ -1,5 +1,7 @@
 #include "app_root.h"
+
 #include "short_video_wiring.h"
+#include "sts_token_credentials.h"
 
 #include "app_notices.h"
 
@@ -185,6 +187,7 @@ QCoro::Task<void> AppRoot::start(std::shared_ptr<AppRoot> root, StoresOpener ope
     // Left running: the root page waits neither for the first flush nor for the font catalog.
     LearningSync::flush();
     root->m_fontCatalog.ensureLoaded();
+    root->m_mediaFileTypes->warmUp();
     root->openPersistedState();
     root->createAudioHandler();
     root->createRouter();
@@ -252,6 +255,16 @@ void AppRoot::createApiClient(ApiClientSettings settings)
     settings.platform = [this] { return m_platform; };
     m_apiClient = std::make_unique<ApiClient>(std::move(settings));
     m_apiClientBinding = std::make_unique<RootBinding<ApiClient>>(*m_apiClient);
+    m_mediaFileTypes = std::make_unique<MediaFileTypeConfigService>(*m_apiClient);
+    PersistedTranscriptDiagnostics::Environment diagnostics;
+    diagnostics.client = m_apiClient.get();
+    diagnostics.preferences = &m_stores->preferences();
+    diagnostics.serverClock = &m_serverClock;
+    diagnostics.clock = &m_clock;
+    diagnostics.appVersion = Constant::version();
+    m_transcriptDiagnostics = std::make_unique<PersistedTranscriptDiagnostics>(diagnostics);
+    m_stsTokens = std::make_unique<StsTokenManager>(*m_apiClient, m_serverClock);
+    m_objectStorageCredentials = std::make_unique<StsTokenCredentials>(*m_stsTokens, OssSettings());
 }
 
 void AppRoot::createLearningSync()
@@ -281,7 +294,7 @@ void AppRoot::startMediaEngine(const MediaEngineStarter &startMediaEngine)
 
 void AppRoot::bindDiagnostics(const std::optional<QString> &userId)
 {
-    m_transcriptDiagnostics.bindUser(userId);
+    m_transcriptDiagnostics->bindUser(userId);
     m_playerControlDiagnostics.bindUser(userId);
 }
 

@@ -43,10 +43,14 @@
 #include "core/services/audio_handler.h"
 #include "core/services/connectivity_monitor.h"
 #include "core/services/device_info_service.h"
+#include "core/services/ffmpeg_backend_subprocess.h"
 #include "core/services/font_catalog_service.h"
+#include "core/services/media_file_type_config_service.h"
 #include "core/services/object_storage.h"
 #include "core/services/player_control_diagnostics.h"
+#include "core/services/sts_token_manager.h"
 #include "core/services/transcript_diagnostics.h"
+#include "core/services/transcript_diagnostics_service.h"
 #include "core/time/clock.h"
 #include "core/time/server_clock.h"
 #include "core/widgets/router/page_registry.h"
@@ -115,6 +119,8 @@ public:
     void startProviders();
 
     Clock &clock() { return m_clock; }
+    MediaFileTypeConfigService &mediaFileTypes() { return *m_mediaFileTypes; }
+    StsTokenManager &stsTokens() { return *m_stsTokens; }
     ServerClock &serverClock() { return m_serverClock; }
     NetworkStatus &networkStatus() { return m_networkStatus; }
     AppProcessState &processState() { return m_processState; }
@@ -130,7 +136,7 @@ public:
     // The device's platform label, none until start-up resolved it.
     const std::optional<QString> &platform() const { return m_platform; }
     void setPlatform(std::optional<QString> platform) { m_platform = std::move(platform); }
-    TranscriptDiagnostics &transcriptDiagnostics() { return m_transcriptDiagnostics; }
+    TranscriptDiagnostics &transcriptDiagnostics() { return *m_transcriptDiagnostics; }
     PlayerControlDiagnostics &playerControlDiagnostics() { return m_playerControlDiagnostics; }
     FontCatalogService &fontCatalog() { return m_fontCatalog; }
     // The consent switches of analytics and crash reporting, all off until analytics starts.
@@ -208,6 +214,10 @@ private:
     ToolkitErrorForwarding m_toolkitErrors{m_crashReporting};
     CrashReportingEventSink m_crashEvents{m_crashReporting};
     WebEngineAuthentication m_webAuthentication;
+    // The one ffmpeg backend of the run; it finds and checks the program on its first use.
+    SubprocessFfmpegBackend m_ffmpeg{m_crashReporting, m_clock,
+                                     SubprocessFfmpegBackend::productionLocator()};
+    RootBinding<FfmpegBackend> m_ffmpegBinding{m_ffmpeg};
     std::unique_ptr<NativeCrashHandler> m_nativeCrashHandler;
     ServerClock m_serverClock{m_clock};
     RootBinding<ServerClock> m_serverClockBinding{m_serverClock};
@@ -223,7 +233,6 @@ private:
     std::optional<QString> m_platform;
     AppBlocObserver m_blocObserver;
     CubitObserverBinding m_blocObserverBinding{m_blocObserver};
-    TranscriptDiagnosticsService m_transcriptDiagnostics;
     PlayerControlDiagnostics m_playerControlDiagnostics;
     // The built-in catalog until the catalog's own load is built.
     OnceFontCatalogService m_fontCatalog{{}};
@@ -240,6 +249,12 @@ private:
     std::shared_ptr<SessionApiSource> m_session;
     std::unique_ptr<ApiClient> m_apiClient;
     std::unique_ptr<RootBinding<ApiClient>> m_apiClientBinding;
+    // The server's media file-type lists, fetched early in start-up.
+    std::unique_ptr<MediaFileTypeConfigService> m_mediaFileTypes;
+    // Made with the client; bound to the stored user at start-up.
+    std::unique_ptr<PersistedTranscriptDiagnostics> m_transcriptDiagnostics;
+    // Temporary object-storage credentials per purpose; sign-out resets them.
+    std::unique_ptr<StsTokenManager> m_stsTokens;
     std::unique_ptr<LearningSyncHub> m_learningSync;
     std::unique_ptr<RootBinding<LearningSyncHub>> m_learningSyncBinding;
     std::optional<OfflineEnv> m_offlineEnv;
@@ -249,9 +264,10 @@ private:
     DeviceInfoService m_deviceInfo;
     std::unique_ptr<SessionStorage> m_sessionStorage;
     // What the account holders reach outside the server: the push channel (nothing to withdraw on
-    // the desktop), the object storage (not wired yet) and the system's address launcher.
+    // the desktop), the object storage's credentials (over the token manager) and the system's
+    // address launcher.
     NativePush m_nativePush;
-    UnavailableStsTokenManager m_stsTokens;
+    std::unique_ptr<ObjectStorageCredentials> m_objectStorageCredentials;
     SystemAddressLauncher m_addressLauncher;
     // Outlives the repositories that run it.
     std::unique_ptr<ShortVideoWiring> m_shortVideo;

@@ -18,12 +18,6 @@ public:
 
 } // namespace
 
-QCoro::Task<StsCredentials> UnavailableStsTokenManager::ensureValid()
-{
-    throw std::runtime_error("Object storage is not available");
-    co_return StsCredentials{};
-}
-
 ObjectStorageClientFactory unavailableObjectStorageClients()
 {
     return [](const StsCredentials &) -> std::unique_ptr<ObjectStorageClient> {

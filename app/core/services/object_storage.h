@@ -1,7 +1,8 @@
 #pragma once
 
 // The application's object storage as the account features use it: temporary credentials that
-// the server hands out (StsTokenManager caches them and shares one fetch between callers) and a
+// the server hands out (the root binds them to the token manager, which caches them and shares one
+// fetch between callers) and a
 // client made for one set of them that puts a local file under an object key. The storage
 // client itself is wired by the root; where none is available, the unavailable forms below fail
 // every request with a clear message.
@@ -30,10 +31,10 @@ struct StsCredentials
     QString buildKey(const QString &key) const { return keyPrefix + QStringLiteral("/") + key; }
 };
 
-class StsTokenManager
+class ObjectStorageCredentials
 {
 public:
-    virtual ~StsTokenManager() = default;
+    virtual ~ObjectStorageCredentials() = default;
     // The cached credentials of the default purpose, fetched anew when none are cached or they
     // are about to expire. Throws when they cannot be obtained.
     virtual QCoro::Task<StsCredentials> ensureValid() = 0;
@@ -52,14 +53,6 @@ public:
 // Makes a client for one set of credentials.
 using ObjectStorageClientFactory =
     std::function<std::unique_ptr<ObjectStorageClient>(const StsCredentials &)>;
-
-// Where no object storage is wired: ensureValid throws "Object storage is not available".
-class UnavailableStsTokenManager final : public StsTokenManager
-{
-public:
-    QCoro::Task<StsCredentials> ensureValid() override;
-    void reset() override {}
-};
 
 // A factory of clients whose every upload throws "Object storage upload is not available".
 ObjectStorageClientFactory unavailableObjectStorageClients();

@@ -50,7 +50,7 @@ struct AuthEnvironment
     PreferencesStore *preferences = nullptr;
     SessionStorage *sessions = nullptr;
     NativePush *nativePush = nullptr;
-    StsTokenManager *stsTokens = nullptr;
+    ObjectStorageCredentials *stsTokens = nullptr;
     AddressLauncher *launcher = nullptr;
     Clock *clock = nullptr;
     AuthAnalytics analytics;

@@ -52,7 +52,7 @@ struct UserEnvironment
     ConnectivityMonitor *connectivity = nullptr;
     // Its offline flag: the server is held unreachable.
     const AppProcessState *processState = nullptr;
-    StsTokenManager *stsTokens = nullptr;
+    ObjectStorageCredentials *stsTokens = nullptr;
     ObjectStorageClientFactory objectStorage;
     Clock *clock = nullptr;
 };

@@ -47,7 +47,7 @@ public:
     int deactivations = 0;
 };
 
-class RecordingStsTokens final : public StsTokenManager
+class RecordingStsTokens final : public ObjectStorageCredentials
 {
 public:
     QCoro::Task<StsCredentials> ensureValid() override

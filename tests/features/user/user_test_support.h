@@ -37,7 +37,7 @@ inline void PrintTo(const UserState &state, std::ostream *out)
 
 namespace velmo::testing {
 
-class RecordingSts final : public StsTokenManager
+class RecordingSts final : public ObjectStorageCredentials
 {
 public:
     QCoro::Task<StsCredentials> ensureValid() override

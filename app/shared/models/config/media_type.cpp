@@ -1,6 +1,6 @@
 #include "shared/models/config/media_type.h"
 
-#include <QRegularExpression>
+#include "core/services/converter_utils.h"
 
 namespace velmo {
 
@@ -23,29 +23,7 @@ QString mediaTypeName(MediaType type)
 
 MediaType detectMediaType(const QString &pathOrUrl, const MediaFileTypeConfig &config)
 {
-    static const QRegularExpression scheme(QStringLiteral("^[a-zA-Z][a-zA-Z0-9+.\\-]*://"));
-    QString path = pathOrUrl.trimmed();
-    if (scheme.match(path).hasMatch()) {
-        const qsizetype end = path.indexOf(QRegularExpression(QStringLiteral("[?#]")));
-        if (end >= 0)
-            path.truncate(end);
-    }
-    const qsizetype slash =
-        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    const QString name = path.mid(slash + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return MediaType::unknown;
-    const QString extension = MediaFileTypeConfig::normalizeExtension(name.mid(dot + 1));
-    if (extension.isEmpty())
-        return MediaType::unknown;
-    if (config.videoExtensions.contains(extension))
-        return MediaType::video;
-    if (config.audioExtensions.contains(extension))
-        return MediaType::audio;
-    if (config.imageExtensions.contains(extension))
-        return MediaType::image;
-    return MediaType::unknown;
+    return Converter::detectMediaType(pathOrUrl, config);
 }
 
 } // namespace velmo

@@ -14,9 +14,8 @@ enum class MediaType { audio, video, image, unknown, youtube };
 // "audio", "video", "image", "unknown", "youtube".
 QString mediaTypeName(MediaType type);
 
-// Video, audio or image when the extension of the path or address (its last path segment; an
-// address's query and fragment do not count) is in that list of `config`, else unknown. Paths
-// with either kind of slash are read.
+// Converter::detectMediaType: video, audio or image when the extension of the path or address is
+// in that list of `config`, else unknown.
 MediaType detectMediaType(const QString &pathOrUrl, const MediaFileTypeConfig &config);
 
 } // namespace velmo
