@@ -174,7 +174,9 @@ TEST_F(BookRepositoryTest, WithoutAnOfflineUserTheStoreIsUntouchedAndThereIsNoLi
 
     QCoro::Task<BookOverview> fetch = books(std::nullopt).fetchOverview(7);
     ASSERT_TRUE(server.waitForRequests(1));
-    clock.advance(10s);
+    // Well past the copy's 3 s deadline, and short of the client's 10 s connect time-out, which
+    // may still be running while the request's sending is being reported.
+    clock.advance(5s);
     server.releaseHeld();
     EXPECT_EQ(testing::awaitTask(std::move(fetch)).transcript.name, QStringLiteral("fresh"));
     EXPECT_EQ(*preferences->getString(WebArticleOverviewStorage::keyOf(kUser, 7)), before);
