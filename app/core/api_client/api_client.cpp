@@ -47,29 +47,6 @@ void logTransportFailure(const TransportError &error)
     }
 }
 
-QString transportKindName(TransportErrorKind kind)
-{
-    switch (kind) {
-    case TransportErrorKind::connectionTimeout:
-        return QStringLiteral("connectionTimeout");
-    case TransportErrorKind::sendTimeout:
-        return QStringLiteral("sendTimeout");
-    case TransportErrorKind::receiveTimeout:
-        return QStringLiteral("receiveTimeout");
-    case TransportErrorKind::badCertificate:
-        return QStringLiteral("badCertificate");
-    case TransportErrorKind::badResponse:
-        return QStringLiteral("badResponse");
-    case TransportErrorKind::cancel:
-        return QStringLiteral("cancel");
-    case TransportErrorKind::connectionError:
-        return QStringLiteral("connectionError");
-    case TransportErrorKind::unknown:
-        return QStringLiteral("unknown");
-    }
-    return QStringLiteral("unknown");
-}
-
 } // namespace
 
 ApiFailure failureFromTransport(const TransportError &error, FailureStyle style)
@@ -84,7 +61,7 @@ ApiFailure failureFromTransport(const TransportError &error, FailureStyle style)
     }
     if (style == FailureStyle::post) {
         qCWarning(lcApiClientPost).noquote()
-            << QStringLiteral("[") + transportKindName(error.kind) + QStringLiteral("] ") +
+            << QStringLiteral("[") + transportErrorKindName(error.kind) + QStringLiteral("] ") +
                    transportEndpoint(error) + QStringLiteral(": ") + message;
         if (error.kind == TransportErrorKind::badResponse) {
             failure.message =

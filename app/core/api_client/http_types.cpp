@@ -123,4 +123,27 @@ QString transportFailureMessage(const TransportError &error)
     return QStringLiteral("网络请求失败");
 }
 
+QString transportErrorKindName(TransportErrorKind kind)
+{
+    switch (kind) {
+    case TransportErrorKind::connectionTimeout:
+        return QStringLiteral("connectionTimeout");
+    case TransportErrorKind::sendTimeout:
+        return QStringLiteral("sendTimeout");
+    case TransportErrorKind::receiveTimeout:
+        return QStringLiteral("receiveTimeout");
+    case TransportErrorKind::badCertificate:
+        return QStringLiteral("badCertificate");
+    case TransportErrorKind::badResponse:
+        return QStringLiteral("badResponse");
+    case TransportErrorKind::cancel:
+        return QStringLiteral("cancel");
+    case TransportErrorKind::connectionError:
+        return QStringLiteral("connectionError");
+    case TransportErrorKind::unknown:
+        break;
+    }
+    return QStringLiteral("unknown");
+}
+
 } // namespace velmo

@@ -120,6 +120,10 @@ enum class TransportErrorKind {
     unknown,
 };
 
+// The text form of a failure kind, as log lines and failure texts write it: "connectionTimeout",
+// "receiveTimeout", "cancel", ...
+QString transportErrorKindName(TransportErrorKind kind);
+
 struct TransportError
 {
     TransportErrorKind kind = TransportErrorKind::unknown;

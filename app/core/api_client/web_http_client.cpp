@@ -102,29 +102,6 @@ QList<QByteArray> WebResponse::values(QByteArrayView name) const
     return all;
 }
 
-QString transportErrorKindName(TransportErrorKind kind)
-{
-    switch (kind) {
-    case TransportErrorKind::connectionTimeout:
-        return QStringLiteral("connectionTimeout");
-    case TransportErrorKind::sendTimeout:
-        return QStringLiteral("sendTimeout");
-    case TransportErrorKind::receiveTimeout:
-        return QStringLiteral("receiveTimeout");
-    case TransportErrorKind::badCertificate:
-        return QStringLiteral("badCertificate");
-    case TransportErrorKind::badResponse:
-        return QStringLiteral("badResponse");
-    case TransportErrorKind::cancel:
-        return QStringLiteral("cancel");
-    case TransportErrorKind::connectionError:
-        return QStringLiteral("connectionError");
-    case TransportErrorKind::unknown:
-        break;
-    }
-    return QStringLiteral("unknown");
-}
-
 namespace {
 
 QByteArray webFailureText(const TransportError &error)

@@ -82,9 +82,6 @@ struct WebResponse
     json::Value json() const { return json::parse(body); }
 };
 
-// The text form of a failure kind: "connectionTimeout", "receiveTimeout", "cancel", ...
-QString transportErrorKindName(TransportErrorKind kind);
-
 // A failure of the web client. Its text form begins with the kind's name ("receiveTimeout: ...").
 class WebHttpException : public HttpException
 {

@@ -11,29 +11,6 @@ namespace {
 
 constexpr qsizetype kBodyLimit = 32768;
 
-QString transportKindName(TransportErrorKind kind)
-{
-    switch (kind) {
-    case TransportErrorKind::connectionTimeout:
-        return QStringLiteral("connectionTimeout");
-    case TransportErrorKind::sendTimeout:
-        return QStringLiteral("sendTimeout");
-    case TransportErrorKind::receiveTimeout:
-        return QStringLiteral("receiveTimeout");
-    case TransportErrorKind::badCertificate:
-        return QStringLiteral("badCertificate");
-    case TransportErrorKind::badResponse:
-        return QStringLiteral("badResponse");
-    case TransportErrorKind::cancel:
-        return QStringLiteral("cancel");
-    case TransportErrorKind::connectionError:
-        return QStringLiteral("connectionError");
-    case TransportErrorKind::unknown:
-        break;
-    }
-    return QStringLiteral("unknown");
-}
-
 struct Found
 {
     std::optional<OssRequestInfo> request;
@@ -55,7 +32,7 @@ Found unwrap(std::exception_ptr error)
                 found.response = OssResponseInfo{*transport.statusCode, transport.responseHeaders,
                                                  transport.responseBody, found.request};
             }
-            found.dioType = transportKindName(transport.kind);
+            found.dioType = transportErrorKindName(transport.kind);
             return found;
         } catch (const OssClientException &oss) {
             if (!found.response && oss.response())
