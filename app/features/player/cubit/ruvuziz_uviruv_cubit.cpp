@@ -3,6 +3,7 @@
 #include "core/api_client/api_exceptions.h"
 #include "core/time/clock.h"
 #include "features/player/cubit/ruvuziz_uviruv_content.h"
+#include "features/player/services/last_position_saver.h"
 #include "shared/repository/transcript_repository.h"
 #include "shared/repository/transcript_sentences_repository.h"
 #include "shared/services/crash_reporting/crash_reporter.h"
@@ -10,6 +11,7 @@
 #include "shared/storage/small_preference_stores.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <qcoro/qcorofuture.h>
 
@@ -246,6 +248,7 @@ QCoro::Task<void> RuvuzizUviruvCubit::init(QString url, RuvuzizUviruvAdapterType
     }
     if (m_initializingAdapter == adapter)
         m_initializingAdapter = nullptr;
+    m_initialPositionConfigured = initialPosition.has_value();
     RuvuzizUviruvSuccessState open;
     open.adapter = adapter;
     open.mediaType = type;
@@ -254,6 +257,9 @@ QCoro::Task<void> RuvuzizUviruvCubit::init(QString url, RuvuzizUviruvAdapterType
 
 QCoro::Task<void> RuvuzizUviruvCubit::resetSession()
 {
+    m_initialPositionConfigured = false;
+    m_automaticRestoreCancelled = false;
+    m_restoreStarted = false;
     QList<TPlayerAdapter *> collected;
     if (const auto *open = success())
         collected.append(open->adapter);
@@ -315,6 +321,80 @@ QCoro::Task<void> RuvuzizUviruvCubit::writeVolumes()
     }
     if (alive)
         m_volumeWriteRunning = false;
+}
+
+bool RuvuzizUviruvCubit::isCurrentRestore(const GenerationToken &token,
+                                          TPlayerAdapter *adapter) const
+{
+    return isCurrentPlayerSession(token) && !m_automaticRestoreCancelled && success() &&
+           activeAdapter() == adapter;
+}
+
+QCoro::Task<void> RuvuzizUviruvCubit::autoSeekToLastPosition()
+{
+    const auto *open = success();
+    if (m_restoreStarted || !open || m_initialPositionConfigured || m_automaticRestoreCancelled ||
+        !open->transcript)
+        co_return;
+    m_restoreStarted = true;
+    const qint64 seconds = open->lastPosition.value_or(0);
+    if (seconds <= 0)
+        co_return;
+    const GenerationToken token = m_generation.current();
+    TPlayerAdapter *adapter = activeAdapter();
+    const LifetimeToken alive = m_lifetime.token();
+    try {
+        co_await sleepFor(*m_env.clock, std::chrono::milliseconds(500));
+        if (!alive || !isCurrentRestore(token, adapter))
+            co_return;
+        MediaDuration duration = adapter->state().duration;
+        if (duration <= MediaDuration::zero())
+            duration = adapter->durationListenable().value();
+        if (duration > MediaDuration::zero() && isLastPositionAtMediaEnd(duration, seconds)) {
+            RuvuzizUviruvSuccessState next = *success();
+            next.lastPosition = 0;
+            publishSuccess(std::move(next));
+            co_return;
+        }
+        RuvuzizUviruvSuccessState next = *success();
+        next.lastPosition = seconds;
+        publishSuccess(std::move(next));
+        co_await seek(std::chrono::seconds(seconds));
+        if (!alive || !isCurrentRestore(token, adapter))
+            co_return;
+        co_await adapter->play();
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> RuvuzizUviruvCubit::seekToDeepLinkStart(MediaDuration position)
+{
+    const qint64 requestedMs = wholeMs(position);
+    recordPlayerDiagnostic(QStringLiteral("player_deeplink_seek_request"),
+                           {{"requested_ms", requestedMs}});
+    const LifetimeToken alive = m_lifetime.token();
+    if (TPlayerAdapter *adapter = activeAdapter())
+        co_await adapter->seek(position);
+    if (!alive)
+        co_return;
+    co_await sleepFor(*m_env.clock, std::chrono::milliseconds(600));
+    if (!alive || isClosed())
+        co_return;
+    TPlayerAdapter *adapter = activeAdapter();
+    const MediaDuration landed = adapter ? adapter->state().position : MediaDuration::zero();
+    const qint64 driftMs = (landed - position).count() / 1000;
+    const bool far = std::abs(driftMs) > 3000;
+    recordPlayerDiagnostic(
+        QStringLiteral("player_deeplink_seek_settled"),
+        {{"requested_ms", requestedMs}, {"landed_ms", wholeMs(landed)}, {"drift_ms", driftMs}},
+        far ? CrashLevel::warning : CrashLevel::info);
+    if (far && adapter) {
+        co_await adapter->seek(position);
+        if (!alive)
+            co_return;
+    }
+    if (!isClosed())
+        co_await ensureSentencesForPosition(position);
 }
 
 // Playback control.

@@ -65,6 +65,12 @@ public:
     double volume() const { return m_volume; }
     QCoro::Task<void> setVolume(double volume);
 
+    // The automatic return to the resume position, at most once per session.
+    QCoro::Task<void> autoSeekToLastPosition();
+    void cancelAutomaticPositionRestore() { m_automaticRestoreCancelled = true; }
+    // A deep link's start: seeks, and seeks once more when the landing is over 3 s away.
+    QCoro::Task<void> seekToDeepLinkStart(MediaDuration position);
+
     // Playback control.
     QCoro::Task<void> play();
     QCoro::Task<void> pause();
@@ -124,7 +130,12 @@ private:
                                 CrashLevel level = CrashLevel::info);
     void publishSuccess(RuvuzizUviruvSuccessState next);
 
+    bool isCurrentRestore(const GenerationToken &token, TPlayerAdapter *adapter) const;
+
     RuvuzizUviruvEnvironment m_env;
+    bool m_initialPositionConfigured = false;
+    bool m_automaticRestoreCancelled = false;
+    bool m_restoreStarted = false;
     Generation m_generation;
     double m_volume = 1.0;
     bool m_volumeWriteRunning = false;

@@ -8,6 +8,7 @@
 #include "shared/repository/transcript_sentences_repository.h"
 #include "support/await_task.h"
 #include "support/log_capture.h"
+#include "support/recording_crash_reporter.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -48,19 +49,22 @@ public:
     QCoro::Task<void> seek(MediaDuration position) override
     {
         seeks.append(position);
+        playback.position = position + landingOffset;
         co_return;
     }
     QCoro::Task<void> setRate(double) override { co_return; }
     void dispose() override { ++disposeCount; }
     bool isDisposed() const override { return disposeCount > 0; }
     TPlayerStream stream() const override { return {}; }
-    TPlayerState state() const override { return {}; }
+    TPlayerState state() const override { return playback; }
     std::optional<QString> currentError() const override { return std::nullopt; }
     const ValueNotifier<MediaDuration> &positionListenable() const override { return position; }
     const ValueNotifier<MediaDuration> &durationListenable() const override { return duration; }
     const ValueNotifier<bool> &isReadyListenable() const override { return ready; }
 
     std::chrono::milliseconds openDelay{0};
+    TPlayerState playback;
+    MediaDuration landingOffset{0};
     bool failOpen = false;
     QString opened;
     std::optional<MediaDuration> initialPosition;
@@ -122,6 +126,7 @@ protected:
         environment.transcripts = transcripts.get();
         environment.sentences = sentences.get();
         environment.controlDiagnostics = &diagnostics;
+        environment.crashReporter = &crashes;
         environment.adapterFactory = [this](RuvuzizUviruvAdapterType type) {
             if (type != RuvuzizUviruvAdapterType::mediaKit)
                 throw std::runtime_error("no adapter for this type");
@@ -143,6 +148,7 @@ protected:
     }
 
     PlayerControlDiagnostics diagnostics{clock, {}};
+    RecordingCrashReporter crashes;
     std::unique_ptr<TranscriptRepository> transcripts;
     std::unique_ptr<TranscriptSentencesRepository> sentences;
     std::unique_ptr<RuvuzizUviruvCubit> cubit;
@@ -320,6 +326,70 @@ TEST_F(SessionFixture, CompletingALearnedOrAbsentSegmentMakesNoRequest)
     ASSERT_TRUE(waitUntil([&] { return open().segments.has_value(); }));
     awaitTask(cubit->completeSegment(99));
     EXPECT_TRUE(server.requestsTo("/transcript/segment/complete").isEmpty());
+}
+
+TEST_F(SessionFixture, RestoreSkipsAPositionAtTheMediaEndAndSeeksOtherwise)
+{
+    struct Case
+    {
+        qint64 lastPosition;
+        bool seeks;
+    };
+    for (const Case &c : {Case{598, false}, Case{590, true}}) {
+        awaitTask(cubit->initialize(RuvuzizUviruvAdapterType::mediaKit,
+                                    QStringLiteral("file:///a.mp3"), std::nullopt, MediaType::audio,
+                                    transcript(7)));
+        ScriptedAdapter *adapter = adapters.last();
+        adapter->playback.duration = std::chrono::milliseconds(599500);
+        // The resume position as the transcript's play progress gives it.
+        Transcript withProgress = transcript(7);
+        withProgress.playProgress = PlayProgress{};
+        withProgress.playProgress->position = c.lastPosition;
+        awaitTask(cubit->setTranscript(withProgress));
+        ASSERT_EQ(open().lastPosition, c.lastPosition);
+        auto restoring = std::make_shared<detail::Settled<bool>>();
+        detail::settleInto(cubit->autoSeekToLastPosition(), restoring);
+        clock.advance(500ms);
+        ASSERT_TRUE(detail::waitForSettled(*restoring, 5000));
+        EXPECT_EQ(adapter->seeks.isEmpty(), !c.seeks) << c.lastPosition;
+        EXPECT_EQ(open().lastPosition, c.seeks ? c.lastPosition : 0) << c.lastPosition;
+        EXPECT_EQ(adapter->plays, c.seeks ? 1 : 0) << c.lastPosition;
+    }
+}
+
+TEST_F(SessionFixture, ACancelDuringTheRestoreWaitStopsIt)
+{
+    Transcript withProgress = transcript(7);
+    withProgress.playProgress = PlayProgress{};
+    withProgress.playProgress->position = 120;
+    awaitTask(cubit->initialize(RuvuzizUviruvAdapterType::mediaKit, QStringLiteral("file:///a.mp3"),
+                                std::nullopt, MediaType::audio, withProgress));
+    auto restoring = std::make_shared<detail::Settled<bool>>();
+    detail::settleInto(cubit->autoSeekToLastPosition(), restoring);
+    cubit->cancelAutomaticPositionRestore();
+    clock.advance(500ms);
+    ASSERT_TRUE(detail::waitForSettled(*restoring, 5000));
+    EXPECT_TRUE(adapters.last()->seeks.isEmpty());
+}
+
+TEST_F(SessionFixture, ADeepLinkLandingFarAwayIsLoggedAndSoughtAgain)
+{
+    awaitTask(cubit->initialize(RuvuzizUviruvAdapterType::mediaKit, QStringLiteral("file:///a.mp3"),
+                                std::nullopt, MediaType::audio));
+    adapters.last()->landingOffset = -std::chrono::milliseconds(3200);
+    auto seeking = std::make_shared<detail::Settled<bool>>();
+    detail::settleInto(cubit->seekToDeepLinkStart(60s), seeking);
+    clock.advance(600ms);
+    ASSERT_TRUE(detail::waitForSettled(*seeking, 5000));
+    EXPECT_EQ(adapters.last()->seeks.size(), 2);
+    const auto settled = std::find_if(
+        crashes.breadcrumbs.begin(), crashes.breadcrumbs.end(), [](const CrashBreadcrumb &b) {
+            return b.message == QStringLiteral("player_deeplink_seek_settled");
+        });
+    ASSERT_NE(settled, crashes.breadcrumbs.end());
+    EXPECT_EQ(settled->level, CrashLevel::warning);
+    EXPECT_EQ(settled->data.at("drift_ms"), json::Value(-3200));
+    EXPECT_EQ(settled->category, QStringLiteral("player.lifecycle"));
 }
 
 } // namespace
