@@ -612,6 +612,64 @@ void RuvuzizUviruvCubit::updateSentence(const Sentence &sentence)
     publishSuccess(std::move(next));
 }
 
+void RuvuzizUviruvCubit::reassignSpeaker(qint64 fromSpeakerId, std::optional<qint64> toSpeakerId)
+{
+    const auto *open = success();
+    if (!open || !open->sentences)
+        return;
+    RuvuzizUviruvSuccessState next = *open;
+    const auto reassign = [&](QList<Sentence> &list) {
+        for (Sentence &sentence : list) {
+            if (sentence.speakerId == fromSpeakerId)
+                sentence.speakerId = toSpeakerId;
+        }
+    };
+    reassign(*next.sentences);
+    if (next.transcript && next.transcript->subtitle && next.transcript->subtitle->sentences)
+        reassign(*next.transcript->subtitle->sentences);
+    publishSuccess(std::move(next));
+}
+
+void RuvuzizUviruvCubit::changeVisibility(qint64 sentenceId,
+                                          const std::function<void(Sentence &)> &change)
+{
+    const auto *open = success();
+    if (!open || !open->sentences)
+        return;
+    const auto first = std::find_if(open->sentences->begin(), open->sentences->end(),
+                                    [&](const Sentence &s) { return s.sentenceId == sentenceId; });
+    if (first == open->sentences->end())
+        return;
+    Sentence changed = *first;
+    change(changed);
+    RuvuzizUviruvSuccessState next = *open;
+    for (Sentence &sentence : *next.sentences) {
+        if (sentence.sentenceId == sentenceId)
+            sentence = changed;
+    }
+    publishSuccess(std::move(next));
+}
+
+void RuvuzizUviruvCubit::clickToShowSubtitle(qint64 sentenceId)
+{
+    changeVisibility(sentenceId, [](Sentence &s) { s.showSubtitle = !s.showSubtitle; });
+}
+
+void RuvuzizUviruvCubit::clickToHideSubtitle(qint64 sentenceId)
+{
+    changeVisibility(sentenceId, [](Sentence &s) { s.showSubtitle = false; });
+}
+
+void RuvuzizUviruvCubit::clickToShowTranslate(qint64 sentenceId)
+{
+    changeVisibility(sentenceId, [](Sentence &s) { s.showTranslate = !s.showTranslate; });
+}
+
+void RuvuzizUviruvCubit::clickToHideTranslate(qint64 sentenceId)
+{
+    changeVisibility(sentenceId, [](Sentence &s) { s.showTranslate = false; });
+}
+
 // Learning segments and content blocks.
 
 QCoro::Task<void> RuvuzizUviruvCubit::setSegments()

@@ -94,6 +94,12 @@ public:
     std::optional<QList<Sentence>> mergeFetchedSentences(const QList<Sentence> &fetched);
     void batchReplaceSentences(const QSet<qint64> &removedIds, const QList<Sentence> &replacements);
     void updateSentence(const Sentence &sentence);
+    void reassignSpeaker(qint64 fromSpeakerId, std::optional<qint64> toSpeakerId);
+    // Subtitle and translation visibility of the sentences with a `sentenceId`.
+    void clickToShowSubtitle(qint64 sentenceId);
+    void clickToHideSubtitle(qint64 sentenceId);
+    void clickToShowTranslate(qint64 sentenceId);
+    void clickToHideTranslate(qint64 sentenceId);
 
     // Learning segments and content blocks.
     QCoro::Task<void> setSegments();
@@ -130,6 +136,7 @@ private:
                                 CrashLevel level = CrashLevel::info);
     void publishSuccess(RuvuzizUviruvSuccessState next);
 
+    void changeVisibility(qint64 sentenceId, const std::function<void(Sentence &)> &change);
     bool isCurrentRestore(const GenerationToken &token, TPlayerAdapter *adapter) const;
 
     RuvuzizUviruvEnvironment m_env;

@@ -6,12 +6,16 @@
 #include "core/api_client/api_test_support.h"
 #include "shared/repository/transcript_repository.h"
 #include "shared/repository/transcript_sentences_repository.h"
+#include "shared/storage/learning_config_storage.h"
+#include "shared/storage/preferences_store.h"
 #include "support/await_task.h"
 #include "support/log_capture.h"
 #include "support/recording_crash_reporter.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 using namespace std::chrono_literals;
 
@@ -390,6 +394,58 @@ TEST_F(SessionFixture, ADeepLinkLandingFarAwayIsLoggedAndSoughtAgain)
     EXPECT_EQ(settled->level, CrashLevel::warning);
     EXPECT_EQ(settled->data.at("drift_ms"), json::Value(-3200));
     EXPECT_EQ(settled->category, QStringLiteral("player.lifecycle"));
+}
+
+TEST_F(SessionFixture, SentenceEditsChangeOnlyLoadedSentences)
+{
+    Transcript carrying = transcript(7);
+    TranscriptSubtitle subtitle;
+    QList<Sentence> own;
+    for (qint64 id : {1, 2, 3}) {
+        Sentence s;
+        s.id = id;
+        s.sentenceId = id == 3 ? 2 : id;
+        s.beginTime = double(id) * 1000;
+        s.endTime = double(id) * 1000 + 900;
+        s.speakerId = 5;
+        own.append(s);
+    }
+    subtitle.sentences = own;
+    carrying.subtitle = subtitle;
+    awaitTask(cubit->initialize(RuvuzizUviruvAdapterType::mediaKit, QStringLiteral("file:///a.mp3"),
+                                std::nullopt, MediaType::audio, carrying));
+    ASSERT_TRUE(open().sentences);
+    ASSERT_EQ(open().sentences->size(), 3) << "a transcript carrying its sentences answers locally";
+    EXPECT_TRUE(server.requestsTo("/transcript-sentences-window/7").isEmpty());
+
+    cubit->clickToShowTranslate(2);
+    EXPECT_TRUE(open().sentences->at(1).showTranslate);
+    EXPECT_TRUE(open().sentences->at(2).showTranslate);
+    cubit->clickToShowTranslate(2);
+    EXPECT_FALSE(open().sentences->at(1).showTranslate);
+    const int before = int(published.size());
+    cubit->clickToHideTranslate(2);
+    cubit->clickToShowSubtitle(99);
+    EXPECT_EQ(published.size(), before) << "nothing changes, nothing is published";
+
+    cubit->reassignSpeaker(5, std::nullopt);
+    EXPECT_FALSE(open().sentences->at(0).speakerId);
+    EXPECT_FALSE(open().transcript->subtitle->sentences->at(0).speakerId);
+}
+
+TEST_F(SessionFixture, VolumeIsClampedAndTheLastValueIsStored)
+{
+    QTemporaryDir folder;
+    auto preferences = PreferencesStore::open(folder.filePath(QStringLiteral("preferences.json")));
+    RuvuzizUviruvEnvironment environment;
+    environment.clock = &clock;
+    environment.preferences = preferences.get();
+    RuvuzizUviruvCubit session(std::move(environment));
+    awaitTask(session.setVolume(1.7));
+    EXPECT_EQ(session.volume(), 1.0);
+    awaitTask(session.setVolume(0.2));
+    awaitTask(session.setVolume(0.4));
+    ASSERT_TRUE(waitUntil([&] { return LearningConfigStorage(*preferences).getVolume() == 0.4; }));
 }
 
 } // namespace
