@@ -33,6 +33,7 @@
 
 #include "core/api_client/api_client.h"
 #include "core/api_client/network_status.h"
+#include "core/config/constant.h"
 #include "core/config/environment.h"
 #include "core/router/app_router.h"
 #include "core/scope/provider_scope.h"
@@ -233,7 +234,11 @@ private:
     std::optional<QString> m_platform;
     AppBlocObserver m_blocObserver;
     CubitObserverBinding m_blocObserverBinding{m_blocObserver};
-    PlayerControlDiagnostics m_playerControlDiagnostics;
+    PlayerControlDiagnostics m_playerControlDiagnostics{
+        m_clock, [] {
+            return json::Object{{"app_version", json::fromQString(Constant::version())},
+                                {"platform", "windows"}};
+        }};
     // The built-in catalog until the catalog's own load is built.
     OnceFontCatalogService m_fontCatalog{{}};
     bool m_started = false;

@@ -5,6 +5,7 @@
 #include "core/services/transcript_diagnostics.h"
 
 #include "support/await_task.h"
+#include "support/fake_clock.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -15,30 +16,31 @@
 namespace velmo {
 namespace {
 
-TEST(PlayerControlDiagnostics, AnotherAccountStartsAFreshGenerationWithoutTheQueuedEvents)
+TEST(PlayerControlDiagnostics, AnotherAccountStartsAFreshGenerationWithAnEmptyLog)
 {
     struct Step
     {
         std::optional<QString> bind;
         quint64 generation;
-        // Each step queues one event first.
-        qsizetype queuedAfter;
+        // Each step records one event first (dropped while no account is bound).
+        qsizetype eventsAfter;
     };
     const Step steps[] = {
-        {std::nullopt, 0, 1},          // none again: nothing changes
-        {QStringLiteral("u-1"), 1, 0}, // an account: the queued events go
-        {QStringLiteral("u-1"), 1, 1}, // the same account: they stay
-        {QStringLiteral("u-2"), 2, 0}, // another account
+        {std::nullopt, 0, 0},          // none again: nothing changes
+        {QStringLiteral("u-1"), 1, 0}, // an account
+        {QStringLiteral("u-1"), 1, 1}, // the same account: the log stays
+        {QStringLiteral("u-2"), 2, 0}, // another account: the log goes
         {std::nullopt, 3, 0},          // signed out
     };
-    PlayerControlDiagnostics diagnostics;
+    testing::FakeClock clock;
+    PlayerControlDiagnostics diagnostics(clock, {});
     int index = 0;
     for (const Step &step : steps) {
-        diagnostics.enqueue({QStringLiteral("seek"), QString::number(index)});
+        diagnostics.record(diagnostics.generation(), QStringLiteral("seek_requested"), {});
         diagnostics.bindUser(step.bind);
         EXPECT_EQ(diagnostics.boundUserId(), step.bind) << "step " << index;
         EXPECT_EQ(diagnostics.generation(), step.generation) << "step " << index;
-        EXPECT_EQ(diagnostics.queuedEvents().size(), step.queuedAfter) << "step " << index;
+        EXPECT_EQ(qsizetype(diagnostics.events().size()), step.eventsAfter) << "step " << index;
         ++index;
     }
 }

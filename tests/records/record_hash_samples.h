@@ -7,6 +7,7 @@
 #include "core/json/shared_object.h"
 #include "core/services/audio_handler.h"
 #include "core/services/device_info_service.h"
+#include "core/services/player_control_diagnostics.h"
 #include "core/time/date_time.h"
 #include "core/utils/link_import_type.h"
 #include "core/utils/record_hash.h"
@@ -25,6 +26,7 @@
 #include "features/player/cubit/media_source_params.h"
 #include "features/player/cubit/player_render_cubit.h"
 #include "features/player/cubit/player_render_state.h"
+#include "features/player/cubit/ruvuziz_uviruv_state.h"
 #include "features/player/models/hidden_content_range.h"
 #include "features/player/models/learning_config_state.h"
 #include "features/player/models/subtitle_highlight_color.h"
@@ -389,6 +391,16 @@ AppConfigState make(std::type_identity<AppConfigState>, const Build &build)
     return s;
 }
 
+// The state only names its adapter; a distinct address per variant serves, never dereferenced.
+RuvuzizUviruvSuccessState make(std::type_identity<RuvuzizUviruvSuccessState>, const Build &build)
+{
+    RuvuzizUviruvSuccessState s;
+    s.adapter = reinterpret_cast<TPlayerAdapter *>(quintptr(build.variant + 1) * 64);
+    fillEach(build, s.mediaType, s.transcript, s.sentences, s.segments, s.contentBlocks,
+             s.lastPosition, s.isSwitchingAudio);
+    return s;
+}
+
 BookVoice make(std::type_identity<BookVoice>, const Build &build)
 {
     BookVoice v;
@@ -728,6 +740,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(PlaybackSeekPositionIntent)                                                                  \
     X(PlaybackSeekSentenceIntent)                                                                  \
     X(PlayedSentence)                                                                              \
+    X(PlayerControlDiagnosticReport)                                                               \
     X(Plosion)                                                                                     \
     X(PodcastResult)                                                                               \
     X(PodcastSearchResponse)                                                                       \
@@ -765,6 +778,10 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(RuntimeSettleWindow)                                                                         \
     X(RuntimeSingleSentenceLoop)                                                                   \
     X(RuntimeWordRange)                                                                            \
+    X(RuvuzizUviruvErrorState)                                                                     \
+    X(RuvuzizUviruvInitialState)                                                                   \
+    X(RuvuzizUviruvLoadingState)                                                                   \
+    X(RuvuzizUviruvSuccessState)                                                                   \
     X(SearchResponse)                                                                              \
     X(SearchResultItem)                                                                            \
     X(SeekTransaction)                                                                             \

@@ -1,39 +1,75 @@
 #pragma once
 
-// The player-control diagnostics: events of the player's controls, queued for the bound account
-// until they are sent. Start-up binds them to the signed-in account.
+// The player-control diagnostics: a short log of the player's control events (play and pause
+// requests, seeks, loop resumes, lifecycle changes, keys) for the bound account, kept at most
+// 160 entries and 180 seconds, and turned into a report the user can copy or send. Only known keys
+// with plain values are kept, so nothing personal enters the log. Start-up binds it to the stored
+// account and every sign-in and sign-out rebinds it.
 
-#include <QList>
+#include "core/json/json.h"
+#include "core/time/clock.h"
+
 #include <QString>
 
+#include <deque>
+#include <functional>
 #include <optional>
 
 namespace velmo {
 
-struct PlayerControlEvent
+struct PlayerControlDiagnosticReport
 {
-    QString name;
-    QString detail;
+    QString userId;
+    quint64 generation = 0;
+    // The report as JSON text indented by two spaces.
+    QString json;
+
+    bool operator==(const PlayerControlDiagnosticReport &) const = default;
 };
+size_t qHash(const PlayerControlDiagnosticReport &record, size_t seed = 0) noexcept;
 
 class PlayerControlDiagnostics
 {
 public:
+    static constexpr qsizetype maxEvents = 160;
+    static constexpr qint64 maxAgeSeconds = 180;
+
+    // `baseContext` gives "app_version" and "platform" for reports.
+    PlayerControlDiagnostics(const Clock &clock, std::function<json::Object()> baseContext);
+
     // Another account (or none) than the bound one becomes the bound one, raises the generation
-    // and drops the queued events; the bound one changes nothing.
+    // and empties the log; the bound one changes nothing.
     void bindUser(std::optional<QString> userId);
 
-    // Queues an event for the bound account.
-    void enqueue(PlayerControlEvent event);
+    // Adds one entry while an account is bound and `generation` is the present one. Keys outside
+    // the known set and values other than null, numbers, booleans and texts are dropped.
+    void record(quint64 generation, const QString &event, const json::Object &data);
+
+    // The report of the log, or none without a bound account or without entries.
+    std::optional<PlayerControlDiagnosticReport> snapshot();
+    bool isCurrent(const PlayerControlDiagnosticReport &report) const;
+    // The report's text while it belongs to the bound account and generation.
+    std::optional<QString> exportReport(const PlayerControlDiagnosticReport &report) const;
 
     const std::optional<QString> &boundUserId() const { return m_userId; }
     quint64 generation() const { return m_generation; }
-    const QList<PlayerControlEvent> &queuedEvents() const { return m_queued; }
+    const std::deque<json::Object> &events() const { return m_events; }
+
+    // The keys an entry may carry besides "at" and "event"; the first 13 describe the state.
+    static const QStringList &knownKeys();
+    static constexpr qsizetype stateKeyCount = 13;
 
 private:
+    void prune(const QDateTime &now);
+
+    const Clock &m_clock;
+    std::function<json::Object()> m_baseContext;
+    std::deque<json::Object> m_events;
     std::optional<QString> m_userId;
     quint64 m_generation = 0;
-    QList<PlayerControlEvent> m_queued;
 };
+
+// JSON text with members indented by two spaces per level.
+QByteArray indentedJsonText(const json::Value &value);
 
 } // namespace velmo

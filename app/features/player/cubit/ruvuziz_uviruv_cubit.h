@@ -1,0 +1,162 @@
+#pragma once
+
+// The media session of one player route. A session opens a source through one engine adapter,
+// plays and seeks it through the control gate, and holds the transcript, the sentences around the
+// playback position, the learning segments and the content blocks. Each session has a player
+// generation; every continuation tests it after each wait, so that a superseded or closed
+// session's late answers change nothing. The session owns every adapter it makes and disposes
+// each exactly once.
+
+#include "core/async/generation.h"
+#include "core/async/lifetime_guard.h"
+#include "core/services/player_control_diagnostics.h"
+#include "features/player/cubit/ruvuziz_uviruv_state.h"
+#include "features/player/services/sentence_window_loader.h"
+#include "shared/cubit/cubit.h"
+#include "shared/services/crash_reporting/crash_event.h"
+
+#include <QSet>
+
+#include <QHash>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velmo {
+
+class Clock;
+class CrashReporter;
+class PreferencesStore;
+class TranscriptRepository;
+class TranscriptSentencesRepository;
+
+struct RuvuzizUviruvEnvironment
+{
+    Clock *clock = nullptr;
+    PreferencesStore *preferences = nullptr;
+    TranscriptRepository *transcripts = nullptr;
+    TranscriptSentencesRepository *sentences = nullptr;
+    CrashReporter *crashReporter = nullptr;
+    PlayerControlDiagnostics *controlDiagnostics = nullptr;
+    // Makes the adapter of a type; throws for a type that cannot be opened here.
+    std::function<std::unique_ptr<TPlayerAdapter>(RuvuzizUviruvAdapterType)> adapterFactory;
+    std::function<double(TPlayerAdapter &)> rateSource;
+    std::function<bool()> contentBlockDetectionEnabled;
+};
+
+class RuvuzizUviruvCubit : public Cubit<RuvuzizUviruvState>
+{
+    Q_OBJECT
+public:
+    static constexpr char kInitFailed[] = "MEDIA_PLAYER_INIT_FAILED";
+
+    explicit RuvuzizUviruvCubit(RuvuzizUviruvEnvironment environment, QObject *parent = nullptr);
+    ~RuvuzizUviruvCubit() override;
+
+    QCoro::Task<void> initialize(RuvuzizUviruvAdapterType adapterType, QString url,
+                                 std::optional<StringMap> httpHeaders = std::nullopt,
+                                 std::optional<MediaType> mediaType = std::nullopt,
+                                 std::optional<Transcript> transcript = std::nullopt);
+    QCoro::Task<void> closeSession();
+
+    double volume() const { return m_volume; }
+    QCoro::Task<void> setVolume(double volume);
+
+    // The automatic return to the resume position, at most once per session.
+    QCoro::Task<void> autoSeekToLastPosition();
+    void cancelAutomaticPositionRestore() { m_automaticRestoreCancelled = true; }
+    // A deep link's start: seeks, and seeks once more when the landing is over 3 s away.
+    QCoro::Task<void> seekToDeepLinkStart(MediaDuration position);
+
+    // Playback control.
+    QCoro::Task<void> play();
+    QCoro::Task<void> pause();
+    QCoro::Task<void> playOrPause();
+    QCoro::Task<void> seek(MediaDuration position);
+    QCoro::Task<bool> runControlAction(PlayerControlBoundary::Action action,
+                                       bool requireReady = true);
+    bool playbackControlsEnabled() const;
+    void recordControlDiagnostic(const QString &event, const json::Object &data = {});
+    TPlayerAdapter *activeAdapter() const;
+
+    // Transcript content.
+    QCoro::Task<void> setTranscript(std::optional<Transcript> transcript);
+    QCoro::Task<void> setSentences();
+    QCoro::Task<void> ensureSentencesForPosition(MediaDuration position);
+    QCoro::Task<SentenceWindowLoadResult>
+    loadSentenceWindowForPosition(MediaDuration position, std::function<bool()> isCurrent = {},
+                                  std::optional<qint64> sentenceId = std::nullopt);
+    QCoro::Task<QList<Sentence>> fetchSentencesWindow(qint64 transcriptId, qint64 startMs,
+                                                      qint64 endMs, CancelToken cancelToken);
+    std::optional<QList<Sentence>> mergeFetchedSentences(const QList<Sentence> &fetched);
+    void batchReplaceSentences(const QSet<qint64> &removedIds, const QList<Sentence> &replacements);
+    void updateSentence(const Sentence &sentence);
+    void reassignSpeaker(qint64 fromSpeakerId, std::optional<qint64> toSpeakerId);
+    // Subtitle and translation visibility of the sentences with a `sentenceId`.
+    void clickToShowSubtitle(qint64 sentenceId);
+    void clickToHideSubtitle(qint64 sentenceId);
+    void clickToShowTranslate(qint64 sentenceId);
+    void clickToHideTranslate(qint64 sentenceId);
+
+    // Learning segments and content blocks.
+    QCoro::Task<void> setSegments();
+    QCoro::Task<void> createSegments(qint64 splitDuration, std::function<void()> onError,
+                                     std::function<void(QList<TranscriptSegment>)> onSuccess);
+    QCoro::Task<void> createManualSegments(QList<qint64> endSentenceIds,
+                                           std::function<void()> onError,
+                                           std::function<void(QList<TranscriptSegment>)> onSuccess);
+    QCoro::Task<void> completeSegment(qint64 segmentId);
+    QCoro::Task<void> setContentBlocks(int attempt = 0);
+
+    quint64 playerGeneration() const { return m_generation.value(); }
+    int pauseRequestCount() const { return m_pauseRequestCount; }
+
+private:
+    const RuvuzizUviruvSuccessState *success() const;
+    bool isCurrentPlayerSession(const GenerationToken &token) const;
+    bool sessionOwnsAdapter(const GenerationToken &token, TPlayerAdapter *adapter) const;
+    QCoro::Task<void> init(QString url, RuvuzizUviruvAdapterType adapterType, GenerationToken token,
+                           std::optional<StringMap> httpHeaders,
+                           std::optional<MediaDuration> initialPosition,
+                           std::optional<MediaType> mediaType);
+    QCoro::Task<void> resetSession();
+    void disposeAdapter(TPlayerAdapter *adapter);
+    // Disposes an adapter that its opening made and never published.
+    void dropInitializing(TPlayerAdapter *adapter);
+    std::optional<qint64> localLastPosition(qint64 transcriptId) const;
+    SentenceWindowLoader &windowLoader();
+    QCoro::Task<void> createSegmentsWith(QCoro::Task<QList<TranscriptSegment>> request,
+                                         std::function<void()> onError,
+                                         std::function<void(QList<TranscriptSegment>)> onSuccess);
+    QCoro::Task<void> writeVolumes();
+    void recordPlayerDiagnostic(const QString &event, json::Object data = {},
+                                CrashLevel level = CrashLevel::info);
+    void publishSuccess(RuvuzizUviruvSuccessState next);
+
+    void changeVisibility(qint64 sentenceId, const std::function<void(Sentence &)> &change);
+    bool isCurrentRestore(const GenerationToken &token, TPlayerAdapter *adapter) const;
+
+    RuvuzizUviruvEnvironment m_env;
+    bool m_initialPositionConfigured = false;
+    bool m_automaticRestoreCancelled = false;
+    bool m_restoreStarted = false;
+    Generation m_generation;
+    double m_volume = 1.0;
+    bool m_volumeWriteRunning = false;
+    bool m_volumeWritePending = false;
+    int m_pauseRequestCount = 0;
+    quint64 m_controlIdentityRevision = 0;
+    std::optional<QString> m_sourceUrl;
+    TPlayerAdapter *m_initializingAdapter = nullptr;
+    // Every adapter made, kept until the holder goes so that late continuations never outlive it.
+    std::vector<std::unique_ptr<TPlayerAdapter>> m_adapters;
+    QSet<TPlayerAdapter *> m_disposed;
+    QSet<qint64> m_contentBlockRequestedIds;
+    std::unique_ptr<SentenceWindowLoader> m_windowLoader;
+    LifetimeGuard m_lifetime{"The media session"};
+};
+
+} // namespace velmo
