@@ -67,4 +67,40 @@ QString OnBoardingCubit::nativeLanguageFor(const QString &optionCode, const QStr
     return LanguageMatcher::isTraditionalChinese(languageTag) ? optionCode : QStringLiteral("zh");
 }
 
+void OnBoardingCubit::setNativeLanguage(const QString &code)
+{
+    OnBoardingState next = state();
+    next.nativeLanguage = code;
+    emitState(std::move(next));
+}
+
+void OnBoardingCubit::setLearningLanguage(const QString &code)
+{
+    OnBoardingState next = state();
+    if (!next.learningLanguage.removeOne(code))
+        next.learningLanguage.append(code);
+    emitState(std::move(next));
+}
+
+void OnBoardingCubit::setLearningLevel(int level)
+{
+    OnBoardingState next = state();
+    next.learningLevel = level;
+    emitState(std::move(next));
+}
+
+void OnBoardingCubit::setDailyGoalMinutes(int minutes)
+{
+    OnBoardingState next = state();
+    next.dailyGoalMinutes = minutes;
+    emitState(std::move(next));
+}
+
+void OnBoardingCubit::setCompletedOnboarding()
+{
+    OnBoardingState next = state();
+    next.completed = true;
+    emitState(std::move(next));
+}
+
 } // namespace velmo

@@ -5,8 +5,7 @@
 // record is kept in the persisted-state store under "OnBoardingCubit", where the route guards
 // read `completed` too.
 //
-// This holder carries the record and its storage only; the on-boarding screens add their
-// operations to it.
+// Every setter publishes a new record, which the persistence writes at once.
 
 #include "core/json/json.h"
 #include "shared/cubit/hydrated_cubit.h"
@@ -50,6 +49,13 @@ public:
     // traditional Chinese keeps its option code ("zh-Hant-TW", "yue-Hant"), anything else is
     // "zh".
     static QString nativeLanguageFor(const QString &optionCode, const QString &languageTag);
+
+    void setNativeLanguage(const QString &code);
+    // Removes `code` from the languages to learn when present, else appends it at the end.
+    void setLearningLanguage(const QString &code);
+    void setLearningLevel(int level);
+    void setDailyGoalMinutes(int minutes);
+    void setCompletedOnboarding();
 };
 
 } // namespace velmo
