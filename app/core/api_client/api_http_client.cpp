@@ -398,14 +398,7 @@ ApiHttpClient::runChain(std::shared_ptr<ApiHttpClient> self, HttpRequest request
                 if (!accepts(exchange->statusCode())) {
                     while (!exchange->isFinished())
                         co_await exchange->changed();
-                    TransportError error;
-                    error.kind = TransportErrorKind::badResponse;
-                    error.method = exchange->method();
-                    error.url = exchange->url();
-                    error.statusCode = exchange->statusCode();
-                    error.responseHeaders = exchange->headers();
-                    error.responseBody = exchange->readAvailable();
-                    failure = error;
+                    failure = exchange->badResponseError();
                 } else if (!streaming) {
                     while (!exchange->isFinished())
                         co_await exchange->changed();

@@ -269,6 +269,18 @@ void HttpExchange::onReceiveTimer()
     });
 }
 
+TransportError HttpExchange::badResponseError()
+{
+    TransportError error;
+    error.kind = TransportErrorKind::badResponse;
+    error.method = m_method;
+    error.url = m_url;
+    error.statusCode = statusCode();
+    error.responseHeaders = m_headers;
+    error.responseBody = readAvailable();
+    return error;
+}
+
 void HttpExchange::onMetaData()
 {
     connectionEstablished();

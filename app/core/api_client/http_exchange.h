@@ -71,6 +71,9 @@ public:
     // Once finished: the failure of the transfer, if any. An answer whose status arrived is not a
     // failure here however the status reads.
     std::optional<TransportError> transportError() const { return m_error; }
+    // The failure of an answer whose status the request does not accept: its status, its headers
+    // and the body read so far (the whole body once the exchange finished).
+    TransportError badResponseError();
 
     // Ends the attempt with a failure of that kind (a time-out or a cancellation).
     void abort(TransportErrorKind kind);

@@ -302,14 +302,7 @@ QCoro::Task<std::shared_ptr<HttpExchange>> WebHttpClient::run(std::shared_ptr<We
         if (!accepts(exchange->statusCode())) {
             while (!exchange->isFinished())
                 co_await exchange->changed();
-            TransportError error;
-            error.kind = TransportErrorKind::badResponse;
-            error.method = exchange->method();
-            error.url = url;
-            error.statusCode = exchange->statusCode();
-            error.responseHeaders = exchange->headers();
-            error.responseBody = exchange->readAvailable();
-            failure = error;
+            failure = exchange->badResponseError();
         } else if (!streaming) {
             while (!exchange->isFinished())
                 co_await exchange->changed();

@@ -292,18 +292,11 @@ QCoro::Task<bool> BookRepository::defaultHasNetwork()
 
 json::Object LocalBookRepository::createBody(const Book &book)
 {
-    json::ObjectWriter body;
-    body.set("bookKey", book.bookKey)
-        .set("title", book.title)
-        .set("language", book.language)
-        .set("epubDeviceKey", book.epubDeviceKey)
-        .setIfPresent("epubStorageKey", book.epubStorageKey)
-        .setIfPresent("author", book.author)
-        .setIfPresent("publisher", book.publisher)
-        .setIfPresent("isbn", book.isbn)
-        .setIfPresent("coverUrl", book.coverUrl)
-        .setIfPresent("collectionId", book.collectionId);
-    return body.take();
+    // The re-link body, then the collection the new book goes into.
+    json::Object body = relinkBody(book);
+    if (book.collectionId)
+        body["collectionId"] = json::toValue(*book.collectionId);
+    return body;
 }
 
 json::Object LocalBookRepository::createPdfBody(const Pdf &pdf)

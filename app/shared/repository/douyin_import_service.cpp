@@ -560,6 +560,17 @@ void DouyinImportService::setCookie(const QString &name, const QString &value)
     m_cookies->append({name, value});
 }
 
+QCoro::Task<DouyinImportService::Sent> DouyinImportService::sendCatching(WebRequest request)
+{
+    Sent sent;
+    try {
+        sent.answer = co_await m_client->send(std::move(request));
+    } catch (const HttpException &error) {
+        sent.failure = error.error();
+    }
+    co_return sent;
+}
+
 void DouyinImportService::absorbSetCookies(const QList<QByteArray> &values)
 {
     for (const QByteArray &raw : values) {
@@ -633,13 +644,7 @@ QCoro::Task<WebResponse> DouyinImportService::fetchRaw(QString url, bool require
     WebRequest request = douyinRequest(url, withCookie(m_context->pageRequestHeaders()));
     request.maxRedirects = 10;
     request.validateStatus = acceptBelow500;
-    std::optional<WebResponse> answer;
-    std::optional<TransportError> failure;
-    try {
-        answer = co_await m_client->send(std::move(request));
-    } catch (const HttpException &error) {
-        failure = error.error();
-    }
+    auto [answer, failure] = co_await sendCatching(std::move(request));
     if (failure) {
         absorbSetCookies(WebResponse{0, failure->responseHeaders, {}, {}}.values("set-cookie"));
         const std::optional<int> status = failure->statusCode;
@@ -919,13 +924,7 @@ QCoro::Task<void> DouyinImportService::ensureTtwid()
     request.body = RequestBody::fromJson(playbook.ttwidRegisterBody);
     request.cancelToken = m_token;
     request.validateStatus = acceptBelow500;
-    std::optional<WebResponse> answer;
-    std::optional<TransportError> failure;
-    try {
-        answer = co_await m_client->send(std::move(request));
-    } catch (const HttpException &error) {
-        failure = error.error();
-    }
+    auto [answer, failure] = co_await sendCatching(std::move(request));
     if (failure) {
         absorbSetCookies(WebResponse{0, failure->responseHeaders, {}, {}}.values("set-cookie"));
         logLine(QStringLiteral("Douyin ttwid register failed: status=") +
@@ -951,13 +950,7 @@ QCoro::Task<void> DouyinImportService::warmupDouyinWeb()
     WebRequest request = douyinRequest(playbook.warmupUrl, std::move(lines));
     request.maxRedirects = 5;
     request.validateStatus = acceptBelow500;
-    std::optional<WebResponse> answer;
-    std::optional<TransportError> failure;
-    try {
-        answer = co_await m_client->send(std::move(request));
-    } catch (const HttpException &error) {
-        failure = error.error();
-    }
+    auto [answer, failure] = co_await sendCatching(std::move(request));
     if (failure) {
         absorbSetCookies(WebResponse{0, failure->responseHeaders, {}, {}}.values("set-cookie"));
         logLine(QStringLiteral("Douyin web warmup failed: status=") +
@@ -1027,13 +1020,7 @@ QCoro::Task<DouyinDetailProbe> DouyinImportService::probeAwemeDetailOnce(DetailS
     WebRequest request = douyinRequest(address, std::move(lines));
     request.followRedirects = !fresh;
     request.validateStatus = acceptBelow500;
-    std::optional<WebResponse> answer;
-    std::optional<TransportError> failure;
-    try {
-        answer = co_await m_client->send(std::move(request));
-    } catch (const HttpException &error) {
-        failure = error.error();
-    }
+    auto [answer, failure] = co_await sendCatching(std::move(request));
     if (failure) {
         if (failure->kind == TransportErrorKind::cancel && m_token.isCancelled())
             throw RequestCancelledError();
@@ -1177,13 +1164,7 @@ DouyinImportService::fetchMixAwemePage(qint64 cursor, QString mixId, DouyinMixSi
     WebRequest request = douyinRequest(address.toString(QUrl::FullyEncoded), std::move(lines));
     request.url = address;
     request.validateStatus = acceptUpTo399;
-    std::optional<WebResponse> answer;
-    std::optional<TransportError> failure;
-    try {
-        answer = co_await m_client->send(std::move(request));
-    } catch (const HttpException &error) {
-        failure = error.error();
-    }
+    auto [answer, failure] = co_await sendCatching(std::move(request));
     if (failure) {
         if (failure->kind == TransportErrorKind::cancel && m_token.isCancelled())
             throw RequestCancelledError();

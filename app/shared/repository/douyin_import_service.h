@@ -218,6 +218,13 @@ private:
     LinkImportResponse responseFromProbe(const DouyinDetailProbe &probe, const QString &resolvedUrl,
                                          const QString &videoId) const;
 
+    // One request's answer, or the transport failure it ended with.
+    struct Sent
+    {
+        std::optional<WebResponse> answer;
+        std::optional<TransportError> failure;
+    };
+    QCoro::Task<Sent> sendCatching(WebRequest request);
     void absorbSetCookies(const QList<QByteArray> &values);
     std::optional<QString> cookieHeader() const;
     std::optional<QString> cookieNames() const;
