@@ -35,11 +35,17 @@ endif()
 # checks memory accesses and undefined behaviour; undefined behaviour stops the program like an
 # address error does. Executables link without PIE: relocating a large instrumented PIE test
 # binary costs about a second at every start, and CTest starts one process per test.
+# The null-pointer and alignment checks are left out: at every member access they add a check and
+# its static record, which doubled the objects and the compile time, while a null dereference
+# still stops the process through AddressSanitizer's fault handler. Unreferenced functions and
+# data are dropped at link time, so each test binary carries only the code it reaches: the whole
+# build needs about a third of the disk space it took with both.
 if(VELMO_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                        -fno-sanitize-recover=undefined)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize=null,alignment
+                        -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                        -ffunction-sections -fdata-sections)
     add_link_options(-fsanitize=address,undefined)
-    string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
+    string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie -Wl,--gc-sections")
 endif()
 
 find_program(VELMO_CCACHE ccache)
