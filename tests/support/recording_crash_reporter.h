@@ -37,6 +37,14 @@ public:
     }
 
     void setUser(std::optional<CrashUser> user) override { users.append(user); }
+    void setScopeTag(const QString &key, const QString &value) override
+    {
+        scopeTags.insert(key, value);
+    }
+    void setScopeContext(const QString &name, json::Object context) override
+    {
+        scopeContexts[name.toStdString()] = std::move(context);
+    }
 
     // The messages of the breadcrumbs of one category, in order.
     QStringList breadcrumbMessages(const QString &category) const
@@ -54,6 +62,9 @@ public:
     QList<Exception> exceptions;
     // Every user set, none for a clearing, in order.
     QList<std::optional<CrashUser>> users;
+    // The scope as it stands.
+    StringMap scopeTags;
+    json::Object scopeContexts;
 };
 
 } // namespace velmo::testing

@@ -1,5 +1,7 @@
 #include "core/services/player_control_diagnostics.h"
 
+#include "core/async/time_limit.h"
+
 #include <QHashFunctions>
 
 namespace velmo {
@@ -109,7 +111,7 @@ const QStringList &PlayerControlDiagnostics::knownKeys()
     return keys;
 }
 
-PlayerControlDiagnostics::PlayerControlDiagnostics(const Clock &clock,
+PlayerControlDiagnostics::PlayerControlDiagnostics(Clock &clock,
                                                    std::function<json::Object()> baseContext)
     : m_clock(clock)
     , m_baseContext(std::move(baseContext))
@@ -203,6 +205,36 @@ PlayerControlDiagnostics::exportReport(const PlayerControlDiagnosticReport &repo
     if (!isCurrent(report))
         return std::nullopt;
     return report.json;
+}
+
+void PlayerControlDiagnostics::setReportSending(ReportingAllowed allowed, ReportSender send)
+{
+    m_reportingAllowed = std::move(allowed);
+    m_sendReport = std::move(send);
+}
+
+QCoro::Task<std::optional<QString>>
+PlayerControlDiagnostics::submit(PlayerControlDiagnosticReport report)
+{
+    if (!isCurrent(report) || !m_sendReport || !m_reportingAllowed || !m_reportingAllowed())
+        co_return std::nullopt;
+    PlayerControlReportMessage message;
+    message.message = QStringLiteral("player_control_diagnostic_report");
+    message.userId = report.userId;
+    message.tags.insert(QStringLiteral("diagnostic_type"), QStringLiteral("player_control"));
+    const json::Value decoded = json::parse(report.json.toUtf8());
+    message.contexts["player_control_diagnostic"] =
+        decoded.is_object() ? decoded.get_object() : json::Object{};
+    Clock &clock = m_clock;
+    const std::optional<QString> eventId = co_await withTimeLimit(
+        clock, std::chrono::duration_cast<std::chrono::milliseconds>(submitTimeLimit),
+        m_sendReport(std::move(message)));
+    if (!eventId)
+        throw TimeoutError(QStringLiteral("player_control_diagnostic_report"),
+                           std::chrono::duration_cast<std::chrono::milliseconds>(submitTimeLimit));
+    if (eventId->isEmpty() || *eventId == QLatin1String(emptyEventId))
+        co_return std::nullopt;
+    co_return eventId;
 }
 
 } // namespace velmo

@@ -1,12 +1,17 @@
 #include "features/player/cubit/ruvuziz_uviruv_cubit.h"
 
 #include "core/api_client/api_exceptions.h"
+#include "core/async/async_event.h"
+#include "core/async/time_limit.h"
+#include "core/services/app_process_state.h"
 #include "core/time/clock.h"
 #include "features/player/cubit/ruvuziz_uviruv_content.h"
 #include "features/player/services/last_position_saver.h"
+#include "features/player/services/media_playback_source_resolver.h"
 #include "shared/repository/transcript_repository.h"
 #include "shared/repository/transcript_sentences_repository.h"
 #include "shared/services/crash_reporting/crash_reporter.h"
+#include "shared/services/crash_reporting/crash_thrown.h"
 #include "shared/storage/learning_config_storage.h"
 #include "shared/storage/small_preference_stores.h"
 
@@ -14,6 +19,10 @@
 #include <cstdlib>
 
 #include <qcoro/qcorofuture.h>
+
+#include <boost/core/demangle.hpp>
+
+#include <typeinfo>
 
 namespace velmo {
 
@@ -52,6 +61,107 @@ bool isYoutubeType(RuvuzizUviruvAdapterType type)
     return type != RuvuzizUviruvAdapterType::mediaKit;
 }
 
+QString adapterTypeName(RuvuzizUviruvAdapterType type)
+{
+    switch (type) {
+    case RuvuzizUviruvAdapterType::youtube:
+        return QStringLiteral("youtube");
+    case RuvuzizUviruvAdapterType::omniVideoPlayer:
+        return QStringLiteral("omniVideoPlayer");
+    case RuvuzizUviruvAdapterType::youtubeMediaKit:
+        return QStringLiteral("youtubeMediaKit");
+    case RuvuzizUviruvAdapterType::mediaKit:
+        break;
+    }
+    return QStringLiteral("mediaKit");
+}
+
+QString lifecycleName(AppLifecycleState lifecycle)
+{
+    switch (lifecycle) {
+    case AppLifecycleState::resumed:
+        return QStringLiteral("resumed");
+    case AppLifecycleState::inactive:
+        return QStringLiteral("inactive");
+    case AppLifecycleState::hidden:
+        return QStringLiteral("hidden");
+    case AppLifecycleState::paused:
+        return QStringLiteral("paused");
+    case AppLifecycleState::detached:
+        break;
+    }
+    return QStringLiteral("detached");
+}
+
+// The class name of an adapter without its namespace ("MediaKitAdapter").
+QString objectTypeName(const TPlayerAdapter &adapter)
+{
+    const QString name = QString::fromStdString(boost::core::demangle(typeid(adapter).name()));
+    const qsizetype colon = name.lastIndexOf(QLatin1String("::"));
+    return colon < 0 ? name : name.mid(colon + 2);
+}
+
+// The first positive value of a duration stream; a gave-up wait ends it with zero.
+struct DurationWait
+{
+    std::optional<MediaDuration> value;
+    bool givenUp = false;
+    AsyncEvent changed;
+    Subscription subscription;
+};
+
+QCoro::Task<MediaDuration> firstPositive(std::shared_ptr<DurationWait> wait)
+{
+    while (!wait->value && !wait->givenUp)
+        co_await wait->changed.wait();
+    co_return wait->value.value_or(MediaDuration::zero());
+}
+
+void endWait(DurationWait &wait)
+{
+    wait.givenUp = true;
+    wait.subscription.cancel();
+    wait.changed.notifyAll();
+}
+
+MediaDuration knownLength(const TPlayerAdapter &adapter)
+{
+    const MediaDuration known = adapter.state().duration;
+    return known > MediaDuration::zero() ? known : adapter.durationListenable().value();
+}
+
+// The adapter's length: its state's, else its listenable's, else the first positive length it
+// reports within 500 ms (zero when none comes; a failing stream gives the known length again).
+QCoro::Task<MediaDuration> adapterLength(Clock &clock, TPlayerAdapter *adapter)
+{
+    if (!adapter)
+        co_return MediaDuration::zero();
+    const MediaDuration known = knownLength(*adapter);
+    if (known > MediaDuration::zero())
+        co_return known;
+    auto wait = std::make_shared<DurationWait>();
+    std::optional<MediaDuration> reported;
+    bool failed = false;
+    try {
+        wait->subscription =
+            adapter->stream().duration.listen([weak = std::weak_ptr(wait)](const MediaDuration &d) {
+                const auto held = weak.lock();
+                if (!held || held->value || d <= MediaDuration::zero())
+                    return;
+                held->value = d;
+                held->changed.notifyAll();
+            });
+        reported =
+            co_await withTimeLimit(clock, std::chrono::milliseconds(500), firstPositive(wait));
+    } catch (...) {
+        failed = true;
+    }
+    endWait(*wait);
+    if (failed)
+        co_return knownLength(*adapter);
+    co_return reported.value_or(MediaDuration::zero());
+}
+
 } // namespace
 
 RuvuzizUviruvCubit::RuvuzizUviruvCubit(RuvuzizUviruvEnvironment environment, QObject *parent)
@@ -66,11 +176,19 @@ RuvuzizUviruvCubit::RuvuzizUviruvCubit(RuvuzizUviruvEnvironment environment, QOb
         } catch (...) {
         }
     }
+    if (m_env.lifecycle) {
+        connect(m_env.lifecycle, &AppLifecycleEvents::lifecycleStateChanged, this,
+                [this](AppLifecycleState lifecycle) { didChangeAppLifecycleState(lifecycle); });
+    }
+    // Every published state points the control diagnostic watch at its active adapter.
+    connect(this, &CubitBase::stateChanged, this,
+            [this] { syncControlDiagnosticAdapter(activeAdapter()); });
 }
 
 RuvuzizUviruvCubit::~RuvuzizUviruvCubit()
 {
     m_lifetime.release();
+    m_controlDiagnosticSubscription.cancel();
     if (m_windowLoader)
         m_windowLoader->reset();
     for (const auto &adapter : m_adapters) {
@@ -101,10 +219,48 @@ bool RuvuzizUviruvCubit::sessionOwnsAdapter(const GenerationToken &token,
     return isCurrentPlayerSession(token) && open && open->adapter == adapter;
 }
 
+bool RuvuzizUviruvCubit::sessionOwnsForegroundAdapter(const GenerationToken &token,
+                                                      TPlayerAdapter *adapter) const
+{
+    if (!isCurrentPlayerSession(token) || !adapter)
+        return false;
+    const auto *open = success();
+    return adapter == m_youtubeAdapter || (open && open->adapter == adapter);
+}
+
+bool RuvuzizUviruvCubit::backgroundSwitchStillRequested(const GenerationToken &token) const
+{
+    return isCurrentPlayerSession(token) && m_collapsedBackgroundRequested;
+}
+
 TPlayerAdapter *RuvuzizUviruvCubit::activeAdapter() const
 {
+    if (m_isInBackground)
+        return m_backgroundAdapter;
+    if (m_youtubeAdapter)
+        return m_youtubeAdapter;
     const auto *open = success();
     return open ? open->adapter : nullptr;
+}
+
+TPlayerAdapter *RuvuzizUviruvCubit::foregroundAdapter() const
+{
+    if (m_youtubeAdapter)
+        return m_youtubeAdapter;
+    const auto *open = success();
+    return open ? open->adapter : nullptr;
+}
+
+void RuvuzizUviruvCubit::clearPendingInitialRangePosition()
+{
+    m_pendingInitialRangePosition.reset();
+    m_initialRangePositionSubscription.cancel();
+}
+
+void RuvuzizUviruvCubit::didChangeAppLifecycleState(AppLifecycleState lifecycle)
+{
+    recordControlDiagnostic(QStringLiteral("app_lifecycle"),
+                            {{"next_lifecycle", json::fromQString(lifecycleName(lifecycle))}});
 }
 
 std::optional<qint64> RuvuzizUviruvCubit::localLastPosition(qint64 transcriptId) const
@@ -114,15 +270,37 @@ std::optional<qint64> RuvuzizUviruvCubit::localLastPosition(qint64 transcriptId)
     return VideoStorage(*m_env.preferences).getLastPosition(QString::number(transcriptId));
 }
 
-void RuvuzizUviruvCubit::recordPlayerDiagnostic(const QString &event, json::Object data,
-                                                CrashLevel level)
+json::Object RuvuzizUviruvCubit::playerDiagnosticData(json::Object data) const
 {
-    if (!m_env.crashReporter)
-        return;
     json::Object map;
+    map["is_in_background"] = m_isInBackground;
+    map["is_switching"] = m_isSwitching;
+    map["background_requested_by_collapse"] = m_collapsedBackgroundRequested;
+    map["was_playing_before_background"] = m_wasPlayingBeforeBackground;
     map["state_type"] = json::fromQString(stateTypeName(state()));
-    if (TPlayerAdapter *adapter = activeAdapter()) {
-        const TPlayerState playback = adapter->state();
+    TPlayerAdapter *active = activeAdapter();
+    if (const auto *native = dynamic_cast<const TPlayerNativeDiagnostics *>(active))
+        map["native_player"] = native->diagnosticSnapshot();
+    if (m_diagnosticAdapterType)
+        map["adapter_type"] = json::fromQString(adapterTypeName(*m_diagnosticAdapterType));
+    if (m_diagnosticMediaType)
+        map["media_type"] = json::fromQString(mediaTypeName(*m_diagnosticMediaType));
+    if (m_diagnosticSource)
+        map["source"] = json::fromQString(*m_diagnosticSource);
+    if (m_diagnosticTranscriptId)
+        map["transcript_id"] = *m_diagnosticTranscriptId;
+    if (m_diagnosticContentSourceId)
+        map["content_source_id"] = *m_diagnosticContentSourceId;
+    if (m_diagnosticEpisodeId)
+        map["episode_id"] = *m_diagnosticEpisodeId;
+    if (active)
+        map["active_adapter"] = json::fromQString(objectTypeName(*active));
+    if (TPlayerAdapter *foreground = foregroundAdapter())
+        map["foreground_adapter"] = json::fromQString(objectTypeName(*foreground));
+    if (m_backgroundAdapter)
+        map["background_adapter"] = json::fromQString(objectTypeName(*m_backgroundAdapter));
+    if (active) {
+        const TPlayerState playback = active->state();
         map["position_ms"] = wholeMs(playback.position);
         map["duration_ms"] = wholeMs(playback.duration);
         map["rate"] = playback.rate;
@@ -130,12 +308,31 @@ void RuvuzizUviruvCubit::recordPlayerDiagnostic(const QString &event, json::Obje
     }
     for (const auto &member : data)
         map[member.key()] = member.value();
+    return map;
+}
+
+void RuvuzizUviruvCubit::recordPlayerDiagnostic(const QString &event, json::Object data,
+                                                CrashLevel level)
+{
+    if (!m_env.crashReporter)
+        return;
+    json::Object map = playerDiagnosticData(std::move(data));
     CrashBreadcrumb breadcrumb;
     breadcrumb.message = event;
     breadcrumb.category = QStringLiteral("player.lifecycle");
     breadcrumb.level = level;
-    breadcrumb.data = std::move(map);
+    breadcrumb.data = map;
+    if (m_env.clock)
+        breadcrumb.timestamp = DateTime::fromQDateTime(m_env.clock->now().toUTC());
     m_env.crashReporter->addBreadcrumb(std::move(breadcrumb));
+    const auto flag = [](bool value) {
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    };
+    m_env.crashReporter->setScopeTag(QStringLiteral("player.last_event"), event);
+    m_env.crashReporter->setScopeTag(QStringLiteral("player.is_in_background"),
+                                     flag(m_isInBackground));
+    m_env.crashReporter->setScopeTag(QStringLiteral("player.is_switching"), flag(m_isSwitching));
+    m_env.crashReporter->setScopeContext(QStringLiteral("player_state"), std::move(map));
 }
 
 void RuvuzizUviruvCubit::disposeAdapter(TPlayerAdapter *adapter)
@@ -157,7 +354,9 @@ void RuvuzizUviruvCubit::dropInitializing(TPlayerAdapter *adapter)
 QCoro::Task<void> RuvuzizUviruvCubit::initialize(RuvuzizUviruvAdapterType adapterType, QString url,
                                                  std::optional<StringMap> httpHeaders,
                                                  std::optional<MediaType> mediaType,
-                                                 std::optional<Transcript> transcript)
+                                                 std::optional<Transcript> transcript,
+                                                 std::optional<ContentSource> contentSource,
+                                                 std::optional<ContentEpisode> episode)
 {
     const GenerationToken token = m_generation.next();
     const LifetimeToken alive = m_lifetime.token();
@@ -165,6 +364,17 @@ QCoro::Task<void> RuvuzizUviruvCubit::initialize(RuvuzizUviruvAdapterType adapte
     if (!alive || !isCurrentPlayerSession(token))
         co_return;
     m_sourceUrl = url;
+    m_sourceHttpHeaders = httpHeaders;
+    m_episode = episode;
+    m_diagnosticAdapterType = adapterType;
+    m_diagnosticMediaType = mediaType;
+    m_diagnosticSource = transcript ? QStringLiteral("transcript")
+                         : episode  ? QStringLiteral("content_source")
+                                    : QStringLiteral("direct_media");
+    m_diagnosticTranscriptId = transcript ? std::optional<qint64>(transcript->id) : std::nullopt;
+    m_diagnosticContentSourceId =
+        contentSource ? std::optional<qint64>(contentSource->id) : std::nullopt;
+    m_diagnosticEpisodeId = episode ? std::optional<qint64>(episode->id) : std::nullopt;
     recordPlayerDiagnostic(QStringLiteral("player_initialize_start"));
 
     std::optional<MediaDuration> initialPosition;
@@ -176,18 +386,23 @@ QCoro::Task<void> RuvuzizUviruvCubit::initialize(RuvuzizUviruvAdapterType adapte
     if (!alive || !isCurrentPlayerSession(token) || !success())
         co_return;
     TPlayerAdapter *adapter = success()->adapter;
+    m_diagnosticMediaType = success()->mediaType;
 
     co_await setTranscript(transcript);
     if (!alive || !sessionOwnsAdapter(token, adapter))
         co_return;
+    // A YouTube session keeps its adapter as the foreground one; background audio is not
+    // prepared on the desktop.
+    if (isYoutubeType(adapterType))
+        m_youtubeAdapter = adapter;
     if (transcript) {
         co_await setSentences();
-        if (!alive || !sessionOwnsAdapter(token, adapter))
+        if (!alive || !sessionOwnsForegroundAdapter(token, adapter))
             co_return;
         setSegments();
         setContentBlocks();
     }
-    if (sessionOwnsAdapter(token, adapter))
+    if (sessionOwnsForegroundAdapter(token, adapter))
         recordPlayerDiagnostic(QStringLiteral("player_initialize_done"));
 }
 
@@ -201,8 +416,13 @@ QCoro::Task<void> RuvuzizUviruvCubit::init(QString url, RuvuzizUviruvAdapterType
     emitState(RuvuzizUviruvLoadingState{});
     TPlayerAdapter *adapter = nullptr;
     std::exception_ptr failure;
-    const MediaType type =
-        mediaType.value_or(isYoutubeType(adapterType) ? MediaType::youtube : MediaType::video);
+    MediaType type = MediaType::video;
+    if (mediaType)
+        type = *mediaType;
+    else if (isYoutubeType(adapterType))
+        type = MediaType::youtube;
+    else if (m_env.detectMediaType)
+        type = m_env.detectMediaType(url);
     try {
         if (!m_env.adapterFactory)
             throw BadStateException(QStringLiteral("No adapter for this source"));
@@ -210,8 +430,16 @@ QCoro::Task<void> RuvuzizUviruvCubit::init(QString url, RuvuzizUviruvAdapterType
         adapter = m_adapters.back().get();
         m_initializingAdapter = adapter;
         configureHttpHeaders(*adapter, std::move(httpHeaders));
-        if (initialPosition)
+        if (initialPosition) {
             adapter->configureInitialPosition(*initialPosition);
+            m_pendingInitialRangePosition = *initialPosition;
+            m_initialRangePositionSubscription =
+                adapter->stream().position.listen([this, token](const MediaDuration &position) {
+                    if (isCurrentPlayerSession(token) && m_pendingInitialRangePosition &&
+                        position >= *m_pendingInitialRangePosition)
+                        clearPendingInitialRangePosition();
+                });
+        }
         if (type == MediaType::video) {
             co_await prepareVideoOutput(*adapter, true);
             if (!alive)
@@ -241,8 +469,10 @@ QCoro::Task<void> RuvuzizUviruvCubit::init(QString url, RuvuzizUviruvAdapterType
         if (!isCurrentPlayerSession(token))
             co_return;
         logInitFailure(failureText(failure));
-        recordPlayerDiagnostic(QStringLiteral("player_initialize_failed"),
-                               {{"error_type", "exception"}}, CrashLevel::warning);
+        recordPlayerDiagnostic(
+            QStringLiteral("player_initialize_failed"),
+            {{"error_type", json::fromQString(crashThrownFrom(failure).typeName)}},
+            CrashLevel::warning);
         emitState(RuvuzizUviruvErrorState{QString::fromLatin1(kInitFailed)});
         co_return;
     }
@@ -260,19 +490,38 @@ QCoro::Task<void> RuvuzizUviruvCubit::resetSession()
     m_initialPositionConfigured = false;
     m_automaticRestoreCancelled = false;
     m_restoreStarted = false;
+    clearPendingInitialRangePosition();
+    syncControlDiagnosticAdapter(nullptr);
     QList<TPlayerAdapter *> collected;
-    if (const auto *open = success())
-        collected.append(open->adapter);
-    if (m_initializingAdapter && !collected.contains(m_initializingAdapter))
-        collected.append(m_initializingAdapter);
-    collected.removeAll(nullptr);
+    const auto *open = success();
+    for (TPlayerAdapter *adapter :
+         {open ? open->adapter : nullptr, m_youtubeAdapter, m_backgroundAdapter,
+          m_preloadingBackgroundAdapter, m_initializingAdapter}) {
+        if (adapter && !collected.contains(adapter))
+            collected.append(adapter);
+    }
     if (!collected.isEmpty())
         recordPlayerDiagnostic(QStringLiteral("player_reset_session_dispose"),
                                {{"adapter_count", collected.size()}});
     if (m_windowLoader)
         m_windowLoader->reset();
+    m_collapsedBackgroundRequested = false;
+    m_isInBackground = false;
+    m_isSwitching = false;
+    m_wasPlayingBeforeBackground = false;
+    m_diagnosticAdapterType.reset();
+    m_diagnosticMediaType.reset();
+    m_diagnosticSource.reset();
+    m_diagnosticTranscriptId.reset();
+    m_diagnosticContentSourceId.reset();
+    m_diagnosticEpisodeId.reset();
+    m_youtubeAdapter = nullptr;
+    m_backgroundAdapter = nullptr;
+    m_preloadingBackgroundAdapter = nullptr;
     m_initializingAdapter = nullptr;
     m_sourceUrl.reset();
+    m_sourceHttpHeaders.reset();
+    m_episode.reset();
     const LifetimeToken alive = m_lifetime.token();
     for (TPlayerAdapter *adapter : collected) {
         if (m_disposed.contains(adapter))
@@ -290,6 +539,10 @@ QCoro::Task<void> RuvuzizUviruvCubit::resetSession()
 QCoro::Task<void> RuvuzizUviruvCubit::closeSession()
 {
     recordControlDiagnostic(QStringLiteral("player_closed"));
+    m_controlDiagnosticSubscription.cancel();
+    m_controlDiagnosticAdapter = nullptr;
+    if (m_env.lifecycle)
+        disconnect(m_env.lifecycle, nullptr, this, nullptr);
     m_generation.invalidate();
     const LifetimeToken alive = m_lifetime.token();
     co_await resetSession();
@@ -347,9 +600,9 @@ QCoro::Task<void> RuvuzizUviruvCubit::autoSeekToLastPosition()
         co_await sleepFor(*m_env.clock, std::chrono::milliseconds(500));
         if (!alive || !isCurrentRestore(token, adapter))
             co_return;
-        MediaDuration duration = adapter->state().duration;
-        if (duration <= MediaDuration::zero())
-            duration = adapter->durationListenable().value();
+        const MediaDuration duration = co_await restoreDuration(adapter);
+        if (!alive || !isCurrentRestore(token, adapter))
+            co_return;
         if (duration > MediaDuration::zero() && isLastPositionAtMediaEnd(duration, seconds)) {
             RuvuzizUviruvSuccessState next = *success();
             next.lastPosition = 0;
@@ -367,9 +620,15 @@ QCoro::Task<void> RuvuzizUviruvCubit::autoSeekToLastPosition()
     }
 }
 
+QCoro::Task<MediaDuration> RuvuzizUviruvCubit::restoreDuration(TPlayerAdapter *adapter)
+{
+    return adapterLength(*m_env.clock, adapter);
+}
+
 QCoro::Task<void> RuvuzizUviruvCubit::seekToDeepLinkStart(MediaDuration position)
 {
     const qint64 requestedMs = wholeMs(position);
+    clearPendingInitialRangePosition();
     recordPlayerDiagnostic(QStringLiteral("player_deeplink_seek_request"),
                            {{"requested_ms", requestedMs}});
     const LifetimeToken alive = m_lifetime.token();
@@ -433,6 +692,7 @@ QCoro::Task<void> RuvuzizUviruvCubit::playOrPause()
 
 QCoro::Task<void> RuvuzizUviruvCubit::seek(MediaDuration position)
 {
+    clearPendingInitialRangePosition();
     const json::Object target{{"target_ms", wholeMs(position)}};
     recordControlDiagnostic(QStringLiteral("seek_requested"), target);
     const LifetimeToken alive = m_lifetime.token();
@@ -460,7 +720,8 @@ bool RuvuzizUviruvCubit::playbackControlsEnabled() const
     return !isClosed() && adapter && PlayerControlBoundary::controlsEnabled(*adapter);
 }
 
-void RuvuzizUviruvCubit::recordControlDiagnostic(const QString &event, const json::Object &data)
+void RuvuzizUviruvCubit::recordControlDiagnostic(const QString &event, const json::Object &data,
+                                                 const json::Object &learning)
 {
     PlayerControlDiagnostics *log = m_env.controlDiagnostics;
     if (!log || !log->boundUserId() || log->generation() != m_controlIdentityRevision)
@@ -471,18 +732,44 @@ void RuvuzizUviruvCubit::recordControlDiagnostic(const QString &event, const jso
         map["transcript_id"] =
             open && open->transcript ? json::Value(open->transcript->id) : json::Value();
         TPlayerAdapter *adapter = activeAdapter();
-        if (adapter) {
-            const TPlayerState playback = adapter->state();
-            map["adapter_identity"] = quint64(quintptr(adapter));
-            map["playing"] = playback.playing;
-            map["position_ms"] = wholeMs(playback.position);
-        }
+        const std::optional<TPlayerState> playback =
+            adapter ? std::optional<TPlayerState>(adapter->state()) : std::nullopt;
+        map["adapter"] = adapter ? json::fromQString(objectTypeName(*adapter)) : json::Value();
+        map["adapter_identity"] = adapter ? json::Value(quint64(quintptr(adapter))) : json::Value();
+        map["playing"] = playback ? json::Value(playback->playing) : json::Value();
+        map["position_ms"] = playback ? json::Value(wholeMs(playback->position)) : json::Value();
         map["player_generation"] = m_generation.value();
+        map["lifecycle"] = json::fromQString(lifecycleName(AppVisibility::lifecycleState()));
+        for (const auto &member : learning)
+            map[member.key()] = member.value();
         for (const auto &member : data)
             map[member.key()] = member.value();
         log->record(m_controlIdentityRevision, event, map);
     } catch (...) {
     }
+}
+
+// Watches the playing flag of the active adapter for the control diagnostics, one adapter at a
+// time and only while the log belongs to the account the session was made for.
+void RuvuzizUviruvCubit::syncControlDiagnosticAdapter(TPlayerAdapter *adapter)
+{
+    PlayerControlDiagnostics *log = m_env.controlDiagnostics;
+    if (!log || !log->boundUserId() || log->generation() != m_controlIdentityRevision)
+        adapter = nullptr;
+    if (adapter == m_controlDiagnosticAdapter)
+        return;
+    m_controlDiagnosticAdapter = adapter;
+    m_controlDiagnosticSubscription.cancel();
+    if (!adapter)
+        return;
+    m_controlDiagnosticSubscription =
+        adapter->stream().playing.listen([this, adapter](const bool &playing) {
+            if (adapter != m_controlDiagnosticAdapter || adapter != activeAdapter())
+                return;
+            recordControlDiagnostic(QStringLiteral("adapter_playing"),
+                                    {{"stream_playing", playing},
+                                     {"stream_adapter_identity", quint64(quintptr(adapter))}});
+        });
 }
 
 // Transcript content.
@@ -668,6 +955,88 @@ void RuvuzizUviruvCubit::clickToShowTranslate(qint64 sentenceId)
 void RuvuzizUviruvCubit::clickToHideTranslate(qint64 sentenceId)
 {
     changeVisibility(sentenceId, [](Sentence &s) { s.showTranslate = false; });
+}
+
+void RuvuzizUviruvCubit::updateSubtitle(const TranscriptSubtitle &subtitle)
+{
+    const auto *open = success();
+    if (!open)
+        return;
+    RuvuzizUviruvSuccessState next = *open;
+    if (next.transcript)
+        next.transcript->subtitle = subtitle;
+    publishSuccess(std::move(next));
+}
+
+QCoro::Task<bool> RuvuzizUviruvCubit::updateTranscriptAndData(Transcript transcript)
+{
+    const auto *open = success();
+    if (!open)
+        co_return false;
+    const GenerationToken token = m_generation.current();
+    TPlayerAdapter *adapter = open->adapter;
+    const LifetimeToken alive = m_lifetime.token();
+    if (MediaPlaybackSourceResolver::requiresSubtitleAudioSource(transcript)) {
+        // Switching the running session to the subtitle's own audio needs a source replacement,
+        // which this player does not make: a different address is refused.
+        const std::optional<QString> audioUrl =
+            MediaPlaybackSourceResolver::subtitleAudioUrlForTranscript(transcript);
+        if (!audioUrl || audioUrl->isEmpty() || audioUrl != m_sourceUrl)
+            co_return false;
+    }
+    if (!sessionOwnsAdapter(token, adapter))
+        co_return false;
+    co_await setTranscript(std::move(transcript));
+    if (!alive || !sessionOwnsAdapter(token, adapter))
+        co_return false;
+    co_await setSentences();
+    if (!alive || !sessionOwnsAdapter(token, adapter))
+        co_return false;
+    setContentBlocks();
+    co_return true;
+}
+
+std::optional<TranscriptionPreviewSource> RuvuzizUviruvCubit::transcriptionPreviewSource() const
+{
+    if (!m_sourceUrl || !success())
+        return std::nullopt;
+    TranscriptionPreviewSource source;
+    source.url = *m_sourceUrl;
+    source.httpHeaders = m_sourceHttpHeaders;
+    source.isYoutube = m_diagnosticAdapterType && isYoutubeType(*m_diagnosticAdapterType);
+    return source;
+}
+
+QCoro::Task<bool> RuvuzizUviruvCubit::confirmLocalImportExit(
+    std::function<QCoro::Task<bool>(LocalImportExitReason)> confirm)
+{
+    if (m_confirmingLocalImportExit)
+        co_return false;
+    std::optional<LocalImportExitReason> reason;
+    const auto *open = success();
+    if (open && open->transcript) {
+        if (open->transcript->status == TranscriptStatus::running)
+            reason = LocalImportExitReason::transcribing;
+    } else if (m_localImportExitReason) {
+        reason = m_localImportExitReason();
+    } else {
+        reason = LocalImportExitReason::unsaved;
+    }
+    if (!reason)
+        co_return true;
+    m_confirmingLocalImportExit = true;
+    const LifetimeToken alive = m_lifetime.token();
+    bool answer = false;
+    try {
+        answer = co_await confirm(*reason);
+    } catch (...) {
+        if (alive)
+            m_confirmingLocalImportExit = false;
+        throw;
+    }
+    if (alive)
+        m_confirmingLocalImportExit = false;
+    co_return answer;
 }
 
 // Learning segments and content blocks.

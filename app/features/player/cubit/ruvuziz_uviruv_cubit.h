@@ -9,10 +9,13 @@
 
 #include "core/async/generation.h"
 #include "core/async/lifetime_guard.h"
+#include "core/async/value_stream.h"
+#include "core/services/device_info_service.h"
 #include "core/services/player_control_diagnostics.h"
 #include "features/player/cubit/ruvuziz_uviruv_state.h"
 #include "features/player/services/sentence_window_loader.h"
 #include "shared/cubit/cubit.h"
+#include "shared/models/content_source.h"
 #include "shared/services/crash_reporting/crash_event.h"
 
 #include <QSet>
@@ -27,6 +30,7 @@
 
 namespace velmo {
 
+class AppLifecycleEvents;
 class Clock;
 class CrashReporter;
 class PreferencesStore;
@@ -45,6 +49,22 @@ struct RuvuzizUviruvEnvironment
     std::function<std::unique_ptr<TPlayerAdapter>(RuvuzizUviruvAdapterType)> adapterFactory;
     std::function<double(TPlayerAdapter &)> rateSource;
     std::function<bool()> contentBlockDetectionEnabled;
+    // The media type of an address when the opener gives none (file-type detection); none:
+    // video.
+    std::function<MediaType(const QString &)> detectMediaType;
+    // The application's lifecycle changes; none: the session hears of none.
+    AppLifecycleEvents *lifecycle = nullptr;
+};
+
+// Why leaving the player during a local file import needs the user's word.
+enum class LocalImportExitReason { processing, submitting, transcribing, unsaved };
+
+// What the transcription screen learns of the session's source.
+struct TranscriptionPreviewSource
+{
+    QString url;
+    std::optional<StringMap> httpHeaders;
+    bool isYoutube = false;
 };
 
 class RuvuzizUviruvCubit : public Cubit<RuvuzizUviruvState>
@@ -56,10 +76,14 @@ public:
     explicit RuvuzizUviruvCubit(RuvuzizUviruvEnvironment environment, QObject *parent = nullptr);
     ~RuvuzizUviruvCubit() override;
 
+    // `contentSource` and `episode` name what is played for the diagnostics; the episode's
+    // audio also serves background audio.
     QCoro::Task<void> initialize(RuvuzizUviruvAdapterType adapterType, QString url,
                                  std::optional<StringMap> httpHeaders = std::nullopt,
                                  std::optional<MediaType> mediaType = std::nullopt,
-                                 std::optional<Transcript> transcript = std::nullopt);
+                                 std::optional<Transcript> transcript = std::nullopt,
+                                 std::optional<ContentSource> contentSource = std::nullopt,
+                                 std::optional<ContentEpisode> episode = std::nullopt);
     QCoro::Task<void> closeSession();
 
     double volume() const { return m_volume; }
@@ -79,8 +103,24 @@ public:
     QCoro::Task<bool> runControlAction(PlayerControlBoundary::Action action,
                                        bool requireReady = true);
     bool playbackControlsEnabled() const;
-    void recordControlDiagnostic(const QString &event, const json::Object &data = {});
+    // `learning` adds the loop keys ("loop_mode", "sentence_index", ...) before `data`.
+    void recordControlDiagnostic(const QString &event, const json::Object &data = {},
+                                 const json::Object &learning = {});
+    // The one adapter that plays now: the background adapter while in background, else the
+    // YouTube adapter, else the open session's adapter.
     TPlayerAdapter *activeAdapter() const;
+    // The YouTube adapter, else the open session's adapter.
+    TPlayerAdapter *foregroundAdapter() const;
+
+    // The toolkit's lifecycle notifications only leave a control diagnostic.
+    void didChangeAppLifecycleState(AppLifecycleState lifecycle);
+
+    // Ownership tests of late continuations: the session of `token` is current and open on
+    // `adapter` (as the published adapter, or as the foreground one), or still wants background
+    // audio.
+    bool sessionOwnsAdapter(const GenerationToken &token, TPlayerAdapter *adapter) const;
+    bool sessionOwnsForegroundAdapter(const GenerationToken &token, TPlayerAdapter *adapter) const;
+    bool backgroundSwitchStillRequested(const GenerationToken &token) const;
 
     // Transcript content.
     QCoro::Task<void> setTranscript(std::optional<Transcript> transcript);
@@ -100,6 +140,30 @@ public:
     void clickToHideSubtitle(qint64 sentenceId);
     void clickToShowTranslate(qint64 sentenceId);
     void clickToHideTranslate(qint64 sentenceId);
+    // A new subtitle for the session's transcript; the loaded sentences stay.
+    void updateSubtitle(const TranscriptSubtitle &subtitle);
+    // Attaches a transcript that became ready while the player was open; false when it could not
+    // be attached to this session.
+    QCoro::Task<bool> updateTranscriptAndData(Transcript transcript);
+    // The source of the open session, for the transcription screen.
+    std::optional<TranscriptionPreviewSource> transcriptionPreviewSource() const;
+
+    // The local-import job of the file page: its exit reason, none when leaving is fine. Without
+    // a job the reason is `unsaved`.
+    using LocalImportExitReasonSource = std::function<std::optional<LocalImportExitReason>()>;
+    void setLocalImportProcess(LocalImportExitReasonSource exitReason)
+    {
+        m_localImportExitReason = std::move(exitReason);
+    }
+    // Asks `confirm` when leaving would lose work; true when the player may be left. A second
+    // request while one is open answers false.
+    QCoro::Task<bool>
+    confirmLocalImportExit(std::function<QCoro::Task<bool>(LocalImportExitReason)> confirm);
+
+    // Countdown hooks of the player layout, used by the background hand-off.
+    std::function<bool()> countdownActiveCheck;
+    std::function<void()> countdownBackgroundHold;
+    std::function<void()> countdownResync;
 
     // Learning segments and content blocks.
     QCoro::Task<void> setSegments();
@@ -112,12 +176,20 @@ public:
     QCoro::Task<void> setContentBlocks(int attempt = 0);
 
     quint64 playerGeneration() const { return m_generation.value(); }
+    // The initial range position that playback has not reached yet.
+    const std::optional<MediaDuration> &pendingInitialRangePosition() const
+    {
+        return m_pendingInitialRangePosition;
+    }
+    void clearPendingInitialRangePosition();
     int pauseRequestCount() const { return m_pauseRequestCount; }
 
 private:
     const RuvuzizUviruvSuccessState *success() const;
     bool isCurrentPlayerSession(const GenerationToken &token) const;
-    bool sessionOwnsAdapter(const GenerationToken &token, TPlayerAdapter *adapter) const;
+    void syncControlDiagnosticAdapter(TPlayerAdapter *adapter);
+    json::Object playerDiagnosticData(json::Object data) const;
+    QCoro::Task<MediaDuration> restoreDuration(TPlayerAdapter *adapter);
     QCoro::Task<void> init(QString url, RuvuzizUviruvAdapterType adapterType, GenerationToken token,
                            std::optional<StringMap> httpHeaders,
                            std::optional<MediaDuration> initialPosition,
@@ -150,6 +222,29 @@ private:
     int m_pauseRequestCount = 0;
     quint64 m_controlIdentityRevision = 0;
     std::optional<QString> m_sourceUrl;
+    std::optional<StringMap> m_sourceHttpHeaders;
+    std::optional<ContentEpisode> m_episode;
+    // The background hand-off's adapters and flags; a desktop session has none of them.
+    TPlayerAdapter *m_youtubeAdapter = nullptr;
+    TPlayerAdapter *m_backgroundAdapter = nullptr;
+    TPlayerAdapter *m_preloadingBackgroundAdapter = nullptr;
+    bool m_collapsedBackgroundRequested = false;
+    bool m_isInBackground = false;
+    bool m_isSwitching = false;
+    bool m_wasPlayingBeforeBackground = false;
+    // The session's adapter type and what it plays, for the diagnostics.
+    std::optional<RuvuzizUviruvAdapterType> m_diagnosticAdapterType;
+    std::optional<MediaType> m_diagnosticMediaType;
+    std::optional<QString> m_diagnosticSource;
+    std::optional<qint64> m_diagnosticTranscriptId;
+    std::optional<qint64> m_diagnosticContentSourceId;
+    std::optional<qint64> m_diagnosticEpisodeId;
+    LocalImportExitReasonSource m_localImportExitReason;
+    bool m_confirmingLocalImportExit = false;
+    std::optional<MediaDuration> m_pendingInitialRangePosition;
+    Subscription m_initialRangePositionSubscription;
+    TPlayerAdapter *m_controlDiagnosticAdapter = nullptr;
+    Subscription m_controlDiagnosticSubscription;
     TPlayerAdapter *m_initializingAdapter = nullptr;
     // Every adapter made, kept until the holder goes so that late continuations never outlive it.
     std::vector<std::unique_ptr<TPlayerAdapter>> m_adapters;

@@ -36,6 +36,10 @@ public:
     virtual void reportException(std::exception_ptr error, CrashScope scope) = 0;
     // The signed-in user that later events name; none clears it.
     virtual void setUser(std::optional<CrashUser>) {}
+    // A tag and a named context that every later event carries unless it has its own of that
+    // name (the client's scope); a later call with the same name replaces the value.
+    virtual void setScopeTag(const QString &, const QString &) {}
+    virtual void setScopeContext(const QString &, json::Object) {}
 };
 
 } // namespace velmo

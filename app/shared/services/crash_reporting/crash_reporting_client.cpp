@@ -232,7 +232,17 @@ CrashReportingClient::RandomSource CrashReportingClient::systemRandom()
     return [] { return QRandomGenerator::global()->generateDouble(); };
 }
 
-CrashEvent CrashReportingClient::completed(CrashEvent event) const
+void CrashReportingClient::setScopeTag(const QString &key, const QString &value)
+{
+    m_scopeTags.insert(key, value);
+}
+
+void CrashReportingClient::setScopeContext(const QString &name, json::Object context)
+{
+    m_scopeContexts[name.toStdString()] = std::move(context);
+}
+
+CrashEvent CrashReportingClient::completed(CrashEvent event, bool withScope) const
 {
     if (event.eventId.isEmpty())
         event.eventId = newEventId();
@@ -248,9 +258,19 @@ CrashEvent CrashReportingClient::completed(CrashEvent event) const
         event.dist = m_options.dist;
     if (!event.sdk)
         event.sdk = CrashSdk{QLatin1String(kSdkName), m_options.release};
-    if (!event.user && m_user)
+    if (withScope) {
+        for (const auto &[key, value] : m_scopeTags) {
+            if (!event.tags.contains(key))
+                event.tags.insert(key, value);
+        }
+        for (const auto &member : m_scopeContexts) {
+            if (!event.contexts.contains(member.key()))
+                event.contexts[member.key()] = member.value();
+        }
+    }
+    if (withScope && !event.user && m_user)
         event.user = m_user;
-    if (!m_breadcrumbs.isEmpty()) {
+    if (withScope && !m_breadcrumbs.isEmpty()) {
         event.breadcrumbs = m_breadcrumbs + event.breadcrumbs;
         const qsizetype excess = event.breadcrumbs.size() - std::max(0, m_options.maxBreadcrumbs);
         if (excess > 0)
@@ -306,9 +326,19 @@ QByteArray CrashReportingClient::envelope(const QString &eventId, const QByteArr
 
 QCoro::Task<CrashSendOutcome> CrashReportingClient::captureEvent(CrashEvent event)
 {
+    return send(std::move(event), true);
+}
+
+QCoro::Task<CrashSendOutcome> CrashReportingClient::captureEventWithOwnScope(CrashEvent event)
+{
+    return send(std::move(event), false);
+}
+
+QCoro::Task<CrashSendOutcome> CrashReportingClient::send(CrashEvent event, bool withScope)
+{
     if (!m_dsn)
         co_return CrashSendOutcome::notConfigured;
-    CrashEvent full = completed(std::move(event));
+    CrashEvent full = completed(std::move(event), withScope);
     std::optional<CrashEvent> decided =
         m_options.beforeSend ? m_options.beforeSend(std::move(full)) : std::move(full);
     if (!decided)

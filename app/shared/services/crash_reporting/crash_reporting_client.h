@@ -153,6 +153,9 @@ public:
     // Completes the event (id, time, platform, release, environment, SDK, contexts), passes it
     // through beforeSend, scrubs it (scrubbedForSending) and sends it.
     QCoro::Task<CrashSendOutcome> captureEvent(CrashEvent event);
+    // The same with the event's own scope only: no trail, no scope tags or contexts and no user
+    // beyond what the event names itself.
+    QCoro::Task<CrashSendOutcome> captureEventWithOwnScope(CrashEvent event);
     // An error event for the exception: its thrown object and one exception entry, over the
     // given event's other fields.
     QCoro::Task<CrashSendOutcome> captureException(std::exception_ptr error, CrashEvent event = {});
@@ -167,6 +170,10 @@ public:
     // Every later event names this user unless it names one itself.
     void setUser(std::optional<CrashUser> user) override { m_user = std::move(user); }
     const std::optional<CrashUser> &user() const { return m_user; }
+    void setScopeTag(const QString &key, const QString &value) override;
+    void setScopeContext(const QString &name, json::Object context) override;
+    const StringMap &scopeTags() const { return m_scopeTags; }
+    const json::Object &scopeContexts() const { return m_scopeContexts; }
 
     // Passes the record through beforeSendLog and sends what is left as a log item.
     QCoro::Task<CrashSendOutcome> captureLog(StructuredLogRecord record);
@@ -196,7 +203,8 @@ public:
     static CrashEvent eventFromNativeCrash(const NativeCrashReport &report);
 
 private:
-    CrashEvent completed(CrashEvent event) const;
+    CrashEvent completed(CrashEvent event, bool withScope = true) const;
+    QCoro::Task<CrashSendOutcome> send(CrashEvent event, bool withScope);
     QByteArray envelope(const QString &eventId, const QByteArray &itemHeader,
                         const QByteArray &payload) const;
     QCoro::Task<CrashSendOutcome> post(QByteArray body);
@@ -211,6 +219,8 @@ private:
     QList<NativeCrashReport> m_heldReports;
     QList<CrashBreadcrumb> m_breadcrumbs;
     std::optional<CrashUser> m_user;
+    StringMap m_scopeTags;
+    json::Object m_scopeContexts;
     LifetimeGuard m_lifetime{"The crash-reporting client"};
 };
 

@@ -1,9 +1,12 @@
 // The control diagnostics log (key filter, count and age bounds, state of the report, rebinding)
 // and the media error presentation policy.
 
+#include "core/async/async_event.h"
+#include "core/async/time_limit.h"
 #include "core/services/player_control_diagnostics.h"
 #include "features/player/services/media_error_presentation_policy.h"
 
+#include "support/await_task.h"
 #include "support/fake_clock.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +45,69 @@ TEST_F(DiagnosticsFixture, KeepsOnlyKnownKeysWithPlainValues)
     EXPECT_FALSE(entry.contains("adapter"));
     EXPECT_EQ(entry.at("event"), json::Value("play_requested"));
     EXPECT_EQ(entry.at("at"), json::Value("2026-01-05T09:00:00.000Z"));
+}
+
+TEST_F(DiagnosticsFixture, SubmitSendsACurrentReportWithItsOwnScope)
+{
+    record(QStringLiteral("play_requested"), {{"transcript_id", 42}});
+    const PlayerControlDiagnosticReport report = *log.snapshot();
+    QList<PlayerControlReportMessage> sent;
+    bool allowed = false;
+    QString answer = QStringLiteral("0123456789abcdef0123456789abcdef");
+    log.setReportSending([&] { return allowed; },
+                         [&](PlayerControlReportMessage message) -> QCoro::Task<QString> {
+                             sent.append(message);
+                             co_return QString(answer);
+                         });
+    EXPECT_EQ(velmo::testing::awaitTask(log.submit(report)), std::nullopt)
+        << "without consent nothing is sent";
+    EXPECT_TRUE(sent.isEmpty());
+
+    allowed = true;
+    EXPECT_EQ(velmo::testing::awaitTask(log.submit(report)), answer);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].message, QStringLiteral("player_control_diagnostic_report"));
+    EXPECT_EQ(sent[0].userId, QStringLiteral("u-1"));
+    EXPECT_EQ(sent[0].tags.value(QStringLiteral("diagnostic_type")),
+              QStringLiteral("player_control"));
+    const json::Object &context = sent[0].contexts.at("player_control_diagnostic").as_object();
+    EXPECT_EQ(context.at("schema_version"), json::Value(1));
+    EXPECT_EQ(context.at("state").as_object().at("transcript_id"), json::Value(42));
+
+    answer = QString::fromLatin1(PlayerControlDiagnostics::emptyEventId);
+    EXPECT_EQ(velmo::testing::awaitTask(log.submit(report)), std::nullopt)
+        << "the empty id is no event";
+
+    log.bindUser(QStringLiteral("u-2"));
+    EXPECT_EQ(velmo::testing::awaitTask(log.submit(report)), std::nullopt)
+        << "a report of another account is not sent";
+    EXPECT_EQ(sent.size(), 2);
+}
+
+TEST_F(DiagnosticsFixture, SubmitGivesUpAfterFifteenSeconds)
+{
+    record(QStringLiteral("play_requested"));
+    bool answered = false;
+    velmo::AsyncEvent never;
+    log.setReportSending([] { return true; },
+                         [&](PlayerControlReportMessage) -> QCoro::Task<QString> {
+                             while (!answered)
+                                 co_await never.wait();
+                             co_return QStringLiteral("late");
+                         });
+    auto submitting = std::make_shared<velmo::testing::detail::Settled<bool>>();
+    velmo::testing::detail::settleInto(
+        [](PlayerControlDiagnostics &diagnostics,
+           PlayerControlDiagnosticReport report) -> QCoro::Task<void> {
+            EXPECT_THROW(co_await diagnostics.submit(std::move(report)), TimeoutError);
+        }(log, *log.snapshot()),
+        submitting);
+    clock.advance(14999ms);
+    EXPECT_FALSE(velmo::testing::detail::waitForSettled(*submitting, 50));
+    clock.advance(1ms);
+    ASSERT_TRUE(velmo::testing::detail::waitForSettled(*submitting, 5000));
+    answered = true;
+    never.notifyAll();
 }
 
 TEST_F(DiagnosticsFixture, IsBoundByCountAndAge)

@@ -4,6 +4,9 @@
 #include "features/player/cubit/ruvuziz_uviruv_cubit.h"
 
 #include "core/api_client/api_test_support.h"
+#include "core/async/async_event.h"
+#include "core/services/app_process_state.h"
+#include "features/player/services/media_playback_source_resolver.h"
 #include "shared/repository/transcript_repository.h"
 #include "shared/repository/transcript_sentences_repository.h"
 #include "shared/storage/learning_config_storage.h"
@@ -59,7 +62,14 @@ public:
     QCoro::Task<void> setRate(double) override { co_return; }
     void dispose() override { ++disposeCount; }
     bool isDisposed() const override { return disposeCount > 0; }
-    TPlayerStream stream() const override { return {}; }
+    TPlayerStream stream() const override
+    {
+        TPlayerStream streams;
+        streams.playing = playingEvents.stream();
+        streams.position = positionEvents.stream();
+        streams.duration = durationEvents.stream();
+        return streams;
+    }
     TPlayerState state() const override { return playback; }
     std::optional<QString> currentError() const override { return std::nullopt; }
     const ValueNotifier<MediaDuration> &positionListenable() const override { return position; }
@@ -79,6 +89,9 @@ public:
     ValueNotifier<MediaDuration> position{MediaDuration(0)};
     ValueNotifier<MediaDuration> duration{MediaDuration(0)};
     ValueNotifier<bool> ready{false};
+    StreamController<bool> playingEvents;
+    StreamController<MediaDuration> positionEvents;
+    StreamController<MediaDuration> durationEvents;
 
 private:
     FakeClock &m_clock;
@@ -141,6 +154,7 @@ protected:
             return adapter;
         };
         environment.contentBlockDetectionEnabled = [this] { return detectBlocks; };
+        environment.lifecycle = &lifecycle;
         cubit = std::make_unique<RuvuzizUviruvCubit>(std::move(environment));
         QObject::connect(cubit.get(), &CubitBase::stateChanged,
                          [this] { published.append(cubit->state()); });
@@ -151,6 +165,32 @@ protected:
         return std::get<RuvuzizUviruvSuccessState>(cubit->state());
     }
 
+    QStringList controlEvents() const
+    {
+        QStringList events;
+        for (const json::Object &entry : diagnostics.events())
+            events.append(json::toQString(entry.at("event").as_string()));
+        return events;
+    }
+
+    const CrashBreadcrumb *breadcrumb(const QString &message) const
+    {
+        for (const CrashBreadcrumb &b : crashes.breadcrumbs) {
+            if (b.message == message)
+                return &b;
+        }
+        return nullptr;
+    }
+
+    void openAudio(std::optional<Transcript> withTranscript = std::nullopt,
+                   QString url = QStringLiteral("file:///a.mp3"))
+    {
+        awaitTask(cubit->initialize(RuvuzizUviruvAdapterType::mediaKit, url,
+                                    StringMap{{QStringLiteral("Referer"), QStringLiteral("r")}},
+                                    MediaType::audio, std::move(withTranscript)));
+    }
+
+    AppLifecycleEvents lifecycle;
     PlayerControlDiagnostics diagnostics{clock, {}};
     RecordingCrashReporter crashes;
     std::unique_ptr<TranscriptRepository> transcripts;
@@ -446,6 +486,308 @@ TEST_F(SessionFixture, VolumeIsClampedAndTheLastValueIsStored)
     awaitTask(session.setVolume(0.2));
     awaitTask(session.setVolume(0.4));
     ASSERT_TRUE(waitUntil([&] { return LearningConfigStorage(*preferences).getVolume() == 0.4; }));
+}
+
+TEST_F(SessionFixture, PlayerDiagnosticsCarryTheSessionAndSetTheScope)
+{
+    ContentEpisode episode;
+    episode.id = 41;
+    awaitTask(cubit->initialize(RuvuzizUviruvAdapterType::mediaKit, QStringLiteral("file:///a.mp3"),
+                                std::nullopt, MediaType::audio, transcript(7), std::nullopt,
+                                episode));
+    const CrashBreadcrumb *done = breadcrumb(QStringLiteral("player_initialize_done"));
+    ASSERT_TRUE(done);
+    std::vector<std::string> keys;
+    for (const auto &member : done->data)
+        keys.emplace_back(member.key());
+    const std::vector<std::string> expected{"is_in_background",
+                                            "is_switching",
+                                            "background_requested_by_collapse",
+                                            "was_playing_before_background",
+                                            "state_type",
+                                            "adapter_type",
+                                            "media_type",
+                                            "source",
+                                            "transcript_id",
+                                            "episode_id",
+                                            "active_adapter",
+                                            "foreground_adapter",
+                                            "position_ms",
+                                            "duration_ms",
+                                            "rate",
+                                            "playing"};
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(done->data.at("adapter_type"), json::Value("mediaKit"));
+    EXPECT_EQ(done->data.at("media_type"), json::Value("audio"));
+    EXPECT_EQ(done->data.at("source"), json::Value("transcript"));
+    EXPECT_EQ(done->data.at("episode_id"), json::Value(41));
+    EXPECT_EQ(done->data.at("active_adapter"), json::Value("ScriptedAdapter"));
+    EXPECT_EQ(crashes.scopeTags.value(QStringLiteral("player.last_event")),
+              QStringLiteral("player_initialize_done"));
+    EXPECT_EQ(crashes.scopeTags.value(QStringLiteral("player.is_in_background")),
+              QStringLiteral("false"));
+    EXPECT_EQ(crashes.scopeTags.value(QStringLiteral("player.is_switching")),
+              QStringLiteral("false"));
+    ASSERT_TRUE(crashes.scopeContexts.contains("player_state"));
+    EXPECT_EQ(crashes.scopeContexts.at("player_state").as_object().at("state_type"),
+              json::Value("RuvuzizUviruvSuccessState"));
+
+    // Without a transcript but with an episode the source is the content source; the next
+    // session first disposes this one's adapter.
+    awaitTask(cubit->initialize(RuvuzizUviruvAdapterType::mediaKit, QStringLiteral("file:///b.mp3"),
+                                std::nullopt, MediaType::audio, std::nullopt, std::nullopt,
+                                episode));
+    const CrashBreadcrumb *reset = breadcrumb(QStringLiteral("player_reset_session_dispose"));
+    ASSERT_TRUE(reset);
+    EXPECT_EQ(reset->data.at("adapter_count"), json::Value(1));
+    EXPECT_EQ(crashes.scopeContexts.at("player_state").as_object().at("source"),
+              json::Value("content_source"));
+
+    nextFailOpen = true;
+    openAudio();
+    const CrashBreadcrumb *failed = breadcrumb(QStringLiteral("player_initialize_failed"));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->level, CrashLevel::warning);
+    EXPECT_EQ(failed->data.at("error_type"), json::Value("std::runtime_error"));
+    EXPECT_EQ(failed->data.at("source"), json::Value("direct_media"));
+}
+
+TEST_F(SessionFixture, AnInitialRangeOpensThereAndTheRestoreThenDoesNothing)
+{
+    Transcript ranged = transcript(7);
+    ranged.transcriptionRange = TranscriptionRange{};
+    ranged.transcriptionRange->startMs = 90000;
+    ranged.transcriptionRange->endMs = 200000;
+    openAudio(ranged);
+    ScriptedAdapter *adapter = adapters.last();
+    EXPECT_EQ(adapter->initialPosition, MediaDuration(90s));
+    EXPECT_EQ(cubit->pendingInitialRangePosition(), MediaDuration(90s));
+    EXPECT_EQ(open().lastPosition, 90);
+    adapter->positionEvents.add(MediaDuration(10s));
+    EXPECT_TRUE(cubit->pendingInitialRangePosition()) << "not reached yet";
+    adapter->positionEvents.add(MediaDuration(90s));
+    EXPECT_FALSE(cubit->pendingInitialRangePosition());
+
+    awaitTask(cubit->autoSeekToLastPosition());
+    clock.advance(500ms);
+    EXPECT_TRUE(adapter->seeks.isEmpty());
+
+    // A range from 0 ms opens without an initial position.
+    ranged.transcriptionRange->startMs = 0;
+    openAudio(ranged);
+    EXPECT_FALSE(adapters.last()->initialPosition);
+    EXPECT_FALSE(cubit->pendingInitialRangePosition());
+}
+
+TEST_F(SessionFixture, TheRestoreWaitsHalfASecondForALengthFromTheStream)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<MediaDuration> reported;
+        bool seeks;
+    };
+    for (const Case &c : {Case{"the length comes at the media end", MediaDuration(599500ms), false},
+                          Case{"no length within 500 ms", std::nullopt, true}}) {
+        SCOPED_TRACE(c.name);
+        Transcript withProgress = transcript(7);
+        withProgress.playProgress = PlayProgress{};
+        withProgress.playProgress->position = 598;
+        openAudio(withProgress);
+        ScriptedAdapter *adapter = adapters.last();
+        auto restoring = std::make_shared<detail::Settled<bool>>();
+        detail::settleInto(cubit->autoSeekToLastPosition(), restoring);
+        clock.advance(500ms);
+        ASSERT_TRUE(waitUntil([&] { return clock.nextTimerDueIn() == 500ms; }))
+            << "the length is awaited";
+        adapter->durationEvents.add(MediaDuration(0));
+        if (c.reported)
+            adapter->durationEvents.add(*c.reported);
+        else
+            clock.advance(500ms);
+        ASSERT_TRUE(detail::waitForSettled(*restoring, 5000));
+        EXPECT_EQ(adapter->seeks.isEmpty(), !c.seeks);
+        EXPECT_EQ(open().lastPosition, c.seeks ? 598 : 0);
+    }
+}
+
+TEST_F(SessionFixture, ControlEventsCarryTheSnapshotAndTheWatchedAdaptersPlaying)
+{
+    openAudio(transcript(7));
+    ScriptedAdapter *adapter = adapters.last();
+    AppVisibility::setLifecycleState(AppLifecycleState::resumed);
+    awaitTask(cubit->play());
+    const json::Object &played = diagnostics.events().back();
+    EXPECT_EQ(played.at("transcript_id"), json::Value(7));
+    EXPECT_EQ(played.at("adapter"), json::Value("ScriptedAdapter"));
+    EXPECT_EQ(played.at("adapter_identity"), json::Value(quint64(quintptr(adapter))));
+    EXPECT_EQ(played.at("lifecycle"), json::Value("resumed"));
+    EXPECT_EQ(played.at("player_generation"), json::Value(cubit->playerGeneration()));
+
+    adapter->playingEvents.add(true);
+    EXPECT_EQ(diagnostics.events().back().at("event"), json::Value("adapter_playing"));
+    EXPECT_EQ(diagnostics.events().back().at("stream_playing"), json::Value(true));
+    // Further states of the same adapter keep one watch: one value, one entry.
+    cubit->updateSubtitle(TranscriptSubtitle{});
+    const auto before = diagnostics.events().size();
+    adapter->playingEvents.add(false);
+    EXPECT_EQ(diagnostics.events().size(), before + 1);
+
+    lifecycle.report(AppLifecycleState::paused);
+    EXPECT_EQ(diagnostics.events().back().at("event"), json::Value("app_lifecycle"));
+    EXPECT_EQ(diagnostics.events().back().at("next_lifecycle"), json::Value("paused"));
+
+    // A new session watches only its own adapter.
+    openAudio();
+    const auto opened = diagnostics.events().size();
+    adapter->playingEvents.add(true);
+    EXPECT_EQ(diagnostics.events().size(), opened);
+    adapters.last()->playingEvents.add(true);
+    EXPECT_EQ(controlEvents().last(), QStringLiteral("adapter_playing"));
+
+    // After the log is rebound to another account the session records nothing.
+    diagnostics.bindUser(QStringLiteral("u-2"));
+    awaitTask(cubit->play());
+    lifecycle.report(AppLifecycleState::resumed);
+    EXPECT_TRUE(diagnostics.events().empty());
+}
+
+TEST_F(SessionFixture, OwnershipTestsFollowTheGenerationAndTheAdapter)
+{
+    openAudio(transcript(7));
+    const GenerationToken first = GenerationToken();
+    TPlayerAdapter *adapter = adapters.last();
+    EXPECT_FALSE(cubit->sessionOwnsAdapter(first, adapter)) << "an empty token owns nothing";
+    EXPECT_EQ(cubit->activeAdapter(), adapter);
+    EXPECT_EQ(cubit->foregroundAdapter(), adapter);
+    openAudio(transcript(8));
+    EXPECT_NE(cubit->activeAdapter(), adapter);
+    EXPECT_EQ(adapters.first()->disposeCount, 1);
+    awaitTask(cubit->closeSession());
+    EXPECT_EQ(adapters.last()->disposeCount, 1);
+    EXPECT_EQ(controlEvents().last(), QStringLiteral("player_closed"));
+    lifecycle.report(AppLifecycleState::paused);
+    EXPECT_EQ(controlEvents().last(), QStringLiteral("player_closed"))
+        << "a closed session hears no lifecycle";
+}
+
+TEST_F(SessionFixture, TranscriptionPreviewSourceAndSubtitleUpdates)
+{
+    EXPECT_FALSE(cubit->transcriptionPreviewSource());
+    openAudio(transcript(7));
+    const auto source = cubit->transcriptionPreviewSource();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->url, QStringLiteral("file:///a.mp3"));
+    ASSERT_TRUE(source->httpHeaders);
+    EXPECT_EQ(source->httpHeaders->value(QStringLiteral("Referer")), QStringLiteral("r"));
+    EXPECT_FALSE(source->isYoutube);
+
+    const auto sentencesBefore = open().sentences;
+    TranscriptSubtitle subtitle;
+    subtitle.id = 3;
+    cubit->updateSubtitle(subtitle);
+    ASSERT_TRUE(open().transcript->subtitle);
+    EXPECT_EQ(open().transcript->subtitle->id, 3);
+    EXPECT_EQ(open().sentences, sentencesBefore);
+
+    // A failed opening has no preview source.
+    nextFailOpen = true;
+    openAudio();
+    EXPECT_FALSE(cubit->transcriptionPreviewSource());
+}
+
+Transcript subtitleAudioTranscript(qint64 id)
+{
+    Transcript t = transcript(id);
+    t.media = TranscriptMedia{};
+    t.media->serverManaged = true;
+    t.media->opus = QStringLiteral("https://media.example.com/7.opus");
+    return t;
+}
+
+TEST_F(SessionFixture, AReadyTranscriptIsAttachedOnlyWithoutASourceSwitch)
+{
+    server.on("GET", "/transcript/segment/transcript/9",
+              {ServerResponse::envelope(segmentsJson({}))});
+    server.on(
+        "GET", "/transcript/content-blocks/transcript/9",
+        {ServerResponse::envelope(json::Object{{"blocks", json::Array{}}, {"status", "done"}})});
+    server.on("GET", "/transcript-sentences-window/9", {ServerResponse::envelope(json::Array{})});
+    openAudio();
+    ASSERT_TRUE(
+        MediaPlaybackSourceResolver::requiresSubtitleAudioSource(subtitleAudioTranscript(9)));
+    EXPECT_FALSE(awaitTask(cubit->updateTranscriptAndData(subtitleAudioTranscript(9))))
+        << "another audio address needs a source switch";
+    EXPECT_FALSE(open().transcript);
+
+    EXPECT_TRUE(awaitTask(cubit->updateTranscriptAndData(transcript(9))));
+    ASSERT_TRUE(open().transcript);
+    EXPECT_EQ(open().transcript->id, 9);
+    EXPECT_EQ(server.requestsTo("/transcript-sentences-window/9").size(), 1);
+    ASSERT_TRUE(waitUntil(
+        [&] { return server.requestsTo("/transcript/content-blocks/transcript/9").size() == 1; }));
+
+    // Playing from the subtitle audio already: attached without a switch.
+    openAudio(std::nullopt, QStringLiteral("https://media.example.com/7.opus"));
+    EXPECT_TRUE(awaitTask(cubit->updateTranscriptAndData(subtitleAudioTranscript(9))));
+    EXPECT_EQ(open().transcript->id, 9);
+
+    awaitTask(cubit->closeSession());
+    EXPECT_FALSE(awaitTask(cubit->updateTranscriptAndData(transcript(9))));
+}
+
+TEST_F(SessionFixture, LeavingALocalImportAsksOnceWithTheReason)
+{
+    QList<LocalImportExitReason> asked;
+    const auto confirmAnswering = [&](bool answer) {
+        return [&asked, answer](LocalImportExitReason reason) -> QCoro::Task<bool> {
+            asked.append(reason);
+            co_return answer;
+        };
+    };
+    // No job and no transcript: unsaved work.
+    EXPECT_FALSE(awaitTask(cubit->confirmLocalImportExit(confirmAnswering(false))));
+    EXPECT_EQ(asked, QList<LocalImportExitReason>{LocalImportExitReason::unsaved});
+
+    // A job that reports nothing pending lets the user go without asking.
+    std::optional<LocalImportExitReason> jobReason;
+    cubit->setLocalImportProcess([&] { return jobReason; });
+    EXPECT_TRUE(awaitTask(cubit->confirmLocalImportExit(confirmAnswering(false))));
+    EXPECT_EQ(asked.size(), 1);
+    jobReason = LocalImportExitReason::submitting;
+    EXPECT_TRUE(awaitTask(cubit->confirmLocalImportExit(confirmAnswering(true))));
+    EXPECT_EQ(asked.last(), LocalImportExitReason::submitting);
+
+    // A running transcript in the session asks with transcribing; a second request while the
+    // first dialog is open is refused.
+    Transcript running = transcript(7);
+    running.status = TranscriptStatus::running;
+    openAudio(running);
+    bool released = false;
+    AsyncEvent dialogClosed;
+    auto first = std::make_shared<detail::Settled<bool>>();
+    detail::settleInto(
+        cubit->confirmLocalImportExit([&](LocalImportExitReason reason) -> QCoro::Task<bool> {
+            asked.append(reason);
+            while (!released)
+                co_await dialogClosed.wait();
+            co_return true;
+        }),
+        first);
+    EXPECT_EQ(asked.last(), LocalImportExitReason::transcribing);
+    EXPECT_FALSE(awaitTask(cubit->confirmLocalImportExit(confirmAnswering(true))));
+    released = true;
+    dialogClosed.notifyAll();
+    ASSERT_TRUE(detail::waitForSettled(*first, 5000));
+
+    // A failing dialog passes its failure on and leaves the next request free.
+    EXPECT_THROW(
+        awaitTask(cubit->confirmLocalImportExit([](LocalImportExitReason) -> QCoro::Task<bool> {
+            throw std::runtime_error("dialog failed");
+            co_return false;
+        })),
+        std::runtime_error);
+    EXPECT_TRUE(awaitTask(cubit->confirmLocalImportExit(confirmAnswering(true))));
 }
 
 } // namespace
