@@ -8,6 +8,7 @@
 #include "short_video_wiring.h"
 
 #include "core/config/constant.h"
+#include "core/player/adapter/media_kit_adapter.h"
 
 #include "features/app/locale_cubit.h"
 #include "features/app/theme_mode_cubit.h"
@@ -184,6 +185,44 @@ void AppRoot::addHolderProviders()
         return std::make_unique<AccountIdentityFollower>(
             auth, scope.get<AudioPlayerCubit>(), scope.get<UserCubit>(), auth.identityUserId());
     });
+}
+
+std::unique_ptr<RuvuzizUviruvCubit>
+AppRoot::createMediaSession(std::function<double(TPlayerAdapter &)> rateSource,
+                            std::function<bool()> contentBlockDetectionEnabled)
+{
+    if (!m_connectivity)
+        throw std::logic_error("the media session needs the started providers");
+    RuvuzizUviruvEnvironment environment;
+    environment.clock = &m_clock;
+    environment.preferences = &m_stores->preferences();
+    environment.transcripts = &m_repositories.get<TranscriptRepository>();
+    environment.sentences = &m_repositories.get<TranscriptSentencesRepository>();
+    environment.crashReporter = &m_crashReporting;
+    environment.controlDiagnostics = &m_playerControlDiagnostics;
+    environment.lifecycle = m_lifecycleEvents.get();
+    environment.rateSource = std::move(rateSource);
+    environment.contentBlockDetectionEnabled = std::move(contentBlockDetectionEnabled);
+    environment.detectMediaType = [types = m_mediaFileTypes.get()](const QString &url) {
+        return detectMediaType(url, types ? types->cachedConfig() : MediaFileTypeConfig::builtIn());
+    };
+    // The engine adapter plays files and addresses; the YouTube players are not part of this
+    // build, so opening one fails and the session reports it.
+    environment.adapterFactory =
+        [this](RuvuzizUviruvAdapterType type) -> std::unique_ptr<TPlayerAdapter> {
+        if (type != RuvuzizUviruvAdapterType::mediaKit)
+            throw std::runtime_error("no YouTube player in this build");
+        MediaKitEnvironment engine{m_clock, m_crashReporting, {}, {}};
+        if (m_proxyClients) {
+            engine.mediaPlaybackProxyUrl = [proxies = m_proxyClients.get()](const QString &url) {
+                return proxies->getMediaPlaybackProxyUrl(url);
+            };
+        }
+        if (m_mediaFileTypes)
+            engine.mediaFileTypes = m_mediaFileTypes->cachedConfig();
+        return std::make_unique<MediaKitAdapter>(std::move(engine));
+    };
+    return std::make_unique<RuvuzizUviruvCubit>(std::move(environment));
 }
 
 } // namespace velmo

@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QUrl>
+#include <QUuid>
 
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +59,29 @@ AppRoot::InstalledEnvironment::~InstalledEnvironment()
 }
 
 namespace {
+
+// A player-control report as a message of the crash service with its own scope. Answers the
+// event id when the service took it, the empty id when a filter dropped it or sending is off.
+QCoro::Task<QString> sendControlReport(CrashReportingClient &client,
+                                       PlayerControlReportMessage report)
+{
+    CrashEvent event;
+    event.eventId = QUuid::createUuid().toString(QUuid::Id128);
+    event.level = CrashLevel::info;
+    event.message = CrashMessage{std::move(report.message), std::nullopt, {}};
+    CrashUser user;
+    user.id = std::move(report.userId);
+    event.user = std::move(user);
+    event.tags = std::move(report.tags);
+    event.contexts = std::move(report.contexts);
+    const QString eventId = event.eventId;
+    const CrashSendOutcome outcome = co_await client.captureEventWithOwnScope(std::move(event));
+    if (outcome == CrashSendOutcome::failed)
+        throw std::runtime_error("the crash service did not take the player-control report");
+    co_return outcome == CrashSendOutcome::sent
+        ? eventId
+        : QString::fromLatin1(PlayerControlDiagnostics::emptyEventId);
+}
 
 std::unique_ptr<TimezoneSource> requireSource(std::unique_ptr<TimezoneSource> source)
 {
@@ -127,6 +151,13 @@ AppRoot::AppRoot(Environment environment, std::unique_ptr<TimezoneSource> timezo
     QObject::connect(&m_analyticsSwitches, &AnalyticsSwitches::sentryEnabledChanged,
                      &m_analyticsSwitches,
                      [client = &m_crashReporting] { client->reportingEnabled(); });
+    m_playerControlDiagnostics.setReportSending(
+        [this] {
+            return m_analyticsSwitches.sentryEnabled() && m_crashReporting.isSendingEnabled();
+        },
+        [client = &m_crashReporting](PlayerControlReportMessage report) {
+            return sendControlReport(*client, std::move(report));
+        });
     m_sessionStartMs = m_clock.now().toMSecsSinceEpoch();
     ImportSourceCache::setSessionStartMs(m_sessionStartMs);
 }

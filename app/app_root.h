@@ -59,6 +59,7 @@
 #include "core/widgets/window_manager.h"
 #include "features/app/app_bloc_observer.h"
 #include "features/notifications/native_push.h"
+#include "features/player/cubit/ruvuziz_uviruv_cubit.h"
 #include "features/player/services/volatile_playback_url_resolver.h"
 #include "shared/cubit/cubit.h"
 #include "shared/services/analytics/analytics_service.h"
@@ -139,6 +140,12 @@ public:
     void setPlatform(std::optional<QString> platform) { m_platform = std::move(platform); }
     TranscriptDiagnostics &transcriptDiagnostics() { return *m_transcriptDiagnostics; }
     PlayerControlDiagnostics &playerControlDiagnostics() { return m_playerControlDiagnostics; }
+    // The media session of one player route over the application's services; the route gives
+    // the rate for an adapter and the content-block switch. Throws std::logic_error before the
+    // providers started.
+    std::unique_ptr<RuvuzizUviruvCubit>
+    createMediaSession(std::function<double(TPlayerAdapter &)> rateSource,
+                       std::function<bool()> contentBlockDetectionEnabled);
     FontCatalogService &fontCatalog() { return m_fontCatalog; }
     // The consent switches of analytics and crash reporting, all off until analytics starts.
     AnalyticsSwitches &analyticsSwitches() { return m_analyticsSwitches; }

@@ -178,6 +178,32 @@ TEST_F(AppRootTest, StartUpWiresTheRootsObjectsAndTheStaticEntriesLiveExactlyAsL
     EXPECT_TRUE(written.readAll().contains("\"userId\":\"u2\""));
 }
 
+// The root makes a player route's media session over its own services: the YouTube types do not
+// open on this build, and the control log is the root's, bound to the stored account.
+TEST_F(AppRootTest, MakesMediaSessionsOverItsServices)
+{
+    auto root = std::make_shared<AppRoot>(Environment::parse("ENV=test\n"),
+                                          std::make_unique<SystemTimezoneSource>());
+    awaitTask(start(root));
+    EXPECT_THROW(root->createMediaSession({}, [] { return true; }), std::logic_error);
+    root->startProviders();
+    EXPECT_EQ(root->playerControlDiagnostics().boundUserId(), QStringLiteral("u1"));
+
+    std::unique_ptr<RuvuzizUviruvCubit> session =
+        root->createMediaSession([](TPlayerAdapter &) { return 1.0; }, [] { return true; });
+    awaitTask(session->initialize(RuvuzizUviruvAdapterType::youtubeMediaKit,
+                                  QStringLiteral("dQw4w9WgXcQ")));
+    ASSERT_TRUE(std::holds_alternative<RuvuzizUviruvErrorState>(session->state()));
+    EXPECT_EQ(std::get<RuvuzizUviruvErrorState>(session->state()).error,
+              QStringLiteral("MEDIA_PLAYER_INIT_FAILED"));
+    awaitTask(session->play());
+    const auto report = root->playerControlDiagnostics().snapshot();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(awaitTask(root->playerControlDiagnostics().submit(*report)), std::nullopt)
+        << "nothing is sent before crash reports are allowed";
+    awaitTask(session->closeSession());
+}
+
 // The repositories the eager holders do not use wait for their first lookup, which builds the
 // one instance every later lookup gets; a first run's on-boarding takes its native language from
 // the stored interface language.

@@ -324,6 +324,50 @@ TEST_F(CrashReportingClientTest, BreadcrumbsTrailTheNextEventsAndScopedMessagesC
               QStringLiteral("phase %1").arg(CrashReportingOptions{}.maxBreadcrumbs + 4));
 }
 
+TEST_F(CrashReportingClientTest, ScopeTagsAndContextsJoinLaterEventsButNotOwnScopeOnes)
+{
+    consent = true;
+    const auto client = makeClient(dsn());
+    CrashBreadcrumb breadcrumb;
+    breadcrumb.category = QStringLiteral("player.lifecycle");
+    breadcrumb.message = QStringLiteral("player_initialize_done");
+    client->addBreadcrumb(breadcrumb);
+    client->setUser(CrashUser{QStringLiteral("u-1"), std::nullopt, std::nullopt, std::nullopt});
+    client->setScopeTag(QStringLiteral("player.last_event"), QStringLiteral("first"));
+    client->setScopeTag(QStringLiteral("player.last_event"), QStringLiteral("player_closed"));
+    client->setScopeContext(QStringLiteral("player_state"), json::Object{{"is_switching", false}});
+
+    CrashScope scope;
+    scope.tags.insert(QStringLiteral("screen"), QStringLiteral("player"));
+    client->reportMessage(QStringLiteral("Media player error"), CrashLevel::error, scope);
+    ASSERT_TRUE(server.waitForRequests(1));
+    CrashEvent own;
+    own.level = CrashLevel::info;
+    own.message =
+        CrashMessage{QStringLiteral("player_control_diagnostic_report"), std::nullopt, {}};
+    own.user = CrashUser{QStringLiteral("u-2"), std::nullopt, std::nullopt, std::nullopt};
+    own.tags.insert(QStringLiteral("diagnostic_type"), QStringLiteral("player_control"));
+    EXPECT_EQ(awaitTask(client->captureEventWithOwnScope(own)), CrashSendOutcome::sent);
+
+    const QList<CrashEvent> events = velmo::testing::receivedEvents(server);
+    ASSERT_EQ(events.size(), 2);
+    const CrashEvent &scoped = events[0];
+    EXPECT_EQ(scoped.tags.value(QStringLiteral("player.last_event")),
+              QStringLiteral("player_closed"));
+    EXPECT_EQ(scoped.tags.value(QStringLiteral("screen")), QStringLiteral("player"));
+    EXPECT_EQ(scoped.contexts.at("player_state"),
+              json::Value(json::Object{{"is_switching", false}}));
+    EXPECT_EQ(scoped.breadcrumbs.size(), 1);
+    const CrashEvent &alone = events[1];
+    EXPECT_FALSE(alone.tags.contains(QStringLiteral("player.last_event")));
+    EXPECT_EQ(alone.tags.value(QStringLiteral("diagnostic_type")),
+              QStringLiteral("player_control"));
+    EXPECT_FALSE(alone.contexts.contains("player_state"));
+    EXPECT_TRUE(alone.breadcrumbs.isEmpty());
+    ASSERT_TRUE(alone.user);
+    EXPECT_EQ(alone.user->id, QStringLiteral("u-2"));
+}
+
 TEST_F(CrashReportingClientTest, SendsInFlightAnswerFailedWhenTheClientGoes)
 {
     consent = true;
