@@ -5,6 +5,7 @@
 #include "core/async/time_limit.h"
 #include "core/services/app_process_state.h"
 #include "core/time/clock.h"
+#include "core/utils/stack_trace.h"
 #include "features/player/cubit/ruvuziz_uviruv_content.h"
 #include "features/player/services/last_position_saver.h"
 #include "features/player/services/media_playback_source_resolver.h"
@@ -41,8 +42,9 @@ QString failureText(const std::exception_ptr &failure)
 
 void logInitFailure(const QString &text)
 {
-    qCWarning(lcRuvuzizUviruvCubit).noquote()
-        << QStringLiteral("Player initialization failed: ") + text;
+    qCWarning(lcRuvuzizUviruvCubit).noquote() << QStringLiteral("Player initialization failed: ") +
+                                                     text + QStringLiteral("\n") +
+                                                     currentStackTrace().join(QLatin1Char('\n'));
 }
 
 void logSegmentFailure(qint64 segmentId, const QString &text)

@@ -457,6 +457,10 @@ TEST_F(SessionFixture, SentenceEditsChangeOnlyLoadedSentences)
     ASSERT_TRUE(open().sentences);
     ASSERT_EQ(open().sentences->size(), 3) << "a transcript carrying its sentences answers locally";
     EXPECT_TRUE(server.requestsTo("/transcript-sentences-window/7").isEmpty());
+    // A rebuilt but equal list is not published again.
+    const int beforeMerge = int(published.size());
+    EXPECT_TRUE(cubit->mergeFetchedSentences(QList<Sentence>(own)));
+    EXPECT_EQ(published.size(), beforeMerge);
 
     cubit->clickToShowTranslate(2);
     EXPECT_TRUE(open().sentences->at(1).showTranslate);
@@ -483,6 +487,7 @@ TEST_F(SessionFixture, VolumeIsClampedAndTheLastValueIsStored)
     RuvuzizUviruvCubit session(std::move(environment));
     awaitTask(session.setVolume(1.7));
     EXPECT_EQ(session.volume(), 1.0);
+    ASSERT_TRUE(waitUntil([&] { return LearningConfigStorage(*preferences).getVolume() == 1.0; }));
     awaitTask(session.setVolume(0.2));
     awaitTask(session.setVolume(0.4));
     ASSERT_TRUE(waitUntil([&] { return LearningConfigStorage(*preferences).getVolume() == 0.4; }));
