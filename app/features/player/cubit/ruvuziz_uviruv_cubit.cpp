@@ -175,6 +175,7 @@ RuvuzizUviruvCubit::RuvuzizUviruvCubit(RuvuzizUviruvEnvironment environment, QOb
     if (m_env.preferences) {
         try {
             m_volume = std::clamp(LearningConfigStorage(*m_env.preferences).getVolume(), 0.0, 1.0);
+            m_volumeListenable.setValue(m_volume);
         } catch (...) {
         }
     }
@@ -556,11 +557,24 @@ QCoro::Task<void> RuvuzizUviruvCubit::closeSession()
 QCoro::Task<void> RuvuzizUviruvCubit::setVolume(double volume)
 {
     m_volume = std::clamp(volume, 0.0, 1.0);
+    m_volumeListenable.setValue(m_volume);
     m_volumeWritePending = true;
     if (!m_volumeWriteRunning)
         writeVolumes();
-    if (TPlayerAdapter *adapter = activeAdapter())
-        co_await configureVolume(*adapter, m_volume);
+    // The active, the foreground and the background adapters, each once.
+    QList<TPlayerAdapter *> targets;
+    for (TPlayerAdapter *adapter : {activeAdapter(), foregroundAdapter(), m_backgroundAdapter,
+                                    m_preloadingBackgroundAdapter}) {
+        if (adapter && !targets.contains(adapter))
+            targets.append(adapter);
+    }
+    const LifetimeToken alive = m_lifetime.token();
+    const double applied = m_volume;
+    for (TPlayerAdapter *adapter : targets) {
+        co_await configureVolume(*adapter, applied);
+        if (!alive)
+            co_return;
+    }
 }
 
 QCoro::Task<void> RuvuzizUviruvCubit::writeVolumes()

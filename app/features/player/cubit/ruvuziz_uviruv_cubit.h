@@ -87,6 +87,8 @@ public:
     QCoro::Task<void> closeSession();
 
     double volume() const { return m_volume; }
+    // The volume for the volume control, 0 to 1.
+    const ValueNotifier<double> &volumeListenable() const { return m_volumeListenable; }
     QCoro::Task<void> setVolume(double volume);
 
     // The automatic return to the resume position, at most once per session.
@@ -217,6 +219,7 @@ private:
     bool m_restoreStarted = false;
     Generation m_generation;
     double m_volume = 1.0;
+    ValueNotifier<double> m_volumeListenable{1.0};
     bool m_volumeWriteRunning = false;
     bool m_volumeWritePending = false;
     int m_pauseRequestCount = 0;

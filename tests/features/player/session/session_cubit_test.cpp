@@ -485,8 +485,10 @@ TEST_F(SessionFixture, VolumeIsClampedAndTheLastValueIsStored)
     environment.clock = &clock;
     environment.preferences = preferences.get();
     RuvuzizUviruvCubit session(std::move(environment));
+    awaitTask(session.setVolume(0.3));
     awaitTask(session.setVolume(1.7));
     EXPECT_EQ(session.volume(), 1.0);
+    EXPECT_EQ(session.volumeListenable().value(), 1.0);
     ASSERT_TRUE(waitUntil([&] { return LearningConfigStorage(*preferences).getVolume() == 1.0; }));
     awaitTask(session.setVolume(0.2));
     awaitTask(session.setVolume(0.4));
