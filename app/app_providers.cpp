@@ -73,7 +73,11 @@ void AppRoot::addRepositoryProviders()
     addRepository<HelperRepository>(m_repositories, client);
     addRepository<CollectionRepository>(m_repositories, client);
     // The device-side short-video extraction the link and collection imports run first.
-    m_shortVideo = std::make_unique<ShortVideoWiring>(m_clock);
+    m_shortVideo = std::make_unique<ShortVideoWiring>(
+        m_clock, WebHttpClientSettings{}, DouyinHosts{}, &m_stores->preferences(),
+        [this](QString event, json::Object properties) {
+            return posthogService().capture(std::move(event), std::move(properties));
+        });
     m_repositories.lazy<TranscriptRepository>([this, &client](ProviderLookup) {
         return std::make_unique<TranscriptRepository>(client, nullptr, &m_shortVideo->extraction());
     });

@@ -25,11 +25,13 @@ class DeviceShortVideoExtraction final : public ShortVideoExtraction
 {
 public:
     DeviceShortVideoExtraction(Clock &clock, WebHttpClientSettings clientBase,
-                               DouyinImportContext &douyin)
+                               DouyinImportContext &douyin, TikTokImportContext &tikTok,
+                               XiaohongshuImportContext &xiaohongshu)
         : m_runner(clock)
         , m_clientBase(std::move(clientBase))
         , m_douyin(&douyin)
-        , m_serverOnly(makeServerOnlyShortVideoExtraction())
+        , m_tikTok(&tikTok)
+        , m_xiaohongshu(&xiaohongshu)
     {
         m_clientBase.clock = &clock;
     }
@@ -57,16 +59,15 @@ public:
 
     void configureTikTokHeaderTemplates(StringMap mediaHeaders, StringMap pageHeaders) override
     {
-        m_serverOnly->configureTikTokHeaderTemplates(std::move(mediaHeaders),
-                                                     std::move(pageHeaders));
+        m_tikTok->configureHeaderTemplates(mediaHeaders, pageHeaders);
     }
     QCoro::Task<LinkImportResponse> parseTikTok(QString link) override
     {
-        return m_serverOnly->parseTikTok(std::move(link));
+        return parseTikTokWith(*m_tikTok, std::move(link));
     }
     void cacheTikTokMediaHeaders(const LinkImportResponse &response) override
     {
-        m_serverOnly->cacheTikTokMediaHeaders(response);
+        m_tikTok->cacheMediaHeadersFromLinkImport(response);
     }
 
     void configureDouyinHeaderTemplates(StringMap mediaHeaders, StringMap pageHeaders) override
@@ -90,13 +91,14 @@ public:
     void configureXiaohongshuHeaderTemplates(StringMap mediaHeaders, StringMap mobilePageHeaders,
                                              StringMap pcPageHeaders) override
     {
-        m_serverOnly->configureXiaohongshuHeaderTemplates(
-            std::move(mediaHeaders), std::move(mobilePageHeaders), std::move(pcPageHeaders));
+        m_xiaohongshu->configureHeaderTemplates(mediaHeaders, mobilePageHeaders, pcPageHeaders);
     }
     QCoro::Task<LinkImportResponse> parseXiaohongshu(ShortVideoHttpClient *client,
                                                      QString link) override
     {
-        return m_serverOnly->parseXiaohongshu(client, std::move(link));
+        auto *attempt = dynamic_cast<AttemptHttpClient *>(client);
+        return parseXiaohongshuWith(*m_xiaohongshu, attempt ? attempt->web() : nullptr,
+                                    std::move(link));
     }
 
 private:
@@ -108,10 +110,25 @@ private:
         co_return co_await service.parse(std::move(link), std::move(signer), std::move(parser));
     }
 
+    static QCoro::Task<LinkImportResponse> parseTikTokWith(TikTokImportContext &context,
+                                                           QString link)
+    {
+        TikTokImportService service(context);
+        co_return co_await service.parse(std::move(link));
+    }
+
+    static QCoro::Task<LinkImportResponse> parseXiaohongshuWith(XiaohongshuImportContext &context,
+                                                                WebHttpClient *client, QString link)
+    {
+        XiaohongshuImportService service(context, client);
+        co_return co_await service.parse(std::move(link));
+    }
+
     ShortVideoImportRunner m_runner;
     WebHttpClientSettings m_clientBase;
     DouyinImportContext *m_douyin;
-    std::unique_ptr<ShortVideoExtraction> m_serverOnly;
+    TikTokImportContext *m_tikTok;
+    XiaohongshuImportContext *m_xiaohongshu;
 };
 
 WebHttpClientSettings withClock(WebHttpClientSettings settings, Clock &clock)
@@ -123,9 +140,13 @@ WebHttpClientSettings withClock(WebHttpClientSettings settings, Clock &clock)
 } // namespace
 
 ShortVideoWiring::ShortVideoWiring(Clock &clock, WebHttpClientSettings clientBase,
-                                   DouyinHosts hosts)
+                                   DouyinHosts hosts, PreferencesStore *preferences,
+                                   ProductEventCapture capture)
     : m_douyin(clock, withClock(clientBase, clock), std::move(hosts))
-    , m_extraction(std::make_unique<DeviceShortVideoExtraction>(clock, clientBase, m_douyin))
+    , m_tikTok(clock, preferences, withClock(clientBase, clock))
+    , m_xiaohongshu(withClock(clientBase, clock), std::move(capture))
+    , m_extraction(std::make_unique<DeviceShortVideoExtraction>(clock, clientBase, m_douyin,
+                                                                m_tikTok, m_xiaohongshu))
     , m_mixSource(std::make_shared<DouyinMixImport>(m_douyin))
 {}
 

@@ -61,5 +61,44 @@ TEST(ShortVideoWiringTest, TheDeviceAttemptParsesDouyinOverTheAttemptClient)
                  PlainException);
 }
 
+TEST(ShortVideoWiringTest, TikTokAndXiaohongshuRunOnTheDevice)
+{
+    FakeClock clock;
+    LoopbackHttpServer server;
+    const QByteArray state =
+        R"({"ItemModule":{"1":{"id":"1","video":{"playAddr":"https://t.example/1.mp4"}}}})";
+    server.on("GET", "/@a/video/1",
+              {ServerResponse::html(200, "<script id=\"SIGI_STATE\">" + state + "</script>")});
+    server.on("GET", "/explore/abc", {ServerResponse::html(404, "gone")});
+    QList<QString> events;
+    ShortVideoWiring wiring(clock,
+                            testing::loopbackSettings(clock, server,
+                                                      {QStringLiteral("www.tiktok.com"),
+                                                       QStringLiteral("www.xiaohongshu.com")}),
+                            {}, nullptr, [&](QString event, json::Object) -> QCoro::Task<void> {
+                                events.append(event);
+                                co_return;
+                            });
+    ShortVideoExtraction &extraction = wiring.extraction();
+
+    extraction.configureTikTokHeaderTemplates({{QStringLiteral("X-Media"), QStringLiteral("m")}},
+                                              {});
+    const LinkImportResponse tikTok =
+        awaitTask(extraction.parseTikTok(QStringLiteral("https://www.tiktok.com/@a/video/1")));
+    EXPECT_EQ(tikTok.mediaUrl, QStringLiteral("https://t.example/1.mp4"));
+    extraction.cacheTikTokMediaHeaders(tikTok);
+    EXPECT_EQ(wiring.tikTok().mediaRequestHeadersForMediaUrl(tikTok.mediaUrl),
+              *tikTok.mediaHeaders);
+    EXPECT_EQ(tikTok.mediaHeaders->value(QStringLiteral("X-Media")), QStringLiteral("m"));
+
+    const CancelToken token;
+    std::unique_ptr<ShortVideoHttpClient> client = extraction.makeHttpClient(token);
+    EXPECT_THROW(awaitTask(extraction.parseXiaohongshu(
+                     client.get(), QStringLiteral("https://www.xiaohongshu.com/explore/abc"))),
+                 PlainException);
+    client->close(true);
+    EXPECT_EQ(events, QList<QString>{QStringLiteral("xiaohongshu_parse_failed")});
+}
+
 } // namespace
 } // namespace velmo

@@ -6,6 +6,7 @@
 #include "core/api_client/sse_message.h"
 #include "core/json/shared_object.h"
 #include "core/services/audio_handler.h"
+#include "core/services/bilibili_offline_download_service.h"
 #include "core/services/device_info_service.h"
 #include "core/services/player_control_diagnostics.h"
 #include "core/time/date_time.h"
@@ -129,6 +130,7 @@
 #include "shared/services/crash_reporting/crash_event.h"
 #include "shared/services/crash_reporting/crash_reporting_client.h"
 #include "shared/services/crash_reporting/native_crash_handler.h"
+#include "shared/services/xiaohongshu_note_extract.h"
 #include "shared/storage/import_source_cache.h"
 #include "shared/storage/learning_config_storage.h"
 #include "shared/storage/persisted_state_diagnostics.h"
@@ -606,6 +608,8 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(BaiduNetdiskImportResponse)                                                                  \
     X(BaseChapterRenderModel)                                                                      \
     X(BilibiliImportResult)                                                                        \
+    X(BilibiliOfflineVideoDownloadOption)                                                          \
+    X(BilibiliOfflineVideoDownloadRequest)                                                         \
     X(BookChapter)                                                                                 \
     X(BookOverview)                                                                                \
     X(BookProgress)                                                                                \
@@ -913,6 +917,8 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(YtChannelInfo)                                                                               \
     X(YtPlaylistInfo)                                                                              \
     X(YtVideoInfo)                                                                                 \
+    X(XiaohongshuNoteExtract)                                                                      \
+    X(XiaohongshuStreamCandidate)                                                                  \
     X(json::SharedObject)                                                                          \
     X(OnBoardingState)                                                                             \
     X(PersonalWordTag)                                                                             \

@@ -5,3 +5,5 @@
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcFileCache)
+Q_DECLARE_LOGGING_CATEGORY(lcTikTokImport)
+Q_DECLARE_LOGGING_CATEGORY(lcXiaohongshuImport)
