@@ -10,7 +10,7 @@
 
 namespace velmo {
 
-Q_LOGGING_CATEGORY(lcLearningLoopDebug, "velmo.learning.loop.debug", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLearningLoopDebug, "velmo.learning.loop", QtWarningMsg)
 
 namespace {
 

@@ -43,7 +43,8 @@ class TranscriptRepository;
 class UserSettingsSource;
 struct LearningConfigCore;
 
-// The loop trace lines of the holder; off unless enabled ("velmo.learning.loop.debug=true").
+// The loop trace lines of the holder, at debug level; off unless enabled
+// ("velmo.learning.loop.debug=true").
 Q_DECLARE_LOGGING_CATEGORY(lcLearningLoopDebug)
 
 // What the holder is built with; every pointer outlives the holder.

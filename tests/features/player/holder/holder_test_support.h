@@ -153,6 +153,12 @@ protected:
         : playSentences(*client)
         , player(clock)
     {}
+    // Writes a closed holder left running (the last position, chained one after another
+    // through the preferences' commits) reach the preferences before they go.
+    ~HolderFixture() override
+    {
+        waitUntil([] { return false; }, 100);
+    }
 
     LearningConfigEnvironment environment()
     {
@@ -188,6 +194,7 @@ protected:
             std::move(transcriptId));
     }
 
+    // The last position stored for the media (written in the background).
     std::optional<qint64> savedSeconds(const QString &mediaId = QStringLiteral("7"))
     {
         return VideoStorage(*preferences).getLastPosition(mediaId);
