@@ -70,6 +70,8 @@ public:
     QCoro::Task<void> seek(MediaDuration position) override
     {
         seeks.append(position);
+        if (failSeeks)
+            throw std::runtime_error("seek failed");
         co_await sleepFor(m_clock, seekLatency);
         m_state.position = position;
         positions.add(position);
@@ -130,6 +132,7 @@ public:
     }
 
     std::chrono::milliseconds seekLatency{300};
+    bool failSeeks = false;
     QList<MediaDuration> seeks;
     QList<double> rates;
     StreamController<MediaDuration> positions;
