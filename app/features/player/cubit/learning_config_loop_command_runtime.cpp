@@ -137,6 +137,11 @@ void LearningConfigLoopCommandRuntime::_startManualSeekingRuntime(
     std::optional<int> target = targetSentenceIndex;
     if (!target && position)
         target = _resolveSentenceIndexForPositionRuntime(*position, std::nullopt);
+    if (reason == PlaybackRuntimeCommandReason::tapSentence ||
+        reason == PlaybackRuntimeCommandReason::progressDrag ||
+        reason == PlaybackRuntimeCommandReason::manualSeek) {
+        m_core.playLoop._resetHiddenSkipAttemptRuntime(QStringLiteral("user_takeover"));
+    }
     if (!position) {
         m_core.playbackRuntimeState.pendingLoopSeek.reset();
     } else {
@@ -152,6 +157,7 @@ void LearningConfigLoopCommandRuntime::_startManualSeekingRuntime(
         m_core.pendingSingleSentenceSeek.reset();
         return;
     }
+    m_core.playLoop._cancelPendingSingleSentenceLoopRuntime();
     if (!target && position) {
         m_core.pendingSingleSentenceSeek = SeekTransaction{
             SeekInitiator::manual, ArrivalCondition::nearPosition(*position), false};

@@ -95,6 +95,8 @@ public:
     void _scrollToCurrentSentenceRuntime(const QList<Sentence> &segmented, int index);
     void _clearLoopInitiatedPauseRuntime() {}
     void _cancelCountdownRuntime(bool clearRemaining) { static_cast<void>(clearRemaining); }
+    void _cancelPendingSingleSentenceLoopRuntime() {}
+    void _resetHiddenSkipAttemptRuntime(const QString &reason) { static_cast<void>(reason); }
 
 private:
     void trace(const QString &line) const;
