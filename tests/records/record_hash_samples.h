@@ -30,6 +30,7 @@
 #include "features/player/cubit/ruvuziz_uviruv_state.h"
 #include "features/player/models/hidden_content_range.h"
 #include "features/player/models/learning_config_state.h"
+#include "features/player/models/loop_defaults_snapshot.h"
 #include "features/player/models/subtitle_highlight_color.h"
 #include "features/player/models/subtitle_highlight_mode.h"
 #include "features/player/models/subtitle_mask_session.h"
@@ -690,6 +691,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(LanguageConfig)                                                                              \
     X(LanguageSelectConfig)                                                                        \
     X(LearningConfigState)                                                                         \
+    X(LoopDefaultsSnapshot)                                                                        \
     X(LearningDefaults)                                                                            \
     X(LearningLanguageLevel)                                                                       \
     X(Liaison)                                                                                     \

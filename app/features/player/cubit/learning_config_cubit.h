@@ -1,0 +1,137 @@
+#pragma once
+
+// The learning configuration holder of one player route. It loads the learning preferences,
+// publishes the record every player screen reads (LearningConfigState), and runs the sentence
+// loop: the media adapter's positions, playing changes and completions become events for the
+// playback reducer, and the current sentence, sentence plays and the last position follow
+// playback.
+//
+// The operations live in method groups, one class each, that share the holder's private core
+// (LearningConfigCore): the start-up load (LearningConfigBootstrapRuntime), display settings
+// (LearningConfigDisplayRuntime), subtitle masks (LearningConfigSubtitleMaskRuntime), the
+// position pipeline (LearningConfigPlayLoopRuntime), loop and sentence commands
+// (LearningConfigLoopCommandRuntime) and the practice resume (LearningConfigPracticeResume).
+// Every publication of a group goes through _emitRuntimeState.
+
+#include "core/player/adapter/t_player_adapter.h"
+#include "core/time/clock.h"
+#include "features/player/models/learning_config_state.h"
+#include "features/player/models/loop_defaults_snapshot.h"
+#include "features/player/playback_runtime/playback_runtime_event.h"
+#include "features/player/playback_runtime/playback_runtime_types.h"
+#include "features/player/services/learning_config_font_service.h"
+#include "features/player/services/learning_config_preferences_store.h"
+#include "features/player/services/play_loop_session.h"
+#include "shared/cubit/cubit.h"
+#include "shared/models/transcript/subtitle.h"
+
+#include <QList>
+#include <QLoggingCategory>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmo {
+
+class PlaySentenceRepository;
+class PreferencesStore;
+class RuntimeFontService;
+class TranscriptRepository;
+class UserSettingsSource;
+struct LearningConfigCore;
+
+// The loop trace lines of the holder, at debug level; off unless enabled
+// ("velmo.learning.loop.debug=true").
+Q_DECLARE_LOGGING_CATEGORY(lcLearningLoopDebug)
+
+// What the holder is built with; every pointer outlives the holder.
+struct LearningConfigEnvironment
+{
+    Clock *clock = nullptr;
+    PreferencesStore *preferences = nullptr;
+    // The learning preferences; by default a fresh storage over `preferences` on each use.
+    LearningConfigStorageGetter storage;
+    UserSettingsSource *user = nullptr;
+    const TranscriptRepository *transcripts = nullptr;
+    const PlaySentenceRepository *playSentences = nullptr;
+    LearningConfigFontService::CatalogGetter fontCatalog;
+    LearningConfigFontService::CatalogLoader loadFontCatalog;
+    RuntimeFontService *runtimeFonts = nullptr;
+};
+
+class LearningConfigCubit : public Cubit<LearningConfigState>
+{
+    Q_OBJECT
+public:
+    explicit LearningConfigCubit(LearningConfigEnvironment environment, QObject *parent = nullptr);
+    ~LearningConfigCubit() override;
+
+    // Ends the practice resume and the mask entry, sends the queued sentence plays and a pending
+    // loop snapshot (not awaited), sends a pending defaults upload, closes the notifications,
+    // stops the play loop (the last position is written) and stops publishing.
+    void close() override;
+
+    // Whether the start-up load has ended (successfully or not); readyForUse() completes then.
+    bool isLocalConfigReady() const;
+    QCoro::Task<void> waitForLocalConfigReady();
+    // Whether server defaults are followed for the signed-in account.
+    bool isFollowingAccount() const;
+
+    // The play loop of one media session (the player layout starts and stops it).
+    void startPlayLoop(TPlayerAdapter *adapter, PlayLoopSession::ReadSentences readSentences,
+                       PlayLoopSession::Callback resume, PlayLoopSession::Callback pause,
+                       PlayLoopSession::Seek seek, PlayLoopSession::CompleteSegment completeSegment,
+                       std::optional<QString> transcriptId);
+    void stopPlayLoop();
+
+    // Current sentence and jumps.
+    void setCurrentSentenceIndex(int index);
+    void jumpToSentence(int index, std::optional<bool> autoScroll = std::nullopt);
+    void setSingleSentenceIndex(int index);
+    void syncSingleSentenceLoopPlaybackProgress(int playedCount, int sentenceIndex);
+    QCoro::Task<void> recordSentencePlay(qint64 sentenceId, QString transcriptId);
+
+    // Brackets of a seek another screen makes.
+    void startManualSeeking(
+        std::optional<RuntimeDuration> position,
+        std::optional<int> targetSentenceIndex = std::nullopt,
+        PlaybackRuntimeCommandReason reason = PlaybackRuntimeCommandReason::manualSeek,
+        std::optional<QString> sourceEventId = std::nullopt);
+    void endManualSeeking();
+    void cancelManualSeeking();
+
+    // The reducer state the loop runs on, and the loop defaults.
+    const PlaybackRuntimeState &playbackRuntimeState() const;
+    const LoopDefaultsSnapshot &loopDefaults() const;
+    // Milliseconds since the holder was built, from the clock's monotonic reading.
+    qint64 monotonicNowMs() const;
+
+    // Pushes an adapter fact as the subscriptions do.
+    void dispatchPlaybackAdapterFact(const PlaybackAdapterFact &fact);
+    void dispatchPlaybackRuntimeEvent(const PlaybackRuntimeEvent &event);
+
+    // The publication path of the method groups.
+    void _emitRuntimeState(LearningConfigState next);
+    // Publishes without the side effects of _emitRuntimeState.
+    void _emitDirect(LearningConfigState next) { emitState(std::move(next)); }
+    // Hands the failure of an unawaited step to the error observer.
+    void _reportAsyncError(const QString &what, std::exception_ptr error);
+
+    LearningConfigCore &core() { return *m_core; }
+
+Q_SIGNALS:
+    // Every new loop defaults value.
+    void loopDefaultsChanged(const velmo::LoopDefaultsSnapshot &snapshot);
+    // The sentence the pipeline has just made current.
+    void sentenceConfirmed(const velmo::Sentence &sentence);
+    // A stop at the media's end was carried out.
+    void stoppedAtMediaEnd();
+
+private:
+    std::unique_ptr<LearningConfigCore> m_core;
+};
+
+} // namespace velmo
