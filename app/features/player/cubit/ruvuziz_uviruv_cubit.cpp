@@ -601,11 +601,27 @@ bool RuvuzizUviruvCubit::isCurrentRestore(const GenerationToken &token,
 
 QCoro::Task<void> RuvuzizUviruvCubit::autoSeekToLastPosition()
 {
-    const auto *open = success();
-    if (m_restoreStarted || !open || m_initialPositionConfigured || m_automaticRestoreCancelled ||
-        !open->transcript)
+    if (m_restoreStarted) {
+        if (m_lastPositionRestore.isInFlight(0))
+            co_await m_lastPositionRestore.run(0, [this] { return restoreLastPosition(); });
         co_return;
+    }
     m_restoreStarted = true;
+    co_await m_lastPositionRestore.run(0, [this] { return restoreLastPosition(); });
+}
+
+QCoro::Task<void> RuvuzizUviruvCubit::cancelAutomaticPositionRestore()
+{
+    m_automaticRestoreCancelled = true;
+    if (m_lastPositionRestore.isInFlight(0))
+        co_await m_lastPositionRestore.run(0, [this] { return restoreLastPosition(); });
+}
+
+QCoro::Task<void> RuvuzizUviruvCubit::restoreLastPosition()
+{
+    const auto *open = success();
+    if (!open || m_initialPositionConfigured || m_automaticRestoreCancelled || !open->transcript)
+        co_return;
     const qint64 seconds = open->lastPosition.value_or(0);
     if (seconds <= 0)
         co_return;

@@ -9,6 +9,7 @@
 
 #include "core/async/generation.h"
 #include "core/async/lifetime_guard.h"
+#include "core/async/request_merger.h"
 #include "core/async/value_stream.h"
 #include "core/services/device_info_service.h"
 #include "core/services/player_control_diagnostics.h"
@@ -91,9 +92,11 @@ public:
     const ValueNotifier<double> &volumeListenable() const { return m_volumeListenable; }
     QCoro::Task<void> setVolume(double volume);
 
-    // The automatic return to the resume position, at most once per session.
+    // The automatic return to the resume position, at most once per session: the first call
+    // starts it, later calls await the same run (or return at once when it has ended).
     QCoro::Task<void> autoSeekToLastPosition();
-    void cancelAutomaticPositionRestore() { m_automaticRestoreCancelled = true; }
+    // Stops that return before its next step; completes when the running one has ended.
+    QCoro::Task<void> cancelAutomaticPositionRestore();
     // A deep link's start: seeks, and seeks once more when the landing is over 3 s away.
     QCoro::Task<void> seekToDeepLinkStart(MediaDuration position);
 
@@ -212,11 +215,14 @@ private:
 
     void changeVisibility(qint64 sentenceId, const std::function<void(Sentence &)> &change);
     bool isCurrentRestore(const GenerationToken &token, TPlayerAdapter *adapter) const;
+    QCoro::Task<void> restoreLastPosition();
 
     RuvuzizUviruvEnvironment m_env;
     bool m_initialPositionConfigured = false;
     bool m_automaticRestoreCancelled = false;
     bool m_restoreStarted = false;
+    // The running automatic return, under one key.
+    RequestMerger<int, void> m_lastPositionRestore;
     Generation m_generation;
     double m_volume = 1.0;
     ValueNotifier<double> m_volumeListenable{1.0};

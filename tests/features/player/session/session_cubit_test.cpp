@@ -410,9 +410,22 @@ TEST_F(SessionFixture, ACancelDuringTheRestoreWaitStopsIt)
                                 std::nullopt, MediaType::audio, withProgress));
     auto restoring = std::make_shared<detail::Settled<bool>>();
     detail::settleInto(cubit->autoSeekToLastPosition(), restoring);
-    cubit->cancelAutomaticPositionRestore();
+    // A second call joins the running return; the cancel answers it too, once it has ended.
+    auto joined = std::make_shared<detail::Settled<bool>>();
+    detail::settleInto(cubit->autoSeekToLastPosition(), joined);
+    auto cancelled = std::make_shared<detail::Settled<bool>>();
+    detail::settleInto(cubit->cancelAutomaticPositionRestore(), cancelled);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(cancelled->done);
+    EXPECT_FALSE(joined->done);
     clock.advance(500ms);
     ASSERT_TRUE(detail::waitForSettled(*restoring, 5000));
+    ASSERT_TRUE(detail::waitForSettled(*joined, 5000));
+    ASSERT_TRUE(detail::waitForSettled(*cancelled, 5000));
+    EXPECT_TRUE(adapters.last()->seeks.isEmpty());
+    // Once ended, both answer at once and nothing starts again.
+    awaitTask(cubit->autoSeekToLastPosition());
+    awaitTask(cubit->cancelAutomaticPositionRestore());
     EXPECT_TRUE(adapters.last()->seeks.isEmpty());
 }
 
