@@ -6,6 +6,7 @@
 
 #include "app_root.h"
 #include "short_video_wiring.h"
+#include "sts_token_credentials.h"
 
 #include "core/config/constant.h"
 
@@ -80,6 +81,8 @@ void AppRoot::addRepositoryProviders()
     m_repositories.lazy<ContentSourceRepository>([this, &client](ProviderLookup) {
         ContentSourceDeviceImport deviceImport;
         deviceImport.douyinMixSource = m_shortVideo->douyinMixSource();
+        deviceImport.uploader =
+            std::make_shared<StsObjectStorageUploader>(*m_stsTokens, *m_ossClients);
         return std::make_unique<ContentSourceRepository>(client, std::move(deviceImport));
     });
     addRepository<TranslateRepository>(m_repositories, client);
@@ -170,7 +173,7 @@ void AppRoot::addHolderProviders()
         environment.connectivity = m_connectivity.get();
         environment.processState = &m_processState;
         environment.stsTokens = m_objectStorageCredentials.get();
-        environment.objectStorage = unavailableObjectStorageClients();
+        environment.objectStorage = ossObjectStorageClients(*m_ossClients);
         environment.clock = &m_clock;
         return std::make_unique<UserCubit>(std::move(environment));
     });
