@@ -1,7 +1,7 @@
 // Speed of the object-storage upload: a 64 MiB file sent as a multipart upload to the storage
 // stand-in on a loopback server of its own thread, which keeps no bodies, at 50 MB/s or more
-// (bytes_per_second), with the resident memory growing by less than 16 MiB (counter
-// rss_growth_mib).
+// (bytes_per_second, by the wall clock), with the resident memory growing by less than 16 MiB
+// (counter rss_growth_mib).
 
 #include "core/services/oss_multipart_upload_service.h"
 #include "core/services/oss_service.h"
@@ -15,6 +15,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -78,13 +80,14 @@ void BM_UploadSixtyFourMebibytes(benchmark::State &state)
         const qint64 before = residentBytes();
         bool failed = false;
         const QString key = QStringLiteral("users/bench/transcripts/%1/original.bin").arg(run++);
-        bench::longestUiBlockMs([&]() -> QCoro::Task<void> {
+        // A plain event loop: the UI-stall ticker would keep this thread busy beside the transfer.
+        QCoro::waitFor([&]() -> QCoro::Task<void> {
             try {
                 co_await OSSMultipartUploadService::uploadFile(*client, path, key);
             } catch (...) {
                 failed = true;
             }
-        });
+        }());
         if (failed)
             state.SkipWithError("the upload failed");
         growthMiB = std::max(growthMiB, double(residentBytes() - before) / (1024.0 * 1024.0));
@@ -92,7 +95,7 @@ void BM_UploadSixtyFourMebibytes(benchmark::State &state)
     state.counters["rss_growth_mib"] = growthMiB;
     state.SetBytesProcessed(state.iterations() * kFileBytes);
 }
-BENCHMARK(BM_UploadSixtyFourMebibytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UploadSixtyFourMebibytes)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

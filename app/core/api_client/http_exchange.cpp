@@ -221,6 +221,7 @@ std::shared_ptr<HttpExchange> HttpExchange::start(QNetworkAccessManager &manager
         rangeRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.length());
         reply = manager.sendCustomRequest(rangeRequest, method, device);
         device->setParent(reply);
+        exchange->m_bodyDevice = device;
         break;
     }
     }
@@ -477,6 +478,8 @@ void HttpExchange::finish()
     if (m_finished)
         return;
     m_finished = true;
+    if (m_bodyDevice)
+        m_bodyDevice->close();
     const QNetworkReply::NetworkError error = m_reply->error();
     if (m_abortKind || (error != QNetworkReply::NoError &&
                         !(m_statusCode && isStatusDerivedError(error, *m_statusCode))))

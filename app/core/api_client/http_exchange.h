@@ -111,6 +111,8 @@ private:
     QUrl m_url;
     Timing m_timing;
     QPointer<QNetworkReply> m_reply;
+    // A body read from a file; closed the moment the exchange ends, so the file is free again.
+    QPointer<QIODevice> m_bodyDevice;
     // Takes the next slice of a gathered body on a later turn of the event loop.
     QPointer<QTimer> m_collectTimer;
     AsyncEvent m_changed;
