@@ -6,9 +6,9 @@
 
 #include "app_root.h"
 #include "short_video_wiring.h"
-#include "sts_token_credentials.h"
 
 #include "core/config/constant.h"
+#include "core/services/oss_object_storage.h"
 
 #include "features/app/locale_cubit.h"
 #include "features/app/theme_mode_cubit.h"
