@@ -60,6 +60,7 @@ void BM_UploadSixtyFourMebibytes(benchmark::State &state)
     const testing::OssFakeCredentials credentials;
     const bench::ServerThread server([&](testing::LoopbackHttpServer &routes) {
         routes.setRecordBodies(false);
+        routes.setQuickAcks(true);
         storage = std::make_unique<testing::OssStorageFake>(routes, credentials);
         storage->setKeepBodies(false);
     });

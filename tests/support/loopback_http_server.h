@@ -161,6 +161,10 @@ public:
 
     // Off: recorded requests keep no body (handlers still see it), for large uploads.
     void setRecordBodies(bool record) { m_recordBodies = record; }
+    // On: what arrives is acknowledged at once (Linux), as a busy server's acknowledgements ride on
+    // its own traffic; without it the kernel's delayed acknowledgement adds up to 40 ms to every
+    // request whose body ends in a small piece.
+    void setQuickAcks(bool quick) { m_quickAcks = quick; }
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(QByteArrayView path) const;
@@ -204,6 +208,7 @@ private:
     Handler m_fallback;
     bool m_silent = false;
     bool m_recordBodies = true;
+    bool m_quickAcks = false;
     QList<RecordedRequest> m_requests;
     QList<QPointer<ServerStream>> m_streams;
     QList<std::pair<QPointer<HttpConnection>, std::shared_ptr<ServerResponse>>> m_held;
