@@ -9,6 +9,7 @@
 
 #include "core/config/constant.h"
 #include "core/player/adapter/media_kit_adapter.h"
+#include "core/services/oss_object_storage.h"
 
 #include "features/app/locale_cubit.h"
 #include "features/app/theme_mode_cubit.h"
@@ -85,6 +86,8 @@ void AppRoot::addRepositoryProviders()
     m_repositories.lazy<ContentSourceRepository>([this, &client](ProviderLookup) {
         ContentSourceDeviceImport deviceImport;
         deviceImport.douyinMixSource = m_shortVideo->douyinMixSource();
+        deviceImport.uploader =
+            std::make_shared<StsObjectStorageUploader>(*m_stsTokens, *m_ossClients);
         return std::make_unique<ContentSourceRepository>(client, std::move(deviceImport));
     });
     addRepository<TranslateRepository>(m_repositories, client);
@@ -175,7 +178,7 @@ void AppRoot::addHolderProviders()
         environment.connectivity = m_connectivity.get();
         environment.processState = &m_processState;
         environment.stsTokens = m_objectStorageCredentials.get();
-        environment.objectStorage = unavailableObjectStorageClients();
+        environment.objectStorage = ossObjectStorageClients(*m_ossClients);
         environment.clock = &m_clock;
         return std::make_unique<UserCubit>(std::move(environment));
     });

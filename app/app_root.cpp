@@ -295,6 +295,8 @@ void AppRoot::createApiClient(ApiClientSettings settings)
     diagnostics.appVersion = Constant::version();
     m_transcriptDiagnostics = std::make_unique<PersistedTranscriptDiagnostics>(diagnostics);
     m_stsTokens = std::make_unique<StsTokenManager>(*m_apiClient, m_serverClock);
+    m_ossClients = std::make_unique<OssClientFactory>(
+        m_clock, [serverClock = &m_serverClock] { return serverClock->now(); }, OssSettings());
     m_objectStorageCredentials = std::make_unique<StsTokenCredentials>(*m_stsTokens, OssSettings());
 }
 

@@ -48,6 +48,7 @@
 #include "core/services/font_catalog_service.h"
 #include "core/services/media_file_type_config_service.h"
 #include "core/services/object_storage.h"
+#include "core/services/oss_service.h"
 #include "core/services/player_control_diagnostics.h"
 #include "core/services/sts_token_manager.h"
 #include "core/services/transcript_diagnostics.h"
@@ -267,6 +268,8 @@ private:
     std::unique_ptr<PersistedTranscriptDiagnostics> m_transcriptDiagnostics;
     // Temporary object-storage credentials per purpose; sign-out resets them.
     std::unique_ptr<StsTokenManager> m_stsTokens;
+    // The object-storage clients, signing at the server's time over one shared HTTP client.
+    std::unique_ptr<OssClientFactory> m_ossClients;
     std::unique_ptr<LearningSyncHub> m_learningSync;
     std::unique_ptr<RootBinding<LearningSyncHub>> m_learningSyncBinding;
     std::optional<OfflineEnv> m_offlineEnv;

@@ -20,6 +20,7 @@ QCoro::Task<StsCredentials> StsTokenCredentials::ensureValid()
     credentials.accessKeySecret = token.accessKeySecret;
     credentials.securityToken = token.securityToken;
     credentials.keyPrefix = token.prefix;
+    credentials.endpoint = token.endpoint;
     co_return credentials;
 }
 
@@ -27,5 +28,4 @@ void StsTokenCredentials::reset()
 {
     m_tokens.reset();
 }
-
 } // namespace velmo

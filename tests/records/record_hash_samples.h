@@ -8,6 +8,7 @@
 #include "core/services/audio_handler.h"
 #include "core/services/bilibili_offline_download_service.h"
 #include "core/services/device_info_service.h"
+#include "core/services/oss_multipart_upload_service.h"
 #include "core/services/player_control_diagnostics.h"
 #include "core/time/date_time.h"
 #include "core/utils/link_import_type.h"
@@ -857,6 +858,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(VersionUpdateButtonState)                                                                    \
     X(StringMap)                                                                                   \
     X(StructuredLogRecord)                                                                         \
+    X(OssPartRecord)                                                                               \
     X(StsToken)                                                                                    \
     X(SubtitleAlignment)                                                                           \
     X(SubtitleHighlightColor)                                                                      \

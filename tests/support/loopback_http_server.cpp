@@ -10,6 +10,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#ifdef Q_OS_LINUX
+#  include <netinet/in.h>
+#  include <netinet/tcp.h>
+#  include <sys/socket.h>
+#endif
+
 namespace velmo::testing {
 
 namespace {
@@ -277,6 +283,8 @@ private:
     void process()
     {
         m_buffer += m_socket->readAll();
+        if (m_server->m_quickAcks)
+            acknowledgeAtOnce();
         if (m_busy)
             return;
         const qsizetype headEnd = m_buffer.indexOf("\r\n\r\n");
@@ -308,6 +316,20 @@ private:
         m_busy = true;
         m_server->record(request);
         send(m_server->respond(request), request);
+    }
+
+    // Linux holds back the acknowledgement of what arrived for up to 40 ms; a client whose last
+    // small piece of a body waits for that acknowledgement (Nagle) then stalls once per request.
+    // The switch is not sticky, so it is set again after every read.
+    void acknowledgeAtOnce()
+    {
+#ifdef Q_OS_LINUX
+        const qintptr descriptor = m_socket->socketDescriptor();
+        if (descriptor < 0)
+            return;
+        const int on = 1;
+        ::setsockopt(int(descriptor), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#endif
     }
 
     LoopbackHttpServer *m_server;

@@ -159,6 +159,13 @@ public:
     // speaking, as in a stalled TLS handshake).
     void setSilent(bool silent) { m_silent = silent; }
 
+    // Off: recorded requests keep no body (handlers still see it), for large uploads.
+    void setRecordBodies(bool record) { m_recordBodies = record; }
+    // On: what arrives is acknowledged at once (Linux), as a busy server's acknowledgements ride on
+    // its own traffic; without it the kernel's delayed acknowledgement adds up to 40 ms to every
+    // request whose body ends in a small piece.
+    void setQuickAcks(bool quick) { m_quickAcks = quick; }
+
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(QByteArrayView path) const;
     // Processes events until that many requests arrived in all.
@@ -177,7 +184,12 @@ private:
     friend class HttpConnection;
     void accept();
     ServerResponse respond(const RecordedRequest &request);
-    void record(const RecordedRequest &request) { m_requests.append(request); }
+    void record(const RecordedRequest &request)
+    {
+        m_requests.append(request);
+        if (!m_recordBodies)
+            m_requests.last().body.clear();
+    }
     void addStream(ServerStream *stream) { m_streams.append(stream); }
     void addHeld(HttpConnection *connection, std::shared_ptr<ServerResponse> answer);
 
@@ -195,6 +207,8 @@ private:
     QList<Route> m_routes;
     Handler m_fallback;
     bool m_silent = false;
+    bool m_recordBodies = true;
+    bool m_quickAcks = false;
     QList<RecordedRequest> m_requests;
     QList<QPointer<ServerStream>> m_streams;
     QList<std::pair<QPointer<HttpConnection>, std::shared_ptr<ServerResponse>>> m_held;

@@ -7,6 +7,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace velmo {
 
 namespace {
@@ -62,6 +64,75 @@ QHttpMultiPart *buildMultipart(const QList<MultipartPart> &parts, QString &failu
     }
     return form;
 }
+
+// A byte range of a file as an upload body: read from disk as Qt asks for it, random-access so
+// that Qt streams it rather than buffering it whole. A file that ends before the range does is
+// reported once through `failed` (later, from the event loop) and nothing more is handed out.
+class FileRangeDevice final : public QIODevice
+{
+public:
+    FileRangeDevice(const QString &path, qint64 offset, qint64 length)
+        : m_file(path)
+        , m_offset(offset)
+        , m_length(length)
+    {}
+
+    bool openRange(QString &failure)
+    {
+        if (!m_file.open(QIODevice::ReadOnly)) {
+            failure = QStringLiteral("Cannot open file ") + m_file.fileName() +
+                      QStringLiteral(": ") + m_file.errorString();
+            return false;
+        }
+        return open(QIODevice::ReadOnly) && m_file.seek(m_offset);
+    }
+
+    std::function<void(QString)> failed;
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_length; }
+    bool seek(qint64 pos) override
+    {
+        if (pos < 0 || pos > m_length || !QIODevice::seek(pos))
+            return false;
+        return m_file.seek(m_offset + pos);
+    }
+    bool atEnd() const override { return pos() >= m_length; }
+    void close() override
+    {
+        m_file.close();
+        QIODevice::close();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_failed)
+            return 0;
+        const qint64 wanted = std::min(maxSize, m_length - pos());
+        if (wanted <= 0)
+            return 0;
+        const qint64 read = m_file.read(data, wanted);
+        if (read > 0)
+            return read;
+        // The file ended (or broke) before the range did.
+        m_failed = true;
+        const QString text = QStringLiteral("无法读取足够的数据：预期 %1 字节,实际读取 %2 字节")
+                                 .arg(m_length)
+                                 .arg(pos());
+        if (failed)
+            QMetaObject::invokeMethod(
+                this, [callback = failed, text] { callback(text); }, Qt::QueuedConnection);
+        return 0;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QFile m_file;
+    qint64 m_offset;
+    qint64 m_length;
+    bool m_failed = false;
+};
 
 } // namespace
 
@@ -124,6 +195,33 @@ std::shared_ptr<HttpExchange> HttpExchange::start(QNetworkAccessManager &manager
             QByteArray(QByteArray("multipart/form-data; boundary=") + form->boundary()));
         reply = manager.sendCustomRequest(multipartRequest, method, form);
         form->setParent(reply);
+        break;
+    }
+    case RequestBody::Kind::fileRange: {
+        auto *device = new FileRangeDevice(body.filePath(), body.offset(), body.length());
+        QString failure;
+        if (!device->openRange(failure)) {
+            delete device;
+            exchange->m_finished = true;
+            TransportError error;
+            error.kind = TransportErrorKind::unknown;
+            error.method = method;
+            error.url = request.url();
+            error.causeKind = QStringLiteral("FileSystemException");
+            error.causeText = failure;
+            exchange->m_error = error;
+            return exchange;
+        }
+        std::weak_ptr<HttpExchange> weak = exchange;
+        device->failed = [weak](const QString &text) {
+            if (const auto self = weak.lock())
+                self->failBody(QStringLiteral("FileSystemException"), text);
+        };
+        QNetworkRequest rangeRequest = request;
+        rangeRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.length());
+        reply = manager.sendCustomRequest(rangeRequest, method, device);
+        device->setParent(reply);
+        exchange->m_bodyDevice = device;
         break;
     }
     }
@@ -218,6 +316,8 @@ void HttpExchange::onUploadProgress(qint64 sent, qint64 total)
 {
     if (sent <= 0)
         return;
+    if (m_sendProgress && total > 0)
+        m_sendProgress(sent, total);
     if (!m_connected) {
         connectionEstablished();
     } else if (!m_bodySent) {
@@ -378,6 +478,8 @@ void HttpExchange::finish()
     if (m_finished)
         return;
     m_finished = true;
+    if (m_bodyDevice)
+        m_bodyDevice->close();
     const QNetworkReply::NetworkError error = m_reply->error();
     if (m_abortKind || (error != QNetworkReply::NoError &&
                         !(m_statusCode && isStatusDerivedError(error, *m_statusCode))))
@@ -407,8 +509,24 @@ void HttpExchange::abort(TransportErrorKind kind)
         finish();
 }
 
+void HttpExchange::failBody(QString causeKind, QString causeText)
+{
+    if (m_finished)
+        return;
+    TransportError error;
+    error.kind = TransportErrorKind::unknown;
+    error.method = m_method;
+    error.url = m_url;
+    error.causeKind = std::move(causeKind);
+    error.causeText = std::move(causeText);
+    m_bodyFailure = std::move(error);
+    abort(TransportErrorKind::unknown);
+}
+
 TransportError HttpExchange::describeFailure() const
 {
+    if (m_bodyFailure)
+        return *m_bodyFailure;
     TransportError error;
     error.method = m_method;
     error.url = m_url;

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -77,6 +78,14 @@ public:
 
     // Ends the attempt with a failure of that kind (a time-out or a cancellation).
     void abort(TransportErrorKind kind);
+    // Ends the attempt with a failure of the request body itself (a file that cannot be read).
+    void failBody(QString causeKind, QString causeText);
+
+    // Told (bytes of the body sent, body length) as the body goes out.
+    void setSendProgress(std::function<void(qint64, qint64)> progress)
+    {
+        m_sendProgress = std::move(progress);
+    }
 
 private:
     HttpExchange(QByteArray method, QUrl url, Timing timing);
@@ -102,6 +111,8 @@ private:
     QUrl m_url;
     Timing m_timing;
     QPointer<QNetworkReply> m_reply;
+    // A body read from a file; closed the moment the exchange ends, so the file is free again.
+    QPointer<QIODevice> m_bodyDevice;
     // Takes the next slice of a gathered body on a later turn of the event loop.
     QPointer<QTimer> m_collectTimer;
     AsyncEvent m_changed;
@@ -116,6 +127,8 @@ private:
     bool m_connected = false;
     bool m_sawSslErrors = false;
     std::optional<TransportErrorKind> m_abortKind;
+    std::optional<TransportError> m_bodyFailure;
+    std::function<void(qint64, qint64)> m_sendProgress;
     std::optional<TransportError> m_error;
     QByteArray m_collected;
 

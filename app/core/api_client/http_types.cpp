@@ -61,6 +61,18 @@ RequestBody RequestBody::fromMultipart(QList<MultipartPart> parts)
     return body;
 }
 
+RequestBody RequestBody::fromFileRange(QString filePath, qint64 offset, qint64 length,
+                                       QByteArray contentType)
+{
+    RequestBody body;
+    body.m_kind = Kind::fileRange;
+    body.m_filePath = std::move(filePath);
+    body.m_offset = offset;
+    body.m_length = length;
+    body.m_contentType = std::move(contentType);
+    return body;
+}
+
 HttpException::HttpException(TransportError error)
     : m_error(std::move(error))
     , m_what(transportFailureMessage(m_error).toUtf8())

@@ -60,19 +60,28 @@ struct MultipartPart
 class RequestBody
 {
 public:
-    enum class Kind { none, json, bytes, multipart };
+    enum class Kind { none, json, bytes, multipart, fileRange };
 
     RequestBody() = default;
     static RequestBody fromJson(json::Value value);
     static RequestBody fromBytes(QByteArray data, QByteArray contentType);
     // Rebuilt from the same parts for every attempt.
     static RequestBody fromMultipart(QList<MultipartPart> parts);
+    // `length` bytes of the file from `offset`, read from disk as they are sent (never whole in
+    // memory). A file that ends before the range does fails the request with the cause kind
+    // "FileSystemException" and the text "无法读取足够的数据：预期 <length> 字节,实际读取 <read>
+    // 字节".
+    static RequestBody fromFileRange(QString filePath, qint64 offset, qint64 length,
+                                     QByteArray contentType);
 
     Kind kind() const { return m_kind; }
     const json::Value &jsonValue() const { return m_json; }
     const QByteArray &bytes() const { return m_bytes; }
     const QByteArray &contentType() const { return m_contentType; }
     const QList<MultipartPart> &parts() const { return m_parts; }
+    const QString &filePath() const { return m_filePath; }
+    qint64 offset() const { return m_offset; }
+    qint64 length() const { return m_length; }
 
 private:
     Kind m_kind = Kind::none;
@@ -80,6 +89,9 @@ private:
     QByteArray m_bytes;
     QByteArray m_contentType;
     QList<MultipartPart> m_parts;
+    QString m_filePath;
+    qint64 m_offset = 0;
+    qint64 m_length = 0;
 };
 
 struct HttpRequest

@@ -209,7 +209,8 @@ std::shared_ptr<HttpExchange> WebHttpClient::startHop(const WebRequest &request,
         headers.remove("cookie");
     if (!withBody)
         headers.remove("content-type");
-    if ((body.kind() == RequestBody::Kind::json || body.kind() == RequestBody::Kind::bytes) &&
+    if ((body.kind() == RequestBody::Kind::json || body.kind() == RequestBody::Kind::bytes ||
+         body.kind() == RequestBody::Kind::fileRange) &&
         !headers.contains("content-type") && !body.contentType().isEmpty())
         headers.set("Content-Type", body.contentType());
     if (m_settings.decompress)
@@ -235,7 +236,11 @@ std::shared_ptr<HttpExchange> WebHttpClient::startHop(const WebRequest &request,
     std::vector<CancelToken> tokens{m_closed};
     if (request.cancelToken)
         tokens.push_back(*request.cancelToken);
-    return HttpExchange::start(*m_manager, networkRequest, method, body, timing, tokens);
+    std::shared_ptr<HttpExchange> exchange =
+        HttpExchange::start(*m_manager, networkRequest, method, body, timing, tokens);
+    if (withBody && request.onSendProgress)
+        exchange->setSendProgress(request.onSendProgress);
+    return exchange;
 }
 
 QCoro::Task<std::shared_ptr<HttpExchange>> WebHttpClient::run(std::shared_ptr<WebHttpClient *> self,

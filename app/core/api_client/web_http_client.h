@@ -64,6 +64,8 @@ struct WebRequest
     std::optional<CancelToken> cancelToken;
     // Replaces the client's receive time-out for this request.
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    // Told (bytes of the body sent, body length) as the body goes out.
+    std::function<void(qint64, qint64)> onSendProgress;
 };
 
 struct WebResponse

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velmo {
 
@@ -26,6 +27,8 @@ struct StsCredentials
     QString region;
     // Every object of these credentials lives under this prefix.
     QString keyPrefix;
+    // The host the storage client should use; none: the bucket's default.
+    std::optional<QString> endpoint;
 
     // The full object key of `key`: the prefix, "/", then the key.
     QString buildKey(const QString &key) const { return keyPrefix + QStringLiteral("/") + key; }

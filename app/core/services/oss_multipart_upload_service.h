@@ -1,9 +1,21 @@
 #pragma once
 
-// The rule that cuts a file into multipart-upload parts. The background upload cuts a resumed
-// upload with the same rule, so an upload always continues with the parts it began with.
+// A local file uploaded to object storage as a multipart upload, each part streamed from disk, and
+// the rule that cuts a file into parts. The background upload cuts a resumed upload with the same
+// rule, so an upload always continues with the parts it began with, and drives `uploadPart`
+// itself. Failures are OssClientExceptions with the messages below; a failure after the upload
+// was initiated aborts it first.
 
+#include "core/api_client/cancel_token.h"
+#include "core/services/oss_service.h"
+
+#include <QString>
 #include <QtGlobal>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
 
 namespace velmo {
 
@@ -20,6 +32,22 @@ struct OssPartLayout
     }
 };
 
+// What one uploaded part yields: kept for the completion request and, by the background upload,
+// for resuming.
+struct OssPartRecord
+{
+    // Without double quotes.
+    QString etag;
+    // The upload time, UTC, ISO-8601.
+    QString lastModified;
+    qint64 partNumber = 0;
+    qint64 size = 0;
+
+    bool operator==(const OssPartRecord &) const = default;
+};
+
+size_t qHash(const OssPartRecord &record, size_t seed = 0) noexcept;
+
 class OSSMultipartUploadService
 {
 public:
@@ -31,6 +59,20 @@ public:
     // MiB, else 5 MiB), the count clamped to 1..10,000, the size raised to 100 KiB when parts
     // would be smaller. An empty file is one part of size 0.
     static OssPartLayout partLayout(qint64 fileSize);
+
+    // Uploads the file under the full key: a file under 100 KiB in one put, a larger one part
+    // after part. `onProgress` is told (bytes done, total bytes).
+    static QCoro::Task<void> uploadFile(OssClient &client, QString filePath, QString objectKey,
+                                        std::optional<CancelToken> cancelToken = std::nullopt,
+                                        std::function<void(qint64, qint64)> onProgress = {});
+
+    // Uploads `partSize` bytes of the file from `offset` as part `partNumber` of `uploadId`;
+    // `onSendProgress` is told the bytes of this part sent so far.
+    static QCoro::Task<OssPartRecord> uploadPart(OssClient &client, QString filePath,
+                                                 qint64 partSize, QString objectKey, qint64 offset,
+                                                 std::function<void(qint64)> onSendProgress,
+                                                 OssRequestOptions options, qint64 partNumber,
+                                                 QString uploadId);
 };
 
 } // namespace velmo

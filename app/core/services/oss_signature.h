@@ -50,4 +50,13 @@ struct OssSignature
 OssSignature signOssRequestV4(const OssSigningRequest &request, const OssCredentials &credentials,
                               const QString &region, const QDateTime &time);
 
+// The query parameters that make an address of `request` valid for `expiresSeconds` from `time`
+// without headers: x-oss-signature-version, x-oss-credential, x-oss-date, x-oss-expires,
+// x-oss-security-token (when there is one) and x-oss-signature, which signs the request's own
+// query and these (but itself).
+QList<std::pair<QString, QString>> presignOssRequestV4(const OssSigningRequest &request,
+                                                       const OssCredentials &credentials,
+                                                       const QString &region, const QDateTime &time,
+                                                       qint64 expiresSeconds);
+
 } // namespace velmo

@@ -3,8 +3,13 @@
 
 #include "core/api_client/api_test_support.h"
 #include "core/services/oss_multipart_upload_service.h"
+#include "core/services/oss_object_storage.h"
 #include "core/services/oss_signature.h"
 #include "core/services/sts_token_manager.h"
+#include "support/oss_storage_fake.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +190,48 @@ TEST_F(StsTokenManagerTest, AResetDuringAFetchFailsIt)
     } catch (const StsTokenStateError &error) {
         EXPECT_STREQ(error.what(), "OSS credentials invalidated during sign-out");
     }
+}
+
+TEST_F(StsTokenManagerTest, UploadsThroughTheImportsUploaderAndTheAccountClients)
+{
+    testing::OssStorageFake storage(server);
+    const testing::OssFakeCredentials secrets;
+    server.on("GET", "/oss/sts",
+              {ServerResponse::json(
+                  200, json::Object{{"AccessKeyId", json::fromQString(secrets.accessKeyId)},
+                                    {"AccessKeySecret", json::fromQString(secrets.accessKeySecret)},
+                                    {"SecurityToken", json::fromQString(secrets.securityToken)},
+                                    {"Expiration",
+                                     json::fromQString(
+                                         clock.now().toUTC().addSecs(3600).toString(Qt::ISODate))},
+                                    {"prefix", "users/u1"},
+                                    {"endpoint", json::fromQString(storage.endpoint())}})});
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"mix.json"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"items\":[]}");
+    file.close();
+
+    StsTokenManager manager(*client, serverClockInstance);
+    OssClientFactory clients(clock, [this] { return serverClockInstance.now(); });
+    StsObjectStorageUploader uploader(manager, clients);
+    EXPECT_EQ(awaitTask(uploader.uploadFile(u"imports/douyin-mix/42/1.json"_s, path)),
+              u"users/u1/imports/douyin-mix/42/1.json"_s);
+    EXPECT_EQ(storage.object(u"users/u1/imports/douyin-mix/42/1.json"_s),
+              QByteArray("{\"items\":[]}"));
+
+    StsCredentials credentials;
+    credentials.accessKeyId = secrets.accessKeyId;
+    credentials.accessKeySecret = secrets.accessKeySecret;
+    credentials.securityToken = secrets.securityToken;
+    credentials.keyPrefix = u"users/u1"_s;
+    credentials.endpoint = storage.endpoint();
+    const std::unique_ptr<ObjectStorageClient> account =
+        ossObjectStorageClients(clients)(credentials);
+    awaitTask(account->uploadFile(credentials.buildKey(u"avatars/1.jpg"_s), path));
+    EXPECT_TRUE(storage.object(u"users/u1/avatars/1.jpg"_s).has_value());
+    EXPECT_EQ(storage.signatureFailures(), 0);
 }
 
 } // namespace

@@ -59,9 +59,13 @@ public:
     }
     void reset() override { ++resets; }
 
-    StsCredentials credentials{QStringLiteral("ak"),     QStringLiteral("secret"),
-                               QStringLiteral("token"),  QStringLiteral("bucket"),
-                               QStringLiteral("oss-cn"), QStringLiteral("users/u1")};
+    StsCredentials credentials{QStringLiteral("ak"),
+                               QStringLiteral("secret"),
+                               QStringLiteral("token"),
+                               QStringLiteral("bucket"),
+                               QStringLiteral("oss-cn"),
+                               QStringLiteral("users/u1"),
+                               std::nullopt};
     bool failing = false;
     int fetches = 0;
     int resets = 0;

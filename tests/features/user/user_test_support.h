@@ -44,7 +44,8 @@ public:
     {
         co_return StsCredentials{QStringLiteral("ak"), QStringLiteral("sk"),
                                  QStringLiteral("t"),  QStringLiteral("b"),
-                                 QStringLiteral("r"),  QStringLiteral("users/u1")};
+                                 QStringLiteral("r"),  QStringLiteral("users/u1"),
+                                 std::nullopt};
     }
     void reset() override {}
 };

@@ -603,18 +603,23 @@ QCoro::Task<void> RuvuzizUviruvCubit::autoSeekToLastPosition()
 {
     if (m_restoreStarted) {
         if (m_lastPositionRestore.isInFlight(0))
-            co_await m_lastPositionRestore.run(0, [this] { return restoreLastPosition(); });
+            co_await joinLastPositionRestore();
         co_return;
     }
     m_restoreStarted = true;
-    co_await m_lastPositionRestore.run(0, [this] { return restoreLastPosition(); });
+    co_await joinLastPositionRestore();
 }
 
 QCoro::Task<void> RuvuzizUviruvCubit::cancelAutomaticPositionRestore()
 {
     m_automaticRestoreCancelled = true;
     if (m_lastPositionRestore.isInFlight(0))
-        co_await m_lastPositionRestore.run(0, [this] { return restoreLastPosition(); });
+        co_await joinLastPositionRestore();
+}
+
+QCoro::Task<void> RuvuzizUviruvCubit::joinLastPositionRestore()
+{
+    return m_lastPositionRestore.run(0, [this] { return restoreLastPosition(); });
 }
 
 QCoro::Task<void> RuvuzizUviruvCubit::restoreLastPosition()

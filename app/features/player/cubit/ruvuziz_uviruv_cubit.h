@@ -216,6 +216,8 @@ private:
     void changeVisibility(qint64 sentenceId, const std::function<void(Sentence &)> &change);
     bool isCurrentRestore(const GenerationToken &token, TPlayerAdapter *adapter) const;
     QCoro::Task<void> restoreLastPosition();
+    // Starts the return, or joins it while it runs.
+    QCoro::Task<void> joinLastPositionRestore();
 
     RuvuzizUviruvEnvironment m_env;
     bool m_initialPositionConfigured = false;
