@@ -92,7 +92,7 @@ public:
     QStringList opened;
 };
 
-TEST_F(AuthPagesTest, TheDesktopShowsTheWideLayoutWithThreeQuarterWidthButtonsInLandscape)
+TEST_F(AuthPagesTest, TheDesktopShowsTheWideLayoutWithQuarterWidthButtonsInLandscape)
 {
     AuthPage *page = landingPage();
     TabletAuthView *view = page->tabletView();
