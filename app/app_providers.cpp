@@ -11,6 +11,8 @@
 #include "core/player/adapter/media_kit_adapter.h"
 #include "core/services/oss_object_storage.h"
 
+#include <QLocale>
+
 #include "features/app/locale_cubit.h"
 #include "features/app/theme_mode_cubit.h"
 #include "features/app_config/app_config_cubit.h"
@@ -18,6 +20,8 @@
 #include "features/audio_player/audio_player_cubit.h"
 #include "features/auth/account_state_cleanup.h"
 #include "features/auth/auth_cubit.h"
+#include "features/notifications/notification_repository.h"
+#include "features/notifications/reminder_cubit.h"
 #include "features/onboarding/onboarding_cubit.h"
 #include "features/user/user_cubit.h"
 #include "l10n/app_locale.h"
@@ -58,6 +62,13 @@ void addHolder(ProviderScope &scope, ProviderScope::Creation creation,
 }
 
 constexpr ProviderScope::Creation atOnce = ProviderScope::Creation::eager;
+
+// Reads the device's time zone again and gives the name the application holds then.
+QCoro::Task<std::optional<QString>> readAppTimezone(AppTimezone &timezone)
+{
+    co_await timezone.refreshAppTimezone();
+    co_return timezone.appTimezone();
+}
 
 } // namespace
 
@@ -100,12 +111,17 @@ void AppRoot::addRepositoryProviders()
     addRepository<UserWordsRepository>(m_repositories, client);
     addRepository<ReviewRepository>(m_repositories, client);
     addRepository<SentenceUnderstandingRepository>(m_repositories, client);
+    addRepository<NotificationRepository>(m_repositories, client);
 }
 
 void AppRoot::addHolderProviders()
 {
     PreferencesStore &preferences = m_stores->preferences();
     PersistedStateStore &persisted = m_stores->persistedState();
+    m_pushChannel = m_methodChannels
+                        ? m_methodChannels(NativePush::channelName())
+                        : std::make_unique<UnansweredMethodChannel>(NativePush::channelName());
+    m_nativePush = std::make_unique<NativePush>(*m_pushChannel);
 
     addHolder<AppConfigCubit>(m_holders, atOnce, [this](ProviderLookup scope) {
         AppConfigEnvironment environment;
@@ -143,7 +159,7 @@ void AppRoot::addHolderProviders()
         environment.auth = &scope.get<AuthRepository>();
         environment.preferences = &preferences;
         environment.sessions = m_sessionStorage.get();
-        environment.nativePush = &m_nativePush;
+        environment.nativePush = m_nativePush.get();
         environment.stsTokens = m_objectStorageCredentials.get();
         environment.launcher = &m_addressLauncher;
         environment.clock = &m_clock;
@@ -167,6 +183,18 @@ void AppRoot::addHolderProviders()
             m_playerControlDiagnostics.bindUser(userId);
         });
         return auth;
+    });
+    // The desktop never registers for push reminders: the holder is made with its switch off.
+    addHolder<ReminderCubit>(m_holders, atOnce, [this](ProviderLookup scope) {
+        ReminderEnvironment environment;
+        environment.active = false;
+        environment.auth = &scope.get<AuthCubit>();
+        environment.locale = &scope.get<LocaleCubit>();
+        environment.push = m_nativePush.get();
+        environment.notifications = &scope.get<NotificationRepository>();
+        environment.readTimezone = [this] { return readAppTimezone(m_timezone); };
+        environment.platformLocaleTag = [] { return QLocale::system().bcp47Name(); };
+        return std::make_unique<ReminderCubit>(std::move(environment));
     });
     addHolder<UserCubit>(m_holders, atOnce, [this, &preferences, &persisted](ProviderLookup scope) {
         UserEnvironment environment;

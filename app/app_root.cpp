@@ -13,10 +13,13 @@
 #include "core/scope/scope_log.h"
 #include "core/services/clip_audio_platform.h"
 #include "core/services/network_information_connectivity.h"
+#include "core/services/web_browser_service.h"
 #include "core/utils/stack_trace.h"
 #include "features/app_config/app_config_cubit.h"
 #include "features/app_config/gui_lifecycle_events.h"
 #include "features/app_shell/app_shell_pages.h"
+#include "features/auth/view/auth_pages.h"
+#include "features/onboarding/onboarding_pages.h"
 #include "features/router/stored_route_guard_inputs.h"
 #include "shared/models/content/podcast_search_result.h"
 #include "shared/models/link_import/link_import_response.h"
@@ -371,6 +374,16 @@ void AppRoot::createRouter()
         m_notices->home().run(QPointer<QWidget>(&home), firstLaunch);
     };
     registerAppShellPages(m_pages, std::move(shell));
+    AuthPagesServices auth;
+    auth.clock = &m_clock;
+    auth.lifecycle = m_lifecycleEvents.get();
+    auth.openAddress = [this](const QString &address) {
+        openWebBrowser(address, m_addressLauncher);
+    };
+    auth.userAgreementAddress = Constant::userAgreementUrl();
+    auth.userPrivacyAddress = Constant::userPrivacyUrl();
+    registerAuthPages(m_pages, std::move(auth));
+    registerOnBoardingPages(m_pages);
     AppRouterServices services;
     services.guards = storedRouteGuardInputs(
         RouteGuardStores{[this]() -> PreferencesStore & { return m_stores->preferences(); },

@@ -49,6 +49,7 @@
 #include "core/services/media_file_type_config_service.h"
 #include "core/services/object_storage.h"
 #include "core/services/oss_service.h"
+#include "core/services/platform_method_channel.h"
 #include "core/services/player_control_diagnostics.h"
 #include "core/services/sts_token_manager.h"
 #include "core/services/transcript_diagnostics.h"
@@ -100,6 +101,9 @@ public:
     using StoresOpener = std::function<std::unique_ptr<LocalStores>()>;
     // Checks that the media engine can start; throws when it cannot.
     using MediaEngineStarter = std::function<void()>;
+    // The application's end of a named channel to the native side.
+    using MethodChannelFactory =
+        std::function<std::unique_ptr<PlatformMethodChannel>(const QString &name)>;
 
     // `timezoneSource` is where the device's time zone is read (SystemTimezoneSource in the
     // program).
@@ -131,6 +135,11 @@ public:
     // The wall-clock time the root was made at, in milliseconds since the epoch.
     qint64 sessionStartMs() const { return m_sessionStartMs; }
     AppTimezone &timezone() { return m_timezone; }
+    // The channels to the native side; before start(). Without them nobody answers.
+    void setMethodChannels(MethodChannelFactory channels)
+    {
+        m_methodChannels = std::move(channels);
+    }
     // Keeps the window's manager for the root's life.
     void keepWindowManager(std::unique_ptr<WindowManager> windowManager)
     {
@@ -281,7 +290,11 @@ private:
     // What the account holders reach outside the server: the push channel (nothing to withdraw on
     // the desktop), the object storage's credentials (over the token manager) and the system's
     // address launcher.
-    NativePush m_nativePush;
+    // The push channel of the reminders: over the engine's channel when start-up gave one, else
+    // nobody answers; the client of the reminders and of sign-in and sign-out.
+    MethodChannelFactory m_methodChannels;
+    std::unique_ptr<PlatformMethodChannel> m_pushChannel;
+    std::unique_ptr<NativePush> m_nativePush;
     std::unique_ptr<ObjectStorageCredentials> m_objectStorageCredentials;
     SystemAddressLauncher m_addressLauncher;
     // Outlives the repositories that run it.

@@ -19,10 +19,13 @@
 #include "features/app/theme_mode_cubit.h"
 #include "features/app_config/app_config.h"
 #include "features/app_config/app_config_cubit.h"
+#include "features/notifications/reminder_cubit.h"
+#include "features/notifications/reminder_lifecycle.h"
 #include "shared/storage/local_stores.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QPointer>
 
 #include <memory>
 
@@ -164,6 +167,16 @@ QCoro::Task<QWidget *> buildRootScreen(AppRoot &root, AudioHandler &audioHandler
     services.clock = &root.clock();
     services.systemTextScale = &platform::systemTextScaleFactor;
     auto *page = new AppPage(services);
+    // The reminders follow the application's foreground, the system's locales and openings from
+    // a reminder for as long as the page shows.
+    QPointer<Router> router(&root.router().router());
+    new ReminderLifecycle(
+        holders.get<ReminderCubit>(), &root.lifecycleEvents(),
+        [router] {
+            if (router)
+                router->goNamed(QStringLiteral("app"));
+        },
+        page);
     // Every scroll area of the application scrolls the application's way while the page shows;
     // the installer goes with the page, and so does its filter.
     if (QCoreApplication *application = QCoreApplication::instance())
@@ -176,6 +189,7 @@ QCoro::Task<void> bootstrap(BootstrapHost &host, Environment environment, RootBu
                             BootstrapPlatform platform)
 {
     auto root = std::make_shared<AppRoot>(std::move(environment), std::move(platform.timezone));
+    root->setMethodChannels(std::move(platform.methodChannels));
     const qint64 sessionStartMs = root->sessionStartMs();
     logStart();
     // The engine owns the root: its release (the window is gone, the host ends the process next)

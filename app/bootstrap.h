@@ -54,6 +54,8 @@ struct BootstrapPlatform
     AppRoot::StoresOpener openStores;
     ApiClientSettings clientSettings;
     AppRoot::MediaEngineStarter startMediaEngine;
+    // The channels to the native side (the engine's in the program); none: nobody answers.
+    AppRoot::MethodChannelFactory methodChannels;
 
     static BootstrapPlatform system();
 };

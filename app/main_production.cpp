@@ -4,6 +4,7 @@
 #include "bootstrap_log.h"
 #include "core/config/environment.h"
 #include "core/logging/log.h"
+#include "engine_method_channel.h"
 
 #include "velmo_engine/app_context.h"
 
@@ -41,11 +42,17 @@ void logStartWithoutScreen(const std::exception &error)
         << QStringLiteral("start-up ended without a screen: ") + QString::fromUtf8(error.what());
 }
 
-QCoro::Task<void> runBootstrap(std::unique_ptr<EngineBootstrapHost> host, Environment environment)
+QCoro::Task<void> runBootstrap(std::unique_ptr<EngineBootstrapHost> host, Environment environment,
+                               engine::BinaryMessenger *messenger)
 {
     try {
-        co_await bootstrap(*host, std::move(environment), &buildRootScreen,
-                           BootstrapPlatform::system());
+        BootstrapPlatform platform = BootstrapPlatform::system();
+        if (messenger)
+            platform.methodChannels = [messenger](const QString &name) {
+                return std::unique_ptr<PlatformMethodChannel>(
+                    std::make_unique<EngineMethodChannel>(messenger, name));
+            };
+        co_await bootstrap(*host, std::move(environment), &buildRootScreen, std::move(platform));
     } catch (const std::exception &error) {
         logStartWithoutScreen(error);
     }
@@ -69,7 +76,8 @@ bool mainProduction(engine::AppContext &context)
         return false;
     }
     // The context lives as long as the engine, which outlives start-up.
-    runBootstrap(std::make_unique<EngineBootstrapHost>(context), std::move(*environment));
+    runBootstrap(std::make_unique<EngineBootstrapHost>(context), std::move(*environment),
+                 context.messenger());
     return true;
 }
 

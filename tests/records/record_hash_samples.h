@@ -24,6 +24,7 @@
 #include "features/notices/announcement_dialog.h"
 #include "features/notices/changelog_sections.h"
 #include "features/notices/version_update_dialog.h"
+#include "features/notifications/reminder_state.h"
 #include "features/onboarding/onboarding_cubit.h"
 #include "features/player/cubit/media_source_params.h"
 #include "features/player/cubit/player_render_cubit.h"
@@ -925,6 +926,8 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(XiaohongshuStreamCandidate)                                                                  \
     X(json::SharedObject)                                                                          \
     X(OnBoardingState)                                                                             \
+    X(ReminderPreferences)                                                                         \
+    X(ReminderState)                                                                               \
     X(PersonalWordTag)                                                                             \
     X(PodcastPreviewPage)                                                                          \
     X(RssEnclosure)                                                                                \

@@ -110,6 +110,8 @@ const QList<Icons::Entry> &Icons::all()
         {"externalLink", externalLink},
         {"deviceMobile", deviceMobile},
         {"brandAndroid", brandAndroid},
+        {"brandGoogle", brandGoogle},
+        {"brandWechat", brandWechat},
         {"deviceLaptop", deviceLaptop},
         {"deviceDesktop", deviceDesktop},
         {"devices", devices},
@@ -119,6 +121,15 @@ const QList<Icons::Entry> &Icons::all()
         {"update", update},
     };
     return entries;
+}
+
+std::optional<IconGlyph> brandPictureGlyph(const QString &assetPath)
+{
+    if (assetPath == QLatin1String("assets/images/icon/google.svg"))
+        return Icons::brandGoogle;
+    if (assetPath == QLatin1String("assets/images/icon/wechat.svg"))
+        return Icons::brandWechat;
+    return std::nullopt;
 }
 
 QRawFont iconRawFont(IconFont font, qreal pixelSize)

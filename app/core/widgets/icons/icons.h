@@ -116,6 +116,8 @@ struct Icons
     static constexpr IconGlyph externalLink = IconGlyph::outline(0xEA99);  // open the source
     static constexpr IconGlyph deviceMobile = IconGlyph::outline(0xEA8A);  // phones and tablets
     static constexpr IconGlyph brandAndroid = IconGlyph::outline(0xEC16);
+    static constexpr IconGlyph brandGoogle = IconGlyph::outline(0xEC1F);   // "Sign in with Google"
+    static constexpr IconGlyph brandWechat = IconGlyph::outline(0xF5F3);   // "Sign in with WeChat"
     static constexpr IconGlyph deviceLaptop = IconGlyph::outline(0xEB64);  // macOS
     static constexpr IconGlyph deviceDesktop = IconGlyph::outline(0xEA89); // Windows
     static constexpr IconGlyph devices = IconGlyph::outline(0xEB87);       // other devices
@@ -132,6 +134,10 @@ struct Icons
     // Every glyph above with its name.
     static const QList<Entry> &all();
 };
+
+// The glyph that draws one of the bundled brand pictures, by the picture's asset path
+// ("assets/images/icon/google.svg", "assets/images/icon/wechat.svg"); none for another path.
+std::optional<IconGlyph> brandPictureGlyph(const QString &assetPath);
 
 // The icon font at a pixel size (read from the resources on first use in a thread).
 QRawFont iconRawFont(IconFont font, qreal pixelSize);

@@ -62,6 +62,24 @@ struct ThemeMetrics
     static constexpr qreal kAppBarShadowOpacity = 0.08;
 };
 
+// Colours that belong to a brand rather than to the theme: the sign-in buttons of the two
+// account providers.
+struct BrandColors
+{
+    // WeChat green, opaque.
+    static QColor wechat() { return QColor(0x07, 0xC1, 0x60); }
+    static QColor onWechat() { return QColor(Qt::white); }
+    // The Google button: black with white text in a light theme, the reverse in a dark one.
+    static QColor google(Brightness brightness)
+    {
+        return brightness == Brightness::dark ? QColor(Qt::white) : QColor(Qt::black);
+    }
+    static QColor onGoogle(Brightness brightness)
+    {
+        return brightness == Brightness::dark ? QColor(Qt::black) : QColor(Qt::white);
+    }
+};
+
 struct Theme
 {
     ColorScheme colors;
