@@ -32,6 +32,12 @@ public:
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
     }
+    ~AuthPagesTest() override
+    {
+        // Toasts still shown end on the clock, so their runs finish before the window goes.
+        clock.advance(60s);
+        QCoreApplication::processEvents();
+    }
 
     void show(QWidget *page)
     {

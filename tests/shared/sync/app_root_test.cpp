@@ -12,6 +12,7 @@
 #include "features/audio_player/audio_player_cubit.h"
 #include "features/auth/account_state_cleanup.h"
 #include "features/auth/auth_cubit.h"
+#include "features/notifications/reminder_cubit.h"
 #include "features/onboarding/onboarding_cubit.h"
 #include "features/user/user_cubit.h"
 #include "shared/repository/auth_repository.h"
@@ -159,11 +160,12 @@ TEST_F(AppRootTest, StartUpWiresTheRootsObjectsAndTheStaticEntriesLiveExactlyAsL
     ASSERT_NE(root->holders().find<AppConfigCubit>(), nullptr);
     EXPECT_TRUE(root->stores().persistedState().read(QStringLiteral("AppConfigCubit")).has_value());
     // The eager holders in their order.
-    EXPECT_EQ(root->holders().creationOrder(),
-              (std::vector<std::type_index>{
-                  typeid(AppConfigCubit), typeid(LocaleCubit), typeid(ThemeModeCubit),
-                  typeid(SidebarCubit), typeid(OnBoardingCubit), typeid(AuthCubit),
-                  typeid(UserCubit), typeid(AudioPlayerCubit), typeid(AccountIdentityFollower)}));
+    EXPECT_EQ(
+        root->holders().creationOrder(),
+        (std::vector<std::type_index>{
+            typeid(AppConfigCubit), typeid(LocaleCubit), typeid(ThemeModeCubit),
+            typeid(SidebarCubit), typeid(OnBoardingCubit), typeid(AuthCubit), typeid(ReminderCubit),
+            typeid(UserCubit), typeid(AudioPlayerCubit), typeid(AccountIdentityFollower)}));
     EXPECT_TRUE(root->stores().persistedState().read(QStringLiteral("SidebarCubit")).has_value());
     EXPECT_TRUE(testing::waitUntil(
         [this] { return !server.requestsTo("/app-version/channel-flags").isEmpty(); }));
