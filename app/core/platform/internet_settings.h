@@ -4,9 +4,8 @@
 // "Software\Microsoft\Windows\CurrentVersion\Internet Settings". Other systems keep no such
 // settings and answer unsupported.
 
-#include <QString>
-
 #include <optional>
+#include <string>
 
 namespace velmo {
 
@@ -17,9 +16,9 @@ struct InternetSettingsRead
     // The integer value "ProxyEnable", none when missing.
     std::optional<int> proxyEnable;
     // The text value "ProxyServer", none when missing.
-    std::optional<QString> proxyServer;
+    std::optional<std::wstring> proxyServer;
     // Why opening or reading failed; empty on success.
-    QString error;
+    std::string error;
 };
 
 // Opens the key, reads both values and closes it again on every path.

@@ -42,18 +42,18 @@ std::optional<QString> SystemProxy::resolveDirective(bool secure, const Settings
         read = reader();
     } catch (const std::exception &error) {
         read.supported = true;
-        read.error = QString::fromUtf8(error.what());
+        read.error = error.what();
     }
     if (!read.supported)
         return std::nullopt;
-    if (!read.error.isEmpty()) {
+    if (!read.error.empty()) {
         qCWarning(lcSystemProxy).noquote()
-            << QStringLiteral("read system proxy failed: ") + read.error;
+            << QStringLiteral("read system proxy failed: ") + QString::fromStdString(read.error);
         return std::nullopt;
     }
     if (read.proxyEnable.value_or(0) != 1 || !read.proxyServer)
         return std::nullopt;
-    return parseWindowsProxyServer(*read.proxyServer, secure);
+    return parseWindowsProxyServer(QString::fromStdWString(*read.proxyServer), secure);
 }
 
 std::optional<QString> SystemProxy::parseWindowsProxyServer(const QString &value, bool secure)

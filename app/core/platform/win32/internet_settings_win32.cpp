@@ -10,9 +10,9 @@ namespace {
 
 constexpr wchar_t kKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
-QString errorText(LONG code)
+std::string errorText(LONG code)
 {
-    return QStringLiteral("registry error %1").arg(code);
+    return "registry error " + std::to_string(code);
 }
 
 } // namespace
@@ -44,7 +44,7 @@ InternetSettingsRead readInternetSettings()
         const LONG valueRead = RegQueryValueExW(key, L"ProxyServer", nullptr, &type,
                                                 reinterpret_cast<BYTE *>(buffer.data()), &capacity);
         if (valueRead == ERROR_SUCCESS)
-            read.proxyServer = QString::fromWCharArray(buffer.c_str());
+            read.proxyServer = std::wstring(buffer.c_str());
         else
             read.error = errorText(valueRead);
     } else if (sizeRead != ERROR_SUCCESS && sizeRead != ERROR_FILE_NOT_FOUND) {

@@ -23,7 +23,8 @@ SystemProxy::SettingsReader registry(std::optional<int> enable, std::optional<QS
         InternetSettingsRead read;
         read.supported = true;
         read.proxyEnable = enable;
-        read.proxyServer = server;
+        if (server)
+            read.proxyServer = server->toStdWString();
         return read;
     };
 }
@@ -109,7 +110,7 @@ TEST(SystemProxyTest, RegistryDecidesBeforeTheEnvironment)
     const SystemProxy::SettingsReader failing = [] {
         InternetSettingsRead read;
         read.supported = true;
-        read.error = QStringLiteral("access denied");
+        read.error = "access denied";
         return read;
     };
     EXPECT_EQ(SystemProxy::resolveDirective(true, failing), std::nullopt);
