@@ -16,7 +16,8 @@ for plugin in "$root"/plugins/*/include; do includes+=(-I"$plugin"); done
 sources=("$root"/runner/common/*.cpp "$root"/runner/win32/*.cpp)
 # The application's toolkit-free Windows platform code.
 sources+=("$root"/app/core/platform/win32/installer_signature_win32.cpp
-          "$root"/app/core/platform/win32/text_scale_win32.cpp)
+          "$root"/app/core/platform/win32/text_scale_win32.cpp
+          "$root"/app/core/platform/win32/internet_settings_win32.cpp)
 includes+=(-I"$root/app")
 for source in "${sources[@]}"; do
     name="$(basename "$(dirname "$source")")_$(basename "${source%.cpp}")"

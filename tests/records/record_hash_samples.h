@@ -10,6 +10,7 @@
 #include "core/services/device_info_service.h"
 #include "core/services/oss_multipart_upload_service.h"
 #include "core/services/player_control_diagnostics.h"
+#include "core/services/youtube_client.h"
 #include "core/time/date_time.h"
 #include "core/utils/link_import_type.h"
 #include "core/utils/record_hash.h"
@@ -918,6 +919,10 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(YoutubeProxyConfig)                                                                          \
     X(YoutubeProxyProfile)                                                                         \
     X(YoutubeProxySettings)                                                                        \
+    X(YoutubeClientProfile)                                                                        \
+    X(YoutubeAudioTrack)                                                                           \
+    X(YoutubeStreamInfo)                                                                           \
+    X(YoutubeStreamManifest)                                                                       \
     X(YoutubeAudioSelectionResult)                                                                 \
     X(YtChannelInfo)                                                                               \
     X(YtPlaylistInfo)                                                                              \

@@ -37,7 +37,7 @@ using namespace proxy_file_service_detail;
 
 ProxyHttpFileService::ProxyHttpFileService(const YoutubeProxyHttpClientFactory &factory,
                                            const Clock &clock)
-    : m_makeClient([&factory] { return factory.create(); })
+    : m_makeClient([&factory] { return factory.createNetworkAccessManager(); })
     , m_clock(clock)
 {}
 

@@ -295,7 +295,7 @@ TEST_F(ProxyImageCacheTest, ClosesTheClientAfterAFailedSendAndWhenTheReaderStops
     const YoutubeProxyHttpClientFactory factory([] { return YoutubeProxyConfig(); });
     ProxyHttpFileService fetcher(
         [&] {
-            std::unique_ptr<QNetworkAccessManager> client = factory.create();
+            std::unique_ptr<QNetworkAccessManager> client = factory.createNetworkAccessManager();
             clients.append(client.get());
             return client;
         },

@@ -1,0 +1,10 @@
+#include "core/platform/internet_settings.h"
+
+namespace velmo {
+
+InternetSettingsRead readInternetSettings()
+{
+    return {};
+}
+
+} // namespace velmo
