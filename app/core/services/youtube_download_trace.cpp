@@ -28,7 +28,7 @@ bool isVideoId(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-QString errorText(const std::exception_ptr &error)
+QString traceErrorText(const std::exception_ptr &error)
 {
     if (!error)
         return {};
@@ -423,7 +423,7 @@ QString YoutubeDownloadTrace::errorKind(std::exception_ptr error)
     if (holds<TimeoutError>(error))
         return QStringLiteral("timeout");
     const json::Object details = youtubeRequestFailureDetails(error);
-    const QString text = errorText(error).toLower();
+    const QString text = traceErrorText(error).toLower();
     const auto *block = details.if_contains("block_reason");
     if ((block && block->is_string() && block->as_string() == "verification") ||
         text.contains(QLatin1String("not a bot")))
