@@ -15,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace velmo {
+namespace velmo::converter_test {
 namespace {
 
 using testing::FakeFfmpegEnvironment;
@@ -324,4 +324,4 @@ TEST_F(RealConverterTest, SamplesTheMiddleOrTheStartOfAVideo)
 }
 
 } // namespace
-} // namespace velmo
+} // namespace velmo::converter_test
