@@ -2,7 +2,15 @@
 
 // Before an MP4 is uploaded its index ("moov") must come before its media data ("mdat") so that
 // it plays while it streams. Mp4LayoutInspector reads only the top-level atom headers (at most 16
-// bytes per atom) to decide.
+// bytes per atom) to decide; VideoUploadRemuxService rewrites a file whose index follows its data
+// once with ffmpeg (streams copied, "+faststart") into the "upload_remux" cache folder, verifies
+// the copy and names the file to upload. At most one remux runs at a time in the process.
+//
+//     const PreparedVideoUpload prepared = co_await service.prepare(path, uploadId, onPhase);
+//     ... upload prepared.file ...
+//     if (prepared.ownsFile) co_await service.cleanupOwnedFile(prepared.file);
+
+#include "core/services/ffmpeg_types.h"
 
 #include <QList>
 #include <QString>
@@ -10,6 +18,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace velmo {
 
@@ -65,6 +76,85 @@ public:
 private:
     QString m_message;
     QByteArray m_what;
+};
+
+enum class VideoUploadPreparationPhase { inspecting, remuxing, verifying };
+
+// What to upload.
+struct PreparedVideoUpload
+{
+    QString file;
+    // The file is a remux copy the caller removes with cleanupOwnedFile after the upload.
+    bool ownsFile = false;
+    // The source went through the MP4 check.
+    bool inspected = false;
+    // The file is a remuxed (or reused) copy.
+    bool remuxed = false;
+};
+
+class VideoUploadRemuxException : public std::exception
+{
+public:
+    explicit VideoUploadRemuxException(QString code, std::optional<QString> details = std::nullopt);
+
+    const QString &code() const { return m_code; }
+    const std::optional<QString> &details() const { return m_details; }
+    // The code, or the code, ": " and the details.
+    QString text() const;
+    const char *what() const noexcept override { return m_what.constData(); }
+    // Whether the failure is an ordinary property of the user's media (not worth a crash report)
+    // rather than a broken ffmpeg.
+    bool isExpectedClientMediaFailure() const;
+
+private:
+    QString m_code;
+    std::optional<QString> m_details;
+    QByteArray m_what;
+};
+
+class VideoUploadRemuxService
+{
+public:
+    using Runner = std::function<QCoro::Task<FfmpegExecutionResult>(QStringList arguments)>;
+    using Probe = std::function<QCoro::Task<std::optional<FfmpegMediaInformation>>(QString path)>;
+    using OutputDirectory = std::function<QString()>;
+
+    static constexpr qint64 tailMoovSizeLimit = 2'147'483'648;
+
+    // Empty collaborators take the defaults: the atom walk, FfmpegService::execute without
+    // crash reports, FfmpegService::getMediaInformation and "upload_remux" in the cache folder.
+    explicit VideoUploadRemuxService(std::shared_ptr<const Mp4LayoutInspector> inspector = {},
+                                     Runner runner = {}, Probe probe = {},
+                                     OutputDirectory outputDirectory = {});
+
+    static bool supports(const QString &path);
+    // The file to upload: the source itself, or a copy with its index first. Throws
+    // VideoUploadRemuxException, or Mp4LayoutReadError for an unreadable source.
+    QCoro::Task<PreparedVideoUpload>
+    prepare(QString path, QString uploadId,
+            std::function<void(VideoUploadPreparationPhase)> onPhase = {}) const;
+    // Deletes the file when it lies inside the remux folder and exists.
+    QCoro::Task<void> cleanupOwnedFile(std::optional<QString> path) const;
+
+    QString outputDirectory() const;
+    static QString defaultOutputDirectory();
+    static bool durationMatches(std::optional<double> source, std::optional<double> output);
+    static QString ffmpegLogTail(const QString &log);
+    static QString ffmpegFailureDetails(const FfmpegExecutionResult &result);
+    static VideoUploadRemuxException failure(const QString &text);
+    static QString fingerprint(const QString &path, const QString &uploadId);
+
+private:
+    QCoro::Task<PreparedVideoUpload> remux(QString path, QString uploadId,
+                                           std::optional<double> sourceDuration,
+                                           std::function<void(VideoUploadPreparationPhase)> onPhase,
+                                           Mp4LayoutInspection inspection) const;
+    QCoro::Task<std::optional<double>> probeDuration(QString path) const;
+
+    std::shared_ptr<const Mp4LayoutInspector> m_inspector;
+    Runner m_runner;
+    Probe m_probe;
+    OutputDirectory m_outputDirectory;
 };
 
 } // namespace velmo
