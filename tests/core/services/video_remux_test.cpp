@@ -11,6 +11,10 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
 using namespace Qt::StringLiterals;
 
 namespace velmo::video_remux_test {
@@ -193,6 +197,69 @@ TEST_F(VideoRemuxTest, FailuresFallBackOrSurfaceAndLeaveNoWorkFile)
     testing::awaitTask(service(silentSuccess).cleanupOwnedFile(outside));
     testing::awaitTask(service(silentSuccess).cleanupOwnedFile(std::nullopt));
     EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
+TEST_F(VideoRemuxTest, AStaleOutputOfTheWrongDurationIsMadeAgain)
+{
+    const QString path = tailIndexFile(u"clip.mp4"_s);
+    const QString folder = m_dir.filePath(u"upload_remux"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString stale =
+        folder + u"/"_s + VideoUploadRemuxService::fingerprint(path, u"upload-1"_s) + u".mp4"_s;
+    testing::writeFile(stale, atom("moov", 20) + atom("mdat", 40));
+    ScriptedRunner runner;
+    runner.result.status = FfmpegExecutionStatus::failed;
+    runner.result.failureMessage = u"exit=1"_s;
+    const VideoUploadRemuxService service(
+        {}, runner.runner(),
+        [stale](QString probed) -> QCoro::Task<std::optional<FfmpegMediaInformation>> {
+            co_return FfmpegMediaInformation{probed == stale ? u"30.0"_s : u"60.0"_s, true};
+        },
+        [folder] { return folder; });
+    EXPECT_EQ(remuxCode(service, path), u"VIDEO_REMUX_FAILED"_s);
+    EXPECT_EQ(*runner.runs, 1);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+}
+
+TEST_F(VideoRemuxTest, ConcurrentPreparationsRemuxOneAfterTheOther)
+{
+    const QString first = tailIndexFile(u"a.mp4"_s);
+    const QString second = tailIndexFile(u"b.mp4"_s);
+    auto active = std::make_shared<int>(0);
+    auto most = std::make_shared<int>(0);
+    auto runs = std::make_shared<int>(0);
+    const QString folder = m_dir.filePath(u"upload_remux"_s);
+    const VideoUploadRemuxService service(
+        {},
+        [active, most, runs](QStringList) -> QCoro::Task<FfmpegExecutionResult> {
+            ++*runs;
+            *most = std::max(*most, ++*active);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+            --*active;
+            FfmpegExecutionResult result;
+            result.failureMessage = u"exit=1"_s;
+            co_return result;
+        },
+        probeSixty, [folder] { return folder; });
+    const auto both = [&]() -> QCoro::Task<int> {
+        auto a = service.prepare(first, u"u"_s);
+        auto b = service.prepare(second, u"u"_s);
+        int failures = 0;
+        try {
+            co_await std::move(a);
+        } catch (const VideoUploadRemuxException &) {
+            ++failures;
+        }
+        try {
+            co_await std::move(b);
+        } catch (const VideoUploadRemuxException &) {
+            ++failures;
+        }
+        co_return failures;
+    };
+    EXPECT_EQ(testing::awaitTask(both()), 2);
+    EXPECT_EQ(*runs, 2);
+    EXPECT_EQ(*most, 1);
 }
 
 TEST_F(VideoRemuxTest, RealRemuxWritesAnOptimizedCopyOnceAndRejectsGarbage)
