@@ -58,7 +58,8 @@ inline QByteArray readFile(const QString &path)
 }
 
 // A stand-in ffmpeg: records each call's arguments, answers "-version", prints the scenario's
-// standard output and error and exits as the scenario says ("signal" ends it by SIGKILL).
+// standard output and error and exits as the scenario says ("signal" ends it by SIGKILL). A
+// scenario with a file "delegate" hands each call on to the program that file names.
 inline const char *const fakeFfmpegScript = R"(#!/bin/sh
 home=$(dirname "$0")
 for a in "$@"; do
@@ -71,6 +72,7 @@ for a in "$@"; do
 done
 dir="$FAKE_FFMPEG_SCENARIO"
 printf '%s\n' "$*" >> "$dir/calls"
+if [ -f "$dir/delegate" ]; then prog=$(cat "$dir/delegate"); exec "$prog" "$@"; fi
 [ -f "$dir/stdout" ] && cat "$dir/stdout"
 [ -f "$dir/stderr" ] && cat "$dir/stderr" >&2
 code=0
