@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 #include <stdexcept>
 
@@ -92,5 +93,21 @@ private:
     std::optional<QString> m_requestKind;
     bool m_verification;
 };
+
+// The text of a failure: a YouTube failure's message, another exception's what(), else empty.
+inline QString youtubeErrorMessage(const std::exception_ptr &error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const YoutubeExplodeException &youtube) {
+        return youtube.message();
+    } catch (const std::exception &other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+    }
+    return {};
+}
 
 } // namespace velmo

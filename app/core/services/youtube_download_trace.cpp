@@ -28,21 +28,6 @@ bool isVideoId(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-QString traceErrorText(const std::exception_ptr &error)
-{
-    if (!error)
-        return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const YoutubeExplodeException &youtube) {
-        return youtube.message();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-    }
-    return {};
-}
-
 template<typename E>
 bool holds(const std::exception_ptr &error)
 {
@@ -423,7 +408,7 @@ QString YoutubeDownloadTrace::errorKind(std::exception_ptr error)
     if (holds<TimeoutError>(error))
         return QStringLiteral("timeout");
     const json::Object details = youtubeRequestFailureDetails(error);
-    const QString text = traceErrorText(error).toLower();
+    const QString text = youtubeErrorMessage(error).toLower();
     const auto *block = details.if_contains("block_reason");
     if ((block && block->is_string() && block->as_string() == "verification") ||
         text.contains(QLatin1String("not a bot")))

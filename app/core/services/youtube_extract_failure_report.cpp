@@ -42,21 +42,6 @@ QString typeName(const std::exception_ptr &error)
     return QStringLiteral("Unknown");
 }
 
-QString messageOf(const std::exception_ptr &error)
-{
-    if (!error)
-        return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const YoutubeExplodeException &youtube) {
-        return youtube.message();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-    }
-    return {};
-}
-
 } // namespace
 
 QString youtubeFailureType(const std::exception_ptr &error)
@@ -116,8 +101,8 @@ youtubeExtractFailureProperties(const YoutubeExtractFailure &failure,
         if (outcome.endsWith(QLatin1String(":empty")))
             ++empties;
     }
-    QString message =
-        sanitize ? sanitize(messageOf(failure.lastError)) : messageOf(failure.lastError);
+    QString message = sanitize ? sanitize(youtubeErrorMessage(failure.lastError))
+                               : youtubeErrorMessage(failure.lastError);
     if (message.size() > kMaxMessageLength)
         message = message.left(kMaxMessageLength) + QStringLiteral("…");
 
