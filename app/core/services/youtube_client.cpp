@@ -12,6 +12,7 @@ VELMO_RECORD_HASH(YoutubeClientProfile)
 VELMO_RECORD_HASH(YoutubeAudioTrack)
 VELMO_RECORD_HASH(YoutubeStreamInfo)
 VELMO_RECORD_HASH(YoutubeStreamManifest)
+VELMO_RECORD_HASH(YoutubeVideoMetadata)
 
 namespace {
 
@@ -301,6 +302,98 @@ QCoro::Task<YoutubeStreamManifest> YoutubeClient::getManifest(const QString &vid
                                       QStringLiteral("' is not JSON."));
     }
     co_return parseYoutubePlayerResponse(answer, videoId);
+}
+
+namespace {
+
+// The JSON object that follows `marker` in a page: from its first "{" to the matching "}",
+// braces inside strings ignored. Empty when there is none.
+QByteArray embeddedObject(const QByteArray &page, QByteArrayView marker)
+{
+    const qsizetype at = page.indexOf(marker);
+    if (at < 0)
+        return {};
+    const qsizetype begin = page.indexOf('{', at + marker.size());
+    if (begin < 0)
+        return {};
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = begin; i < page.size(); ++i) {
+        const char c = page.at(i);
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth == 0)
+            return page.mid(begin, i - begin + 1);
+    }
+    return {};
+}
+
+} // namespace
+
+YoutubeVideoMetadata parseYoutubeWatchPage(const QByteArray &page, const QString &videoId)
+{
+    const QByteArray embedded = embeddedObject(page, "ytInitialPlayerResponse");
+    json::Value answer;
+    try {
+        answer = json::parse(embedded);
+    } catch (const std::exception &) {
+    }
+    const json::Object *details = nullptr;
+    if (answer.is_object()) {
+        if (const auto *value = answer.as_object().if_contains("videoDetails");
+            value && value->is_object())
+            details = &value->as_object();
+    }
+    if (!details) {
+        throw VideoUnavailableException(QStringLiteral("Video '") + videoId +
+                                        QStringLiteral("' is not available."));
+    }
+    YoutubeVideoMetadata metadata;
+    metadata.id = textOf(*details, "videoId");
+    if (metadata.id.isEmpty())
+        metadata.id = videoId;
+    metadata.title = textOf(*details, "title");
+    metadata.author = textOf(*details, "author");
+    metadata.channelId = textOf(*details, "channelId");
+    metadata.description = textOf(*details, "shortDescription");
+    if (details->contains("lengthSeconds"))
+        metadata.durationSeconds = numberOf(*details, "lengthSeconds");
+    metadata.viewCount = numberOf(*details, "viewCount");
+    if (const auto *keywords = details->if_contains("keywords"); keywords && keywords->is_array()) {
+        for (const json::Value &keyword : keywords->as_array()) {
+            if (keyword.is_string())
+                metadata.keywords.append(json::toQString(keyword.get_string()));
+        }
+    }
+    return metadata;
+}
+
+QCoro::Task<YoutubeVideoMetadata> YoutubeClient::getVideoMetadata(const QString &videoId)
+{
+    const QString id = videoId;
+    QUrl address = m_playerEndpoint.resolved(QUrl(QStringLiteral("/watch")));
+    address.setQuery(QStringLiteral("v=") + id +
+                     QStringLiteral("&bpctr=9999999999&has_verified=1"));
+    WebRequest request(address);
+    request.headers.set("Accept-Language", "en-US,en;q=0.9");
+    const WebResponse response = co_await m_http.send(std::move(request));
+    if (response.statusCode < 200 || response.statusCode > 299) {
+        throw FatalFailureException(
+            QStringLiteral("Failed to perform an HTTP request to YouTube.\nRequest: GET ") +
+                address.toString() + QStringLiteral("\nResponse: (") +
+                QString::number(response.statusCode) + QStringLiteral(")"),
+            response.statusCode);
+    }
+    co_return parseYoutubeWatchPage(response.body, id);
 }
 
 } // namespace velmo

@@ -117,6 +117,27 @@ size_t qHash(const YoutubeStreamManifest &record, size_t seed = 0) noexcept;
 // played, YoutubeExplodeException for an answer that is not one.
 YoutubeStreamManifest parseYoutubePlayerResponse(const json::Value &answer, const QString &videoId);
 
+// What the watch page tells of a video.
+struct YoutubeVideoMetadata
+{
+    QString id;
+    QString title;
+    QString author;
+    QString channelId;
+    std::optional<qint64> durationSeconds;
+    QString description;
+    QStringList keywords;
+    qint64 viewCount = 0;
+
+    bool operator==(const YoutubeVideoMetadata &) const = default;
+};
+
+size_t qHash(const YoutubeVideoMetadata &record, size_t seed = 0) noexcept;
+
+// The metadata out of a watch page's embedded player answer; throws VideoUnavailableException
+// when the page holds none.
+YoutubeVideoMetadata parseYoutubeWatchPage(const QByteArray &page, const QString &videoId);
+
 class YoutubeClient
 {
 public:
@@ -129,6 +150,9 @@ public:
     // cannot go on from, the unplayable family, or the HTTP client's failures.
     QCoro::Task<YoutubeStreamManifest> getManifest(const QString &videoId,
                                                    const YoutubeClientProfile &profile);
+
+    // The metadata of a video id from its watch page (no profile). Throws as getManifest.
+    QCoro::Task<YoutubeVideoMetadata> getVideoMetadata(const QString &videoId);
 
     // The player request body of a profile.
     static json::Object playerRequestBody(const QString &videoId,
