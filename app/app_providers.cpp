@@ -10,6 +10,7 @@
 #include "core/config/constant.h"
 #include "core/player/adapter/media_kit_adapter.h"
 #include "core/services/oss_object_storage.h"
+#include "core/services/youtube_explode_service.h"
 
 #include <QLocale>
 
@@ -220,6 +221,29 @@ void AppRoot::addHolderProviders()
         return std::make_unique<AccountIdentityFollower>(
             auth, scope.get<AudioPlayerCubit>(), scope.get<UserCubit>(), auth.identityUserId());
     });
+}
+
+YoutubeExplodeService &AppRoot::youtubeExplodeService()
+{
+    if (m_youtubeExplode)
+        return *m_youtubeExplode;
+    if (!m_proxyClients || !m_posthogService || !m_transcriptDiagnostics)
+        throw std::logic_error("the YouTube stream service needs the started providers");
+    YoutubeExplodeEnvironment environment;
+    environment.clock = &m_clock;
+    environment.proxies = m_proxyClients.get();
+    environment.config = &m_repositories.get<ConfigRepository>();
+    environment.capture = [analytics = m_posthogService.get()](QString event,
+                                                               json::Object properties) {
+        return analytics->capture(std::move(event), std::move(properties));
+    };
+    m_youtubeDownloadDiagnostics =
+        std::make_unique<TranscriptYoutubeDownloadDiagnostics>(*m_transcriptDiagnostics);
+    environment.traceEnvironment.clock = &m_clock;
+    environment.traceEnvironment.diagnostics = m_youtubeDownloadDiagnostics.get();
+    environment.traceEnvironment.connectivity = m_connectivity.get();
+    m_youtubeExplode = std::make_unique<YoutubeExplodeService>(std::move(environment));
+    return *m_youtubeExplode;
 }
 
 std::unique_ptr<RuvuzizUviruvCubit>

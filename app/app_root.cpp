@@ -174,6 +174,8 @@ AppRoot::~AppRoot()
     m_holders.close();
     m_volatileResolverBinding.reset();
     m_volatileResolver.reset();
+    m_youtubeExplode.reset();
+    m_youtubeDownloadDiagnostics.reset();
     m_repositories.close();
     m_connectivity.reset();
     m_learningSyncBinding.reset();

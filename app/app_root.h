@@ -54,6 +54,7 @@
 #include "core/services/sts_token_manager.h"
 #include "core/services/transcript_diagnostics.h"
 #include "core/services/transcript_diagnostics_service.h"
+#include "core/services/youtube_explode_service.h"
 #include "core/time/clock.h"
 #include "core/time/server_clock.h"
 #include "core/widgets/router/page_registry.h"
@@ -181,6 +182,10 @@ public:
     // The application's lifecycle changes and the device's connectivity, made with the providers.
     AppLifecycleEvents &lifecycleEvents();
     ConnectivityMonitor &connectivity();
+    // The one YouTube stream service of the run, made on first use over the configuration
+    // repository, the proxy clients and product analytics; throws std::logic_error before
+    // start-up made those.
+    YoutubeExplodeService &youtubeExplodeService();
     // The pages and route-scoped holders the features register; the router's view builds its
     // pages from it (RouterView over router().router() and pages()).
     PageRegistry &pages() { return m_pages; }
@@ -263,6 +268,8 @@ private:
     std::unique_ptr<LocalStores> m_stores;
     std::unique_ptr<YoutubeProxyConfigStorage> m_proxyConfig;
     std::unique_ptr<YoutubeProxyHttpClientFactory> m_proxyClients;
+    std::unique_ptr<TranscriptYoutubeDownloadDiagnostics> m_youtubeDownloadDiagnostics;
+    std::unique_ptr<YoutubeExplodeService> m_youtubeExplode;
     std::unique_ptr<FileCacheService> m_fileCaches;
     std::unique_ptr<AppLifecycleEvents> m_lifecycleEvents;
     std::unique_ptr<PostHogHttpClient> m_analyticsClient;

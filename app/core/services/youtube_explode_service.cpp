@@ -253,6 +253,12 @@ YoutubeExplodeService::Clients YoutubeExplodeService::resolveClients(const QStri
     return resolveYoutubeClients(names);
 }
 
+QString YoutubeExplodeService::clientConfigName(const YoutubeClientProfile &profile)
+{
+    const YoutubeClientProfile *known = youtubeClientByConfigName(profile.configName);
+    return known && *known == profile ? profile.configName : QStringLiteral("unknown");
+}
+
 QCoro::Task<YoutubeDownloadPolicy>
 YoutubeExplodeService::getDownloadPolicy(std::optional<CancelToken> cancelToken,
                                          YoutubeDownloadTrace *trace)

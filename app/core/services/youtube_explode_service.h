@@ -75,6 +75,8 @@ struct YoutubeExplodeEnvironment
         QUrl(QStringLiteral("https://www.youtube.com/youtubei/v1/player?prettyPrint=false"));
     QUrl webRoot = QUrl(QStringLiteral("https://www.youtube.com/"));
     QUrl probeUrl = QUrl(QStringLiteral("https://www.youtube.com/generate_204"));
+    // What the download traces of this service's downloads are made with.
+    YoutubeDownloadTrace::Environment traceEnvironment;
 };
 
 struct YoutubeTryClientsOptions
@@ -206,6 +208,12 @@ public:
     QCoro::Task<Clients> getOfflineVideoPreferredClients();
     // Known names only, each once, order kept.
     static Clients resolveClients(const QStringList &names);
+    // The configuration name of a profile, "unknown" for one not among the nine.
+    static QString clientConfigName(const YoutubeClientProfile &profile);
+    const YoutubeDownloadTrace::Environment &traceEnvironment() const
+    {
+        return m_environment.traceEnvironment;
+    }
 
     // The server's download policy when both its lists name a known profile, else one built
     // from the preferred lists (2 download clients, no blocked itags). The trace learns which.

@@ -186,10 +186,13 @@ TEST_F(AppRootTest, MakesMediaSessionsOverItsServices)
 {
     auto root = std::make_shared<AppRoot>(Environment::parse("ENV=test\n"),
                                           std::make_unique<SystemTimezoneSource>());
+    EXPECT_THROW(root->youtubeExplodeService(), std::logic_error);
     awaitTask(start(root));
     EXPECT_THROW(root->createMediaSession({}, [] { return true; }), std::logic_error);
     root->startProviders();
     EXPECT_EQ(root->playerControlDiagnostics().boundUserId(), QStringLiteral("u1"));
+    // One YouTube stream service for the run.
+    EXPECT_EQ(&root->youtubeExplodeService(), &root->youtubeExplodeService());
 
     std::unique_ptr<RuvuzizUviruvCubit> session =
         root->createMediaSession([](TPlayerAdapter &) { return 1.0; }, [] { return true; });

@@ -228,6 +228,11 @@ TEST_F(YoutubeExplodeServiceTest, BuildsTheProfileListsFromTheServersConfigurati
                                        : awaitTask(service->getOfflineVideoPreferredClients());
         EXPECT_EQ(actual, c.expected);
     }
+    EXPECT_EQ(
+        YoutubeExplodeService::clientConfigName(*youtubeClientByConfigName(QStringLiteral("mweb"))),
+        QStringLiteral("mweb"));
+    EXPECT_EQ(YoutubeExplodeService::clientConfigName(YoutubeClientProfile{}),
+              QStringLiteral("unknown"));
 }
 
 TEST_F(YoutubeExplodeServiceTest, TakesTheServersPolicyOnlyWhenItNamesKnownProfiles)
