@@ -379,6 +379,19 @@ TEST_F(YoutubeExplodeServiceTest, ABudgetGoneBeforeAnyFailureIsATimeOut)
     EXPECT_EQ(property(0, "client_outcomes"), QStringLiteral("\"budget_exhausted@1/8\""));
 }
 
+TEST_F(YoutubeExplodeServiceTest, NoProfileAtAllFailsAtOnceWithTheOperationsMessage)
+{
+    try {
+        awaitTask(playbackLoop({}, 12s));
+        FAIL() << "no failure";
+    } catch (const YoutubeExplodeException &failure) {
+        EXPECT_EQ(failure.message(), QStringLiteral("无法获取 YouTube muxed 视频流"));
+    }
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(property(0, "clients_tried"), QStringLiteral("0"));
+    EXPECT_EQ(property(0, "last_error_type"), QStringLiteral("\"none\""));
+}
+
 TEST_F(YoutubeExplodeServiceTest, CancellingRaisesTheTokensErrorAndReportsNothing)
 {
     {
