@@ -277,6 +277,11 @@ AppRoot::createMediaSession(std::function<double(TPlayerAdapter &)> rateSource,
                 return proxies->getMediaPlaybackProxyUrl(url);
             };
         }
+        if (m_mediaProxy) {
+            engine.playbackUrlPreparer = [proxy = m_mediaProxy.get()](QString url) {
+                return proxy->preparePlaybackUrl(std::move(url));
+            };
+        }
         if (m_mediaFileTypes)
             engine.mediaFileTypes = m_mediaFileTypes->cachedConfig();
         return std::make_unique<MediaKitAdapter>(std::move(engine));

@@ -259,6 +259,7 @@ void AppRoot::createFileCaches()
     m_proxyConfig =
         std::make_unique<YoutubeProxyConfigStorage>(m_stores->preferences(), m_stores->secrets());
     m_proxyClients = std::make_unique<YoutubeProxyHttpClientFactory>(*m_proxyConfig);
+    m_mediaProxy = std::make_unique<YoutubeMediaProxyService>(*m_proxyClients, m_clock);
     m_fileCaches = std::make_unique<FileCacheService>(*m_proxyClients, m_clock);
 }
 

@@ -72,6 +72,7 @@
 #include "shared/services/crash_reporting/crash_reporting_event_sink.h"
 #include "shared/services/crash_reporting/native_crash_handler.h"
 #include "shared/services/file_cache.h"
+#include "shared/services/youtube_media_proxy_service.h"
 #include "shared/services/youtube_proxy_http_client_factory.h"
 #include "shared/storage/local_stores.h"
 #include "shared/storage/offline_env.h"
@@ -270,6 +271,8 @@ private:
     std::unique_ptr<YoutubeProxyHttpClientFactory> m_proxyClients;
     std::unique_ptr<TranscriptYoutubeDownloadDiagnostics> m_youtubeDownloadDiagnostics;
     std::unique_ptr<YoutubeExplodeService> m_youtubeExplode;
+    // Relays YouTube media to the engine through the proxy; its server starts on first use.
+    std::unique_ptr<YoutubeMediaProxyService> m_mediaProxy;
     std::unique_ptr<FileCacheService> m_fileCaches;
     std::unique_ptr<AppLifecycleEvents> m_lifecycleEvents;
     std::unique_ptr<PostHogHttpClient> m_analyticsClient;

@@ -167,7 +167,9 @@ std::shared_ptr<HttpExchange> HttpExchange::start(QNetworkAccessManager &manager
     QNetworkReply *reply = nullptr;
     switch (body.kind()) {
     case RequestBody::Kind::none:
-        reply = manager.sendCustomRequest(request, method);
+        // Qt knows an answer to HEAD carries no body only when asked through head().
+        reply =
+            method == "HEAD" ? manager.head(request) : manager.sendCustomRequest(request, method);
         break;
     case RequestBody::Kind::json:
         reply = manager.sendCustomRequest(request, method, json::toText(body.jsonValue()));
@@ -225,6 +227,8 @@ std::shared_ptr<HttpExchange> HttpExchange::start(QNetworkAccessManager &manager
         break;
     }
     }
+    if (timing.readBufferSize > 0)
+        reply->setReadBufferSize(timing.readBufferSize);
     exchange->attach(reply, cancelTokens);
     return exchange;
 }
@@ -340,6 +344,8 @@ void HttpExchange::armReceiveTimer()
 {
     if (m_finished || !m_timing.clock || m_timing.receiveTimeout.count() <= 0)
         return;
+    if (m_timing.receiveTimeoutUntilHeaders && m_statusCode)
+        return;
     m_lastActivity = m_timing.clock->monotonic();
     if (m_receiveTimer && m_receiveTimer->isActive())
         return;
@@ -352,7 +358,7 @@ void HttpExchange::armReceiveTimer()
 
 void HttpExchange::onReceiveTimer()
 {
-    if (m_finished)
+    if (m_finished || (m_timing.receiveTimeoutUntilHeaders && m_statusCode))
         return;
     // One timer per silence: activity since it was set moves the deadline on.
     const auto silence = m_timing.clock->monotonic() - m_lastActivity;
@@ -392,6 +398,8 @@ void HttpExchange::onMetaData()
     m_statusCode = status.toInt();
     for (const auto &[name, value] : m_reply->rawHeaderPairs())
         m_headers.append(name, value);
+    if (m_timing.receiveTimeoutUntilHeaders && m_receiveTimer)
+        m_receiveTimer->cancel();
     if (m_timing.collectBody) {
         // The length is that of the body as read only when the answer is not compressed.
         const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed();

@@ -45,6 +45,12 @@ public:
         bool collectBody = false;
         // From the connection until the request and its body were sent; zero: none.
         std::chrono::milliseconds sendTimeout{0};
+        // The receive time-out ends once the status and headers arrived: a streamed body may then
+        // pause for as long as its reader does.
+        bool receiveTimeoutUntilHeaders = false;
+        // The most body bytes Qt holds unread; a full buffer stops reading from the network until
+        // the reader takes some. Zero: no limit.
+        qint64 readBufferSize = 0;
     };
 
     // The most a gathered body grows by in one turn of the event loop.

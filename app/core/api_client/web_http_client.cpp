@@ -233,6 +233,8 @@ std::shared_ptr<HttpExchange> WebHttpClient::startHop(const WebRequest &request,
     timing.receiveTimeout = request.receiveTimeout.value_or(m_settings.receiveTimeout);
     timing.collectBody = !streaming;
     timing.sendTimeout = m_settings.sendTimeout;
+    timing.receiveTimeoutUntilHeaders = request.receiveTimeoutUntilHeaders;
+    timing.readBufferSize = streaming ? request.readBufferSize : 0;
     std::vector<CancelToken> tokens{m_closed};
     if (request.cancelToken)
         tokens.push_back(*request.cancelToken);

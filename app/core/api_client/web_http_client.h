@@ -66,6 +66,12 @@ struct WebRequest
     std::optional<std::chrono::milliseconds> receiveTimeout;
     // Told (bytes of the body sent, body length) as the body goes out.
     std::function<void(qint64, qint64)> onSendProgress;
+    // For open(): the receive time-out ends once the status and headers arrived, so a body read
+    // at the reader's pace may pause for as long as it likes.
+    bool receiveTimeoutUntilHeaders = false;
+    // For open(): the most body bytes held unread; reading from the network pauses while the
+    // reader is behind by that much. Zero: no limit.
+    qint64 readBufferSize = 0;
 };
 
 struct WebResponse

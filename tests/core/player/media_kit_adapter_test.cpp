@@ -1,6 +1,7 @@
 #include "core/player/adapter/media_kit_adapter.h"
 #include "core/player/media_test_support.h"
 #include "shared/models/config/media_type.h"
+#include "shared/services/youtube_media_proxy_service.h"
 #include "shared/services/youtube_proxy_http_client_factory.h"
 #include "support/await_task.h"
 #include "support/fake_clock.h"
@@ -118,13 +119,15 @@ class MediaKitAdapterTest : public ::testing::Test
 protected:
     std::unique_ptr<MediaKitAdapter>
     makeAdapter(bool autoplay = false,
-                std::function<std::optional<QString>(const QString &)> proxy = {})
+                std::function<std::optional<QString>(const QString &)> proxy = {},
+                std::function<QCoro::Task<QString>(QString)> preparer = {})
     {
         MediaKitAdapterOptions options;
         options.autoplay = autoplay;
         options.playerOptions.audioOutput = QStringLiteral("null");
         return std::make_unique<MediaKitAdapter>(
-            MediaKitEnvironment{clock, reporter, std::move(proxy), MediaFileTypeConfig::builtIn()},
+            MediaKitEnvironment{clock, reporter, std::move(proxy), MediaFileTypeConfig::builtIn(),
+                                std::move(preparer)},
             std::move(options));
     }
 
@@ -386,6 +389,49 @@ TEST_F(MediaKitAdapterTest, YouTubeHostsGoThroughTheMediaPlaybackProxy)
     awaitTask(local->init(testing::mediaPath("tone.opus")));
     EXPECT_EQ(lookedUp.size(), 1);
     EXPECT_TRUE(local->player()->propertyText("http-proxy").isEmpty());
+}
+
+TEST_F(MediaKitAdapterTest, YouTubeMediaPlaysThroughTheLoopbackMediaProxy)
+{
+    // The loopback server stands in for the user's proxy and the media host behind it.
+    testing::LoopbackHttpServer proxy;
+    proxy.setFallback([](const testing::RecordedRequest &request) {
+        return testing::mediaFileAnswer(request, QUrl::fromEncoded(request.target).path().toUtf8());
+    });
+    YoutubeProxyConfig config;
+    config.enabled = true;
+    config.host = QStringLiteral("127.0.0.1");
+    config.port = proxy.port();
+    const YoutubeProxyHttpClientFactory factory([&config] { return config; },
+                                                [] { return InternetSettingsRead(); });
+    YoutubeMediaProxyService mediaProxy(factory, clock);
+    QStringList proxyLookups;
+    auto adapter = makeAdapter(
+        false,
+        [&](const QString &url) -> std::optional<QString> {
+            proxyLookups.append(url);
+            return proxy.baseUrl().toString();
+        },
+        [&mediaProxy](QString url) { return mediaProxy.preparePlaybackUrl(std::move(url)); });
+
+    const QString source = QStringLiteral("http://rr5---sn-abc.googlevideo.com/media/clip.mp4");
+    awaitTask(adapter->init(source));
+    ASSERT_TRUE(waitUntil([&] { return adapter->isReadyListenable().value(); }));
+    ASSERT_TRUE(adapter->mediaUrl());
+    EXPECT_TRUE(adapter->mediaUrl()->startsWith(QStringLiteral("http://127.0.0.1:") +
+                                                QString::number(*mediaProxy.serverPort()) +
+                                                QStringLiteral("/youtube-media/")));
+    // The engine speaks to the loopback server directly; only the relay goes through the proxy.
+    EXPECT_TRUE(proxyLookups.isEmpty());
+    EXPECT_TRUE(adapter->player()->propertyText("http-proxy").isEmpty());
+    awaitTask(adapter->seek(8s));
+    ASSERT_TRUE(waitUntil([&] { return adapter->state().position >= 8s; }));
+    ASSERT_GE(proxy.requests().size(), 2);
+    for (const testing::RecordedRequest &request : proxy.requests()) {
+        EXPECT_EQ(request.target, source.toUtf8());
+        EXPECT_EQ(request.header("Host"), QByteArray("rr5---sn-abc.googlevideo.com"));
+    }
+    adapter->dispose();
 }
 
 TEST_F(MediaKitAdapterTest, VideoOutputPausesAndResumesAroundTheVideoTrack)

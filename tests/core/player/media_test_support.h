@@ -16,33 +16,36 @@ inline QString mediaPath(const char *name)
     return QStringLiteral(VELMO_PLAYER_MEDIA_DIR "/") + QString::fromUtf8(name);
 }
 
-// GET /media/<name> answers the file, or the part a "Range: bytes=a-[b]" asks for with 206 and
-// its Content-Range; a missing file is a 404.
+// The answer for a request of /media/<name> (`path`): the file, or the part a
+// "Range: bytes=a-[b]" asks for with 206 and its Content-Range; a missing file is a 404.
+inline ServerResponse mediaFileAnswer(const RecordedRequest &request, const QByteArray &path)
+{
+    QFile file(QString(QStringLiteral(VELMO_PLAYER_MEDIA_DIR "/") +
+                       QString::fromUtf8(path.mid(QByteArrayLiteral("/media/").size()))));
+    if (!path.startsWith("/media/") || !file.open(QIODevice::ReadOnly))
+        return ServerResponse::text(404, "Not Found");
+    const QByteArray data = file.readAll();
+    const QByteArray range = request.header("Range").value_or(QByteArray());
+    if (!range.startsWith("bytes="))
+        return ServerResponse::text(200, data, "video/mp4").withHeader("Accept-Ranges", "bytes");
+    const QList<QByteArray> bounds = range.mid(6).split('-');
+    const qint64 first = bounds.value(0).toLongLong();
+    qint64 last = bounds.value(1).isEmpty() ? data.size() - 1 : bounds.value(1).toLongLong();
+    last = qMin(last, qint64(data.size()) - 1);
+    if (first > last)
+        return ServerResponse::text(416, QByteArray());
+    return ServerResponse::text(206, data.mid(first, last - first + 1), "video/mp4")
+        .withHeader("Accept-Ranges", "bytes")
+        .withHeader("Content-Range", "bytes " + QByteArray::number(first) + '-' +
+                                         QByteArray::number(last) + '/' +
+                                         QByteArray::number(data.size()));
+}
+
+// GET /media/<name> answers with mediaFileAnswer.
 inline void serveMediaFiles(LoopbackHttpServer &server)
 {
-    server.setFallback([](const RecordedRequest &request) {
-        const QByteArray path = request.path();
-        QFile file(QString(QStringLiteral(VELMO_PLAYER_MEDIA_DIR "/") +
-                           QString::fromUtf8(path.mid(QByteArrayLiteral("/media/").size()))));
-        if (!path.startsWith("/media/") || !file.open(QIODevice::ReadOnly))
-            return ServerResponse::text(404, "Not Found");
-        const QByteArray data = file.readAll();
-        const QByteArray range = request.header("Range").value_or(QByteArray());
-        if (!range.startsWith("bytes="))
-            return ServerResponse::text(200, data, "video/mp4")
-                .withHeader("Accept-Ranges", "bytes");
-        const QList<QByteArray> bounds = range.mid(6).split('-');
-        const qint64 first = bounds.value(0).toLongLong();
-        qint64 last = bounds.value(1).isEmpty() ? data.size() - 1 : bounds.value(1).toLongLong();
-        last = qMin(last, qint64(data.size()) - 1);
-        if (first > last)
-            return ServerResponse::text(416, QByteArray());
-        return ServerResponse::text(206, data.mid(first, last - first + 1), "video/mp4")
-            .withHeader("Accept-Ranges", "bytes")
-            .withHeader("Content-Range", "bytes " + QByteArray::number(first) + '-' +
-                                             QByteArray::number(last) + '/' +
-                                             QByteArray::number(data.size()));
-    });
+    server.setFallback(
+        [](const RecordedRequest &request) { return mediaFileAnswer(request, request.path()); });
 }
 
 // Some pixel is clearly not black.

@@ -246,9 +246,18 @@ QCoro::Task<void> MediaKitAdapter::init(QString source)
     m_videoMetadataWatch->reset();
     m_mediaOpened = false;
 
-    co_await configureProxy(source);
-    if (!alive || m_disposed)
-        co_return;
+    QString playable = source;
+    if (m_environment.playbackUrlPreparer &&
+        YoutubeProxyHttpClientFactory::shouldUseProxyForUrl(source)) {
+        playable = co_await m_environment.playbackUrlPreparer(source);
+        if (!alive || m_disposed)
+            co_return;
+    }
+    if (playable == source) {
+        co_await configureProxy(source);
+        if (!alive || m_disposed)
+            co_return;
+    }
     co_await applyAudioOutputFix();
     if (!alive || m_disposed)
         co_return;
@@ -256,8 +265,8 @@ QCoro::Task<void> MediaKitAdapter::init(QString source)
     if (!alive || m_disposed)
         co_return;
 
-    const QString url = normalizeMediaUrl(source);
-    if (shouldPrepareVideoOutputForUrl(url)) {
+    const QString url = normalizeMediaUrl(playable);
+    if (shouldPrepareVideoOutputForUrl(normalizeMediaUrl(source))) {
         co_await prepareNativeVideoOutput(true);
         if (!alive || m_disposed)
             co_return;

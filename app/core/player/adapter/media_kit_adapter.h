@@ -37,6 +37,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <qcoro/qcorotask.h>
+
 namespace velmo {
 
 // A source whose kind of address the adapter does not open.
@@ -61,6 +63,9 @@ struct MediaKitEnvironment
     std::function<std::optional<QString>(const QString &)> mediaPlaybackProxyUrl;
     // Tells video sources by extension.
     MediaFileTypeConfig mediaFileTypes;
+    // Gives the address the engine opens for a source on a YouTube host (the loopback media
+    // proxy's); a changed address is opened without the playback proxy. No function: the source.
+    std::function<QCoro::Task<QString>(QString)> playbackUrlPreparer = {};
 };
 
 struct MediaKitAdapterOptions
