@@ -11,6 +11,7 @@
 #include "core/services/oss_multipart_upload_service.h"
 #include "core/services/player_control_diagnostics.h"
 #include "core/services/youtube_client.h"
+#include "core/services/youtube_offline_download.h"
 #include "core/time/date_time.h"
 #include "core/utils/link_import_type.h"
 #include "core/utils/record_hash.h"
@@ -923,6 +924,8 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(YoutubeAudioTrack)                                                                           \
     X(YoutubeStreamInfo)                                                                           \
     X(YoutubeStreamManifest)                                                                       \
+    X(YoutubeOfflineVideoDownloadOption)                                                           \
+    X(YoutubeOfflineVideoDownloadRequest)                                                          \
     X(YoutubeAudioSelectionResult)                                                                 \
     X(YtChannelInfo)                                                                               \
     X(YtPlaylistInfo)                                                                              \
