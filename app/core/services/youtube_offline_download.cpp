@@ -1,6 +1,11 @@
 #include "core/services/youtube_offline_download.h"
 
+#include "core/services/ffmpeg_service.h"
 #include "core/utils/record_hash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QMap>
 #include <QRegularExpression>
@@ -56,6 +61,51 @@ QString normalizedLanguage(const QString &code)
     QString value = code.trimmed().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
     value = value.section(QLatin1Char('.'), 0, 0);
     return value.section(QLatin1Char('-'), 0, 0);
+}
+
+void removePartFiles(const QString &videoPart, const QString &audioPart)
+{
+    for (const QString &part : {videoPart, audioPart}) {
+        if (QFileInfo::exists(part))
+            QFile::remove(part);
+    }
+}
+
+QString ffmpegStatusName(FfmpegExecutionStatus status)
+{
+    switch (status) {
+    case FfmpegExecutionStatus::success:
+        return QStringLiteral("success");
+    case FfmpegExecutionStatus::cancelled:
+        return QStringLiteral("cancelled");
+    case FfmpegExecutionStatus::failed:
+        break;
+    }
+    return QStringLiteral("failed");
+}
+
+YoutubeOfflineMergeOutcome mergeOutcome(const FfmpegExecutionResult &result, const QString &target,
+                                        bool cancelled)
+{
+    YoutubeOfflineMergeOutcome outcome;
+    if (cancelled || result.status == FfmpegExecutionStatus::cancelled) {
+        outcome.status = YoutubeOfflineMergeOutcome::Status::cancelled;
+        return outcome;
+    }
+    const QFileInfo file(target);
+    if (result.status == FfmpegExecutionStatus::success && file.exists() && file.size() > 0) {
+        outcome.status = YoutubeOfflineMergeOutcome::Status::merged;
+        outcome.bytes = file.size();
+        return outcome;
+    }
+    outcome.status = YoutubeOfflineMergeOutcome::Status::failed;
+    if (result.failureMessage && !result.failureMessage->isEmpty())
+        outcome.failureDetail = *result.failureMessage;
+    else if (result.output && !result.output->isEmpty())
+        outcome.failureDetail = *result.output;
+    else
+        outcome.failureDetail = ffmpegStatusName(result.status);
+    return outcome;
 }
 
 } // namespace youtube_offline_detail
@@ -323,6 +373,31 @@ QStringList youtubeOfflineMergeArguments(const QString &videoPart, const QString
             QStringLiteral("-f"),
             QStringLiteral("mp4"),
             target};
+}
+
+QString youtubeOfflineMergeFailureMessage(const QString &detail)
+{
+    return QStringLiteral("YouTube 视频合成失败: ") + detail;
+}
+
+QCoro::Task<YoutubeOfflineMergeOutcome> mergeYoutubeOfflineParts(QString videoPart,
+                                                                 QString audioPart, QString target,
+                                                                 std::function<bool()> isCancelled)
+{
+    std::exception_ptr failure;
+    YoutubeOfflineMergeOutcome outcome;
+    try {
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        const FfmpegExecutionResult result = co_await FfmpegService::execute(
+            youtubeOfflineMergeArguments(videoPart, audioPart, target));
+        outcome = mergeOutcome(result, target, isCancelled && isCancelled());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    removePartFiles(videoPart, audioPart);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return outcome;
 }
 
 } // namespace velmo

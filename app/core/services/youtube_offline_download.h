@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -141,5 +142,27 @@ QString youtubeOfflineAudioPartPath(const QString &target);
 // ffmpeg's arguments that copy the two parts into one MP4 (after ffmpeg's fixed prefix).
 QStringList youtubeOfflineMergeArguments(const QString &videoPart, const QString &audioPart,
                                          const QString &target);
+
+struct YoutubeOfflineMergeOutcome
+{
+    enum class Status { merged, cancelled, failed };
+
+    Status status = Status::failed;
+    // The target's length when merged.
+    qint64 bytes = 0;
+    // When failed: ffmpeg's failure description, else its log output, else its status.
+    QString failureDetail;
+};
+
+// "YouTube 视频合成失败: " followed by the detail.
+QString youtubeOfflineMergeFailureMessage(const QString &detail);
+
+// Copies the two parts into `target` (its folder made when missing) with ffmpeg. Cancelled when
+// `isCancelled` answers true afterwards or ffmpeg reports a cancelled run; merged only when ffmpeg
+// succeeded and the target is not empty. Both part files are deleted afterwards, whatever
+// happened.
+QCoro::Task<YoutubeOfflineMergeOutcome> mergeYoutubeOfflineParts(QString videoPart,
+                                                                 QString audioPart, QString target,
+                                                                 std::function<bool()> isCancelled);
 
 } // namespace velmo
