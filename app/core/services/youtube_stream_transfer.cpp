@@ -4,6 +4,7 @@
 #include "core/async/async_event.h"
 #include "core/async/time_limit.h"
 #include "core/services/youtube_download_trace.h"
+#include "shared/services/youtube_proxy_http_client_factory.h"
 
 #include <QDir>
 #include <QFile>
@@ -471,6 +472,35 @@ QCoro::Task<qint64> downloadYoutubeStreamToFile(qint64 startCount, CancelToken c
         std::bind_front(&transferStream, startCount, cancelToken, filePath, std::ref(client),
                         onProgress, stream, totalBytes, options.throwIfCancelled),
         stage);
+}
+
+std::unique_ptr<YoutubeSelectedStreamHttpClient>
+makeYoutubeSelectedStreamClient(const YoutubeProxyHttpClientFactory &factory, Clock &clock)
+{
+    WebHttpClientSettings settings;
+    settings.clock = &clock;
+    return std::make_unique<YoutubeSelectedStreamHttpClient>(
+        factory.create(std::nullopt, std::chrono::seconds(30), settings), clock);
+}
+
+QCoro::Task<qint64> downloadYoutubeStreamToFile(const YoutubeProxyHttpClientFactory &factory,
+                                                Clock &clock, YoutubeStreamInfo stream,
+                                                QString filePath, CancelToken cancelToken)
+{
+    const std::unique_ptr<YoutubeSelectedStreamHttpClient> client =
+        makeYoutubeSelectedStreamClient(factory, clock);
+    std::exception_ptr failure;
+    qint64 bytes = 0;
+    try {
+        bytes = co_await downloadYoutubeStreamToFile(0, cancelToken, filePath, *client, {}, stream,
+                                                     stream.sizeBytes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    client->close();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return bytes;
 }
 
 QString youtubeStreamKindName(const YoutubeStreamInfo &stream)

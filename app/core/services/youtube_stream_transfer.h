@@ -29,6 +29,7 @@
 namespace velmo {
 
 class YoutubeDownloadTrace;
+class YoutubeProxyHttpClientFactory;
 
 // The chunks of a stream's body, pulled one at a time.
 class YoutubeChunkSource
@@ -108,6 +109,17 @@ QCoro::Task<qint64> downloadYoutubeStreamToFile(qint64 startCount, CancelToken c
                                                 std::function<void(qint64, qint64)> onProgress,
                                                 YoutubeStreamInfo stream, qint64 totalBytes,
                                                 YoutubeStreamTransferOptions options = {});
+
+// A selected-stream client over a new client of the factory (its proxy decision, 30 s to
+// connect) on `clock`.
+std::unique_ptr<YoutubeSelectedStreamHttpClient>
+makeYoutubeSelectedStreamClient(const YoutubeProxyHttpClientFactory &factory, Clock &clock);
+
+// One stream into one file on a selected-stream client of its own, closed afterwards whatever
+// happens: no progress, no trace, the token as the only cancellation. Answers the bytes written.
+QCoro::Task<qint64> downloadYoutubeStreamToFile(const YoutubeProxyHttpClientFactory &factory,
+                                                Clock &clock, YoutubeStreamInfo stream,
+                                                QString filePath, CancelToken cancelToken);
 
 // The kind a stream is recorded under: "audio", "video" or "muxed".
 QString youtubeStreamKindName(const YoutubeStreamInfo &stream);

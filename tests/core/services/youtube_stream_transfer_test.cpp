@@ -6,6 +6,7 @@
 #include "core/api_client/api_exceptions.h"
 #include "core/async/time_limit.h"
 #include "core/services/youtube_stream_transfer.h"
+#include "shared/services/youtube_proxy_http_client_factory.h"
 #include "support/await_task.h"
 #include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
@@ -256,6 +257,20 @@ TEST_F(YoutubeStreamTransferTest, CancellationLeavesNoFile)
     cancelled = true;
     second->send("ab");
     EXPECT_THROW(awaitTask(std::move(byTest)), TransferJobCancelled);
+    EXPECT_FALSE(targetExists());
+}
+
+TEST_F(YoutubeStreamTransferTest, AStreamOnItsOwnClientWritesTheDeclaredSize)
+{
+    server.on("GET", "/media/140", {ServerResponse::text(200, "12345", "audio/mp4")});
+    server.on("GET", "/media/141", {ServerResponse::text(404, "gone")});
+    const YoutubeProxyHttpClientFactory factory([] { return YoutubeProxyConfig(); },
+                                                [] { return InternetSettingsRead(); });
+
+    EXPECT_EQ(awaitTask(downloadYoutubeStreamToFile(factory, clock, stream(5), target, token)), 5);
+    EXPECT_EQ(
+        transferFailure(downloadYoutubeStreamToFile(factory, clock, stream(5, 141), target, token)),
+        u"Selected YouTube stream URL returned Response: (404)"_s);
     EXPECT_FALSE(targetExists());
 }
 
