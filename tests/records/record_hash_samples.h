@@ -12,6 +12,7 @@
 #include "core/services/player_control_diagnostics.h"
 #include "core/services/youtube_client.h"
 #include "core/services/youtube_explode_service.h"
+#include "core/services/youtube_offline_download.h"
 #include "core/time/date_time.h"
 #include "core/utils/link_import_type.h"
 #include "core/utils/record_hash.h"
@@ -926,6 +927,8 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(YoutubeStreamManifest)                                                                       \
     X(YoutubeVideoMetadata)                                                                        \
     X(YoutubeProxyTestResult)                                                                      \
+    X(YoutubeOfflineVideoDownloadOption)                                                           \
+    X(YoutubeOfflineVideoDownloadRequest)                                                          \
     X(YoutubeAudioSelectionResult)                                                                 \
     X(YtChannelInfo)                                                                               \
     X(YtPlaylistInfo)                                                                              \

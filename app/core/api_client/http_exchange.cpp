@@ -260,6 +260,10 @@ void HttpExchange::attach(QNetworkReply *reply, const std::vector<CancelToken> &
             self->m_sawSslErrors = true;
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, guarded(&HttpExchange::onFinished));
+    // A body read piece by piece waits in the socket while its reader is behind, rather than
+    // piling up in the reply.
+    if (!m_timing.collectBody)
+        reply->setReadBufferSize(kStreamReadBufferBytes);
     if (m_timing.collectBody) {
         // A zero timer rather than a posted call: a chain of posted calls would keep Qt's other
         // timers (animations among them) waiting until the whole body was read.

@@ -55,6 +55,8 @@ public:
 
     // The most a gathered body grows by in one turn of the event loop.
     static constexpr qint64 kCollectSliceBytes = 64 * 1024;
+    // The most a body read piece by piece holds in the reply before the socket is left unread.
+    static constexpr qint64 kStreamReadBufferBytes = 1024 * 1024;
 
     // Sends the request; the reply's body is the body given, or the multipart form rebuilt now.
     static std::shared_ptr<HttpExchange>
