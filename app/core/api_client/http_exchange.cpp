@@ -227,8 +227,6 @@ std::shared_ptr<HttpExchange> HttpExchange::start(QNetworkAccessManager &manager
         break;
     }
     }
-    if (timing.readBufferSize > 0)
-        reply->setReadBufferSize(timing.readBufferSize);
     exchange->attach(reply, cancelTokens);
     return exchange;
 }
@@ -261,9 +259,10 @@ void HttpExchange::attach(QNetworkReply *reply, const std::vector<CancelToken> &
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, guarded(&HttpExchange::onFinished));
     // A body read piece by piece waits in the socket while its reader is behind, rather than
-    // piling up in the reply.
+    // piling up in the reply: at most the request's own limit, or a mebibyte.
     if (!m_timing.collectBody)
-        reply->setReadBufferSize(kStreamReadBufferBytes);
+        reply->setReadBufferSize(m_timing.readBufferSize > 0 ? m_timing.readBufferSize
+                                                             : kStreamReadBufferBytes);
     if (m_timing.collectBody) {
         // A zero timer rather than a posted call: a chain of posted calls would keep Qt's other
         // timers (animations among them) waiting until the whole body was read.

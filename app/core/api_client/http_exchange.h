@@ -48,8 +48,8 @@ public:
         // The receive time-out ends once the status and headers arrived: a streamed body may then
         // pause for as long as its reader does.
         bool receiveTimeoutUntilHeaders = false;
-        // The most body bytes Qt holds unread; a full buffer stops reading from the network until
-        // the reader takes some. Zero: no limit.
+        // For a body read piece by piece, the most bytes Qt holds unread; a full buffer stops
+        // reading from the network until the reader takes some. Zero: kStreamReadBufferBytes.
         qint64 readBufferSize = 0;
     };
 

@@ -70,7 +70,7 @@ struct WebRequest
     // at the reader's pace may pause for as long as it likes.
     bool receiveTimeoutUntilHeaders = false;
     // For open(): the most body bytes held unread; reading from the network pauses while the
-    // reader is behind by that much. Zero: no limit.
+    // reader is behind by that much. Zero: the client's default of a mebibyte.
     qint64 readBufferSize = 0;
 };
 
