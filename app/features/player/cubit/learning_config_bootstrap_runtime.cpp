@@ -1,10 +1,12 @@
 #include "features/player/cubit/learning_config_bootstrap_runtime.h"
 
+#include "core/async/await_commit.h"
 #include "features/player/cubit/learning_config_core.h"
 
 #include <QLoggingCategory>
 
 #include <exception>
+#include <utility>
 
 namespace velmo {
 
@@ -188,9 +190,106 @@ LearningConfigBootstrapRuntime::_parseTranslateDisplayModeRuntime(
         LearningConfigTranslateDisplayMode::show);
 }
 
-QCoro::Task<void> LearningConfigBootstrapRuntime::_applyServerLearningDefaults(LearningDefaults)
+QCoro::Task<void>
+LearningConfigBootstrapRuntime::_applyServerLearningDefaults(LearningDefaults defaults)
 {
-    co_return;
+    co_await _applyServerLearningDefaultsRuntime(std::move(defaults));
+}
+
+QCoro::Task<void>
+LearningConfigBootstrapRuntime::_applyServerLearningDefaultsRuntime(LearningDefaults defaults)
+{
+    if (m_core.isClosed())
+        co_return;
+    const LifetimeToken alive = m_core.lifetime.token();
+    const AppliedLearningDefaults applied =
+        co_await m_core.loopDefaultsStore.applyServerLearningDefaults(
+            defaults, _storedLoopDefaultsFromSnapshotRuntime(m_core.loopDefaults));
+    if (!alive || m_core.isClosed())
+        co_return;
+
+    const QSet<QString> &present = defaults.presentKeys;
+    const LearningConfigState current = m_core.state();
+    LearningConfigState working = current;
+    // a, b: the default display modes; a transcript's override keeps its effective mode.
+    if (applied.subtitleDisplayMode) {
+        const LearningConfigSubtitleDisplayMode mode =
+            _parseSubtitleDisplayModeRuntime(applied.subtitleDisplayMode);
+        working = working.copyWith(
+            {.subtitleDisplayMode = m_core.transcriptSubtitleDisplayOverride.value_or(mode),
+             .defaultSubtitleDisplayMode = mode});
+    }
+    if (applied.translateDisplayMode) {
+        const LearningConfigTranslateDisplayMode mode =
+            _parseTranslateDisplayModeRuntime(applied.translateDisplayMode);
+        working = working.copyWith(
+            {.translateDisplayMode = m_core.transcriptTranslateDisplayOverride.value_or(mode),
+             .defaultTranslateDisplayMode = mode});
+    }
+    // c, d: the playback switches.
+    if (applied.autoPlayWordPronunciation)
+        working =
+            working.copyWith({.autoPlayWordPronunciation = *applied.autoPlayWordPronunciation});
+    if (applied.skipHiddenContent)
+        working = working.copyWith({.skipHiddenContent = *applied.skipHiddenContent});
+    // e: the sentence highlight mode, chunk focus travelling as focus plus its flag.
+    if (present.contains(QStringLiteral("sentenceHighlightMode")) ||
+        present.contains(QStringLiteral("japaneseChunkFocus"))) {
+        SentenceHighlightMode mode =
+            sentenceHighlightModeCodec()
+                .tryDecode(defaults.sentenceHighlightMode.value_or(QString()))
+                .value_or(SentenceHighlightMode::focus);
+        if (present.contains(QStringLiteral("japaneseChunkFocus"))) {
+            if (defaults.japaneseChunkFocus.value_or(false) && mode == SentenceHighlightMode::focus)
+                mode = SentenceHighlightMode::chunkFocus;
+            else if (mode == SentenceHighlightMode::chunkFocus)
+                mode = SentenceHighlightMode::focus;
+        } else if (mode == SentenceHighlightMode::focus &&
+                   current.sentenceHighlightMode == SentenceHighlightMode::chunkFocus) {
+            mode = SentenceHighlightMode::chunkFocus;
+        }
+        working = working.copyWith({.sentenceHighlightMode = mode});
+        m_core.hasSavedSentenceHighlightMode = true;
+        m_core.runDetached(awaitCommit(m_core.preferencesStore.saveSentenceHighlightMode(
+                               sentenceHighlightModeCodec().encode(mode))),
+                           QStringLiteral("server sentence highlight mode"));
+    }
+    // f: the highlight colour; a custom colour travels as "theme" plus the colour.
+    const bool colorPresent = present.contains(QStringLiteral("subtitleHighlightColor"));
+    const bool customPresent = present.contains(QStringLiteral("subtitleHighlightCustomColor"));
+    const SubtitleHighlightColor currentColor = working.subtitleHighlightColor;
+    if ((colorPresent || customPresent) &&
+        (customPresent || !currentColor.isCustom() ||
+         (defaults.subtitleHighlightColor &&
+          *defaults.subtitleHighlightColor != QStringLiteral("theme")))) {
+        const QString value = defaults.subtitleHighlightCustomColor
+                                  ? *defaults.subtitleHighlightCustomColor
+                              : defaults.subtitleHighlightColor ? *defaults.subtitleHighlightColor
+                              : currentColor.isCustom()         ? QStringLiteral("theme")
+                                                                : currentColor.name();
+        const SubtitleHighlightColor color = SubtitleHighlightColor::fromName(value);
+        LearningConfigChanges changes;
+        changes.subtitleHighlightColor = color;
+        if (color.isCustom())
+            changes.lastCustomSubtitleHighlightColor = color;
+        working = working.copyWith(changes);
+        m_core.runDetached(
+            awaitCommit(m_core.preferencesStore.saveSubtitleHighlightColor(color.name())),
+            QStringLiteral("server highlight colour"));
+    }
+
+    _setLoopDefaultsRuntime(_loopDefaultsFromStoredRuntime(applied.loopDefaults));
+    if (m_core.isClosed())
+        co_return;
+    const bool complete = present.contains(QStringLiteral("sentenceHighlightMode")) &&
+                          (present.contains(QStringLiteral("japaneseChunkFocus")) ||
+                           working.sentenceHighlightMode != SentenceHighlightMode::chunkFocus) &&
+                          colorPresent;
+    if (working != m_core.state())
+        m_core.holder._emitRuntimeState(std::move(working));
+
+    if (!complete)
+        m_core.defaultsSync().scheduleServerSave();
 }
 
 LoopDefaultsSnapshot

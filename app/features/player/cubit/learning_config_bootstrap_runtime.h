@@ -35,8 +35,13 @@ public:
     static LearningConfigTranslateDisplayMode
     _parseTranslateDisplayModeRuntime(const std::optional<QString> &name);
 
-    // Applying the server's learning defaults (done where the defaults are handled).
+    // The sync's entry for a server record of the user's learning defaults.
     QCoro::Task<void> _applyServerLearningDefaults(LearningDefaults defaults);
+    // Writes the server's values into the preferences and the record: a present key replaces
+    // the local default, a transcript's display override stays in force, a local custom colour
+    // survives a server record without one, and a local chunk focus survives a server focus
+    // without its flag. A record that cannot express the local values schedules an upload.
+    QCoro::Task<void> _applyServerLearningDefaultsRuntime(LearningDefaults defaults);
 
     static LoopDefaultsSnapshot _loopDefaultsFromStoredRuntime(const StoredLoopDefaults &stored);
     static StoredLoopDefaults

@@ -11,6 +11,7 @@
 #include "features/player/cubit/learning_config_play_loop_runtime.h"
 #include "features/player/cubit/learning_config_practice_resume.h"
 #include "features/player/cubit/learning_config_subtitle_mask_runtime.h"
+#include "features/player/cubit/learning_config_word_tap_analytics_runtime.h"
 #include "features/player/play_loop/seek_transaction.h"
 #include "features/player/services/fullscreen_subtitle_position_store.h"
 #include "features/player/services/last_position_saver.h"
@@ -24,6 +25,9 @@
 #include "features/player/services/transcript_display_override_store.h"
 #include "features/player/services/transcript_loop_snapshot_store.h"
 
+#include <QSizeF>
+
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -108,6 +112,20 @@ struct LearningConfigCore
     LearningConfigPlayLoopRuntime playLoop;
     LearningConfigLoopCommandRuntime loopCommands;
     LearningConfigPracticeResume practiceResume;
+
+    // Display and study settings.
+    std::optional<LearningConfigSubtitleDisplayMode> transcriptSubtitleDisplayOverride;
+    std::optional<LearningConfigTranslateDisplayMode> transcriptTranslateDisplayOverride;
+    std::optional<QString> pendingContentLanguage;
+    SentenceItemPositionsListener itemPositionsListener;
+    // The index a follow scroll still under way goes to.
+    std::optional<int> followScrollInFlightIndex;
+    int fullscreenSubtitleRequestGeneration = 0;
+    // The video surface size of each mask mode, as the editing surface last reported it.
+    std::map<SubtitleMaskMode, QSizeF> maskViewportSizes;
+    std::optional<QString> wordTapAnalyticsLanguage;
+    bool wordTapUsedTracked = false;
+    LearningConfigWordTapAnalyticsRuntime wordTapAnalytics{*this};
 
     LifetimeGuard lifetime{"The learning configuration holder"};
 };

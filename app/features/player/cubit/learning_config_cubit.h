@@ -15,6 +15,8 @@
 
 #include "core/player/adapter/t_player_adapter.h"
 #include "core/time/clock.h"
+#include "features/player/cubit/learning_config_display_runtime.h"
+#include "features/player/cubit/ruvuziz_uviruv_state.h"
 #include "features/player/models/learning_config_state.h"
 #include "features/player/models/loop_defaults_snapshot.h"
 #include "features/player/playback_runtime/playback_runtime_event.h"
@@ -24,9 +26,11 @@
 #include "features/player/services/play_loop_session.h"
 #include "shared/cubit/cubit.h"
 #include "shared/models/transcript/subtitle.h"
+#include "shared/services/analytics/posthog_service.h"
 
 #include <QList>
 #include <QLoggingCategory>
+#include <QSizeF>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -60,6 +64,8 @@ struct LearningConfigEnvironment
     LearningConfigFontService::CatalogGetter fontCatalog;
     LearningConfigFontService::CatalogLoader loadFontCatalog;
     RuntimeFontService *runtimeFonts = nullptr;
+    // Product events (the word-tap events); none sends nothing.
+    ProductEventCapture capture;
 };
 
 class LearningConfigCubit : public Cubit<LearningConfigState>
@@ -112,6 +118,81 @@ public:
     // Pushes an adapter fact as the subscriptions do.
     void dispatchPlaybackAdapterFact(const PlaybackAdapterFact &fact);
     void dispatchPlaybackRuntimeEvent(const PlaybackRuntimeEvent &event);
+
+    // Display and study settings (the settings sheet, speed controls, sentence list and word
+    // detail sheet). The asynchronous ones complete when their value is stored.
+    void toggleShowSentenceIndex();
+    void toggleShowSpeaker();
+    void toggleShowEnglishPhonetic();
+    void toggleShowFurigana();
+    void toggleShowPinyin();
+    void toggleShowRomaji();
+    void toggleShowThaiWordSpacing();
+    void toggleShowChunk();
+    void toggleShowPosTag();
+    void setEnglishPhoneticType(EnglishPhoneticType type);
+    void setExpressionTypeEnabled(const QString &type, bool enabled);
+    void setExpressionTypesEnabled(bool enabled, const QStringList &types);
+    void toggleWordTapMode();
+    void setAutoPlayWordPronunciation(bool value);
+    void markAutoPlayWordPronunciationHintShown();
+    void setEvaluationSlack(double slack);
+    void setEvaluationDialect(SpeechEvaluationDialect dialect);
+    void setSkipHiddenContent(bool value);
+    QCoro::Task<void> setRememberLoopProgress(bool value);
+    QCoro::Task<void> setMarkMasteredWords(bool value);
+    QCoro::Task<void> setShowWordBookMarks(bool value);
+    void setWordFontSize(double size);
+    void setWordFontWeight(int weight);
+    void setSubtitleHighlightColor(const SubtitleHighlightColor &color);
+    void setSentenceHighlightMode(SentenceHighlightMode mode);
+    void setPlaySpeed(double speed);
+    QCoro::Task<void> setPersistentPlaySpeed(std::optional<double> speed);
+    void toggleAutoScroll(bool value);
+    void setScrollController(SentenceScrollList *controller,
+                             SentenceItemPositionsListener listener);
+
+    // Subtitle and translation display: a temporary choice, the open transcript's override and
+    // the user's default; the blur of hidden subtitles and the mask opacity.
+    void setSubtitleDisplayMode(LearningConfigSubtitleDisplayMode mode);
+    void setTranslateDisplayMode(LearningConfigTranslateDisplayMode mode);
+    void setEphemeralSubtitleDisplayMode(LearningConfigSubtitleDisplayMode mode);
+    void setEphemeralTranslateDisplayMode(LearningConfigTranslateDisplayMode mode);
+    void restoreEffectiveDisplayMode();
+    void setDefaultSubtitleDisplayMode(LearningConfigSubtitleDisplayMode mode);
+    void setDefaultTranslateDisplayMode(LearningConfigTranslateDisplayMode mode);
+    QCoro::Task<void> resetDefaultSubtitleDisplayMode();
+    QCoro::Task<void> resetDefaultTranslateDisplayMode();
+    QCoro::Task<void> setHiddenSubtitleBlurSigma(double sigma);
+    QCoro::Task<void> setSubtitleMaskOpacity(double opacity);
+
+    // The language of the transcript on screen (its first language hint; none without one), and
+    // the font the user picked for it.
+    QCoro::Task<void> setContentLanguage(std::optional<QString> language);
+    void setWordTextFamily(const QString &fontId);
+
+    // Subtitle masks.
+    void bindSubtitleMaskPlayerState(const RuvuzizUviruvState &state);
+    void setSubtitleMaskMode(SubtitleMaskMode mode);
+    void leaveSubtitleMaskEntry();
+    void toggleSubtitleMask();
+    void setSubtitleMaskViewport(SubtitleMaskMode mode, QSizeF viewport);
+    QList<SubtitleMask> resolveSubtitleMaskLayout(SubtitleMaskMode mode, QSizeF viewport) const;
+    void selectSubtitleMask(int index, SubtitleMaskMode mode);
+    void addSubtitleMask(SubtitleMaskMode mode);
+    void updateSubtitleMask(int index, const SubtitleMask &mask, SubtitleMaskMode mode);
+    void removeSubtitleMask(int index, SubtitleMaskMode mode);
+    void endSubtitleMaskGesture(SubtitleMaskMode mode);
+    void finishSubtitleMaskEditing(SubtitleMaskMode mode);
+
+    // The full-screen subtitle's place for a screen profile and transcript.
+    QCoro::Task<void> loadFullscreenSubtitleAlignment(QString profile, qint64 transcriptId);
+    QCoro::Task<void> saveFullscreenSubtitleAlignment(SubtitleAlignment alignment, QString profile,
+                                                      qint64 transcriptId);
+
+    // Word-tap analytics.
+    QCoro::Task<void> trackWordTapModeActive(std::optional<QString> contentLanguage);
+    QCoro::Task<void> trackWordTapModeUsed();
 
     // The publication path of the method groups.
     void _emitRuntimeState(LearningConfigState next);

@@ -44,6 +44,10 @@ public:
     std::optional<int>
     _resolveSentenceIndexForPositionRuntime(RuntimeDuration position,
                                             const std::optional<QList<Sentence>> &sentences);
+    // After hidden-content skipping was switched on: forgets the time of the last skip attempt
+    // and the range chosen to play through, then lets the skipper look at the adapter's current
+    // position at once, also while paused (done where hidden content is skipped).
+    void _lookForHiddenContentAfterSkipSwitchedOnRuntime() {}
 
 private:
     LearningConfigCore &m_core;
