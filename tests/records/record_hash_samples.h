@@ -33,6 +33,10 @@
 #include "features/player/cubit/player_render_cubit.h"
 #include "features/player/cubit/player_render_state.h"
 #include "features/player/cubit/ruvuziz_uviruv_state.h"
+#include "features/player/cubit/transcript_speakers_cubit.h"
+#include "features/player/cubit/transcription_range_cubit.h"
+#include "features/player/logic/sentence_merge_split_logic.h"
+#include "features/player/logic/subtitle_save_session.h"
 #include "features/player/models/hidden_content_range.h"
 #include "features/player/models/learning_config_state.h"
 #include "features/player/models/loop_defaults_snapshot.h"
@@ -669,6 +673,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(DiscoverBrowse)                                                                              \
     X(DiscoverBrowseShelf)                                                                         \
     X(DouyinSignedDetail)                                                                          \
+    X(EditableSentence)                                                                            \
     X(EnglishDefinitionCompletion)                                                                 \
     X(EpisodeStatusPair)                                                                           \
     X(EpubBlock)                                                                                   \
@@ -715,6 +720,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(ListenList)                                                                                  \
     X(ListenListPlaybackProgress)                                                                  \
     X(ListenMediaItem)                                                                             \
+    X(MergeResult)                                                                                 \
     X(MyMediaItem)                                                                                 \
     X(NativeCrashReport)                                                                           \
     X(OtherPreference)                                                                             \
@@ -757,6 +763,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(PodcastSearchResponse)                                                                       \
     X(PracticeProgress)                                                                            \
     X(PracticeResumeCursor)                                                                        \
+    X(RemoveSentenceResult)                                                                        \
     X(ResolvedContentLanguageFont)                                                                 \
     X(ResolvedWordFont)                                                                            \
     X(RecentLanguageUsage)                                                                         \
@@ -844,6 +851,9 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(StoredLoopDefaults)                                                                          \
     X(StoredSubtitleMaskSettings)                                                                  \
     X(MediaPlaybackSource)                                                                         \
+    X(SubtitleSaveResult)                                                                          \
+    X(TranscriptSpeakersState)                                                                     \
+    X(TranscriptionRangeState)                                                                     \
     X(VolatilePlaybackResult)                                                                      \
     X(ReScrapeResult)                                                                              \
     X(BaiduNetdiskPlaybackSource)                                                                  \

@@ -308,4 +308,9 @@ void LearningConfigCubit::_reportAsyncError(const QString &what, std::exception_
     addError(message);
 }
 
+std::optional<int> LearningConfigCubit::resolveSentenceIndexForPosition(MediaDuration position)
+{
+    return m_core->loopCommands._resolveSentenceIndexForPositionRuntime(position, std::nullopt);
+}
+
 } // namespace velmo

@@ -17,6 +17,7 @@
 #include "core/time/clock.h"
 #include "features/player/cubit/learning_config_display_runtime.h"
 #include "features/player/cubit/ruvuziz_uviruv_state.h"
+#include "features/player/logic/transcript_edit_collaborators.h"
 #include "features/player/models/learning_config_state.h"
 #include "features/player/models/loop_defaults_snapshot.h"
 #include "features/player/playback_runtime/playback_runtime_event.h"
@@ -68,7 +69,7 @@ struct LearningConfigEnvironment
     ProductEventCapture capture;
 };
 
-class LearningConfigCubit : public Cubit<LearningConfigState>
+class LearningConfigCubit : public Cubit<LearningConfigState>, public TranscriptEditLearningConfig
 {
     Q_OBJECT
 public:
@@ -94,7 +95,10 @@ public:
     void stopPlayLoop();
 
     // Current sentence and jumps.
-    void setCurrentSentenceIndex(int index);
+    void setCurrentSentenceIndex(int index) override;
+    // The current sentence at a position, within the current segment's sentences.
+    std::optional<int> resolveSentenceIndexForPosition(MediaDuration position) override;
+    bool isLearningConfigClosed() const override { return isClosed(); }
     void jumpToSentence(int index, std::optional<bool> autoScroll = std::nullopt);
     void setSingleSentenceIndex(int index);
     void syncSingleSentenceLoopPlaybackProgress(int playedCount, int sentenceIndex);

@@ -45,6 +45,34 @@ std::optional<qint64> sourceIdOf(const ContentEpisode &episode)
 
 } // namespace
 
+QCoro::Task<bool> PlayerOfflineAccess::needsSubtitleSync(qint64)
+{
+    co_return false;
+}
+
+QCoro::Task<bool> PlayerOfflineAccess::patchTranscriptSentences(QSet<qint64>, QList<Sentence>,
+                                                                qint64, QSet<qint64>)
+{
+    co_return false;
+}
+
+QCoro::Task<bool> PlayerOfflineAccess::patchTranscriptTranslations(QString, qint64,
+                                                                   QList<TranslateSentence>)
+{
+    co_return false;
+}
+
+QCoro::Task<bool> PlayerOfflineAccess::reassignTranscriptSpeaker(qint64, std::optional<qint64>,
+                                                                 qint64)
+{
+    co_return false;
+}
+
+QCoro::Task<bool> PlayerOfflineAccess::updateTranscriptSpeakerNames(StringMap, qint64)
+{
+    co_return false;
+}
+
 QCoro::Task<std::optional<PlayerDownloadRecord>> ServerOnlyPlayerOfflineAccess::localRecord(QString)
 {
     co_return std::nullopt;

@@ -7,9 +7,11 @@
 
 #include "features/player/cubit/player_render_state.h"
 #include "shared/cubit/cubit.h"
+#include "shared/models/transcript/translation.h"
 
 #include "core/async/lifetime_guard.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +53,26 @@ public:
     // these parts. Throws TranscriptNotFoundException when the server has none.
     virtual QCoro::Task<std::optional<Transcript>> loadTranscript(QString transcriptId,
                                                                   QStringList parts) = 0;
+
+    // Keeping the offline copy of a downloaded transcript in step with edits. Each answers
+    // whether it changed the copy; without offline copies nothing is touched and each answers
+    // false.
+    // Whether the transcript is stored, or its download is running or complete.
+    virtual QCoro::Task<bool> needsSubtitleSync(qint64 transcriptId);
+    // Replaces the sentences `replacedIds` (and those of the new ones) by `sentences` and drops
+    // the cached translations filed under `staleTranslationSentenceIds`.
+    virtual QCoro::Task<bool> patchTranscriptSentences(QSet<qint64> replacedIds,
+                                                       QList<Sentence> sentences,
+                                                       qint64 transcriptId,
+                                                       QSet<qint64> staleTranslationSentenceIds);
+    virtual QCoro::Task<bool> patchTranscriptTranslations(QString targetLanguage,
+                                                          qint64 transcriptId,
+                                                          QList<TranslateSentence> sentences);
+    virtual QCoro::Task<bool> reassignTranscriptSpeaker(qint64 speakerId,
+                                                        std::optional<qint64> replacement,
+                                                        qint64 transcriptId);
+    virtual QCoro::Task<bool> updateTranscriptSpeakerNames(StringMap speakerNames,
+                                                           qint64 transcriptId);
 };
 
 // While nothing can be downloaded: no download, and every transcript from the server.

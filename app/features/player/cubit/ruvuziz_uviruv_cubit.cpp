@@ -1231,4 +1231,24 @@ QCoro::Task<void> RuvuzizUviruvCubit::setContentBlocks(int attempt)
     }
 }
 
+std::optional<Transcript> RuvuzizUviruvCubit::openTranscript() const
+{
+    const RuvuzizUviruvSuccessState *open = success();
+    return open ? open->transcript : std::nullopt;
+}
+
+std::optional<QList<Sentence>> RuvuzizUviruvCubit::openSentences() const
+{
+    const RuvuzizUviruvSuccessState *open = success();
+    return open ? open->sentences : std::nullopt;
+}
+
+std::optional<MediaDuration> RuvuzizUviruvCubit::openEnginePosition() const
+{
+    const RuvuzizUviruvSuccessState *open = success();
+    if (!open || !open->adapter || open->adapter->isDisposed())
+        return std::nullopt;
+    return open->adapter->state().position;
+}
+
 } // namespace velmo

@@ -14,6 +14,7 @@
 #include "core/services/device_info_service.h"
 #include "core/services/player_control_diagnostics.h"
 #include "features/player/cubit/ruvuziz_uviruv_state.h"
+#include "features/player/logic/transcript_edit_collaborators.h"
 #include "features/player/services/sentence_window_loader.h"
 #include "shared/cubit/cubit.h"
 #include "shared/models/content_source.h"
@@ -68,7 +69,7 @@ struct TranscriptionPreviewSource
     bool isYoutube = false;
 };
 
-class RuvuzizUviruvCubit : public Cubit<RuvuzizUviruvState>
+class RuvuzizUviruvCubit : public Cubit<RuvuzizUviruvState>, public TranscriptEditPlayer
 {
     Q_OBJECT
 public:
@@ -137,16 +138,17 @@ public:
     QCoro::Task<QList<Sentence>> fetchSentencesWindow(qint64 transcriptId, qint64 startMs,
                                                       qint64 endMs, CancelToken cancelToken);
     std::optional<QList<Sentence>> mergeFetchedSentences(const QList<Sentence> &fetched);
-    void batchReplaceSentences(const QSet<qint64> &removedIds, const QList<Sentence> &replacements);
-    void updateSentence(const Sentence &sentence);
-    void reassignSpeaker(qint64 fromSpeakerId, std::optional<qint64> toSpeakerId);
+    void batchReplaceSentences(const QSet<qint64> &removedIds,
+                               const QList<Sentence> &replacements) override;
+    void updateSentence(const Sentence &sentence) override;
+    void reassignSpeaker(qint64 fromSpeakerId, std::optional<qint64> toSpeakerId) override;
     // Subtitle and translation visibility of the sentences with a `sentenceId`.
     void clickToShowSubtitle(qint64 sentenceId);
     void clickToHideSubtitle(qint64 sentenceId);
     void clickToShowTranslate(qint64 sentenceId);
     void clickToHideTranslate(qint64 sentenceId);
     // A new subtitle for the session's transcript; the loaded sentences stay.
-    void updateSubtitle(const TranscriptSubtitle &subtitle);
+    void updateSubtitle(const TranscriptSubtitle &subtitle) override;
     // Attaches a transcript that became ready while the player was open; false when it could not
     // be attached to this session.
     QCoro::Task<bool> updateTranscriptAndData(Transcript transcript);
@@ -179,6 +181,17 @@ public:
                                            std::function<void(QList<TranscriptSegment>)> onSuccess);
     QCoro::Task<void> completeSegment(qint64 segmentId);
     QCoro::Task<void> setContentBlocks(int attempt = 0);
+
+    // What the transcript editing holders read of the session.
+    bool isSessionClosed() const override { return isClosed(); }
+    bool isSessionOpen() const override { return success() != nullptr; }
+    std::optional<Transcript> openTranscript() const override;
+    std::optional<QList<Sentence>> openSentences() const override;
+    std::optional<MediaDuration> openEnginePosition() const override;
+    void recordEditDiagnostic(const QString &event, const json::Object &data) override
+    {
+        recordControlDiagnostic(event, data);
+    }
 
     quint64 playerGeneration() const { return m_generation.value(); }
     // The initial range position that playback has not reached yet.
