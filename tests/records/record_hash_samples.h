@@ -37,10 +37,12 @@
 #include "features/player/models/subtitle_highlight_color.h"
 #include "features/player/models/subtitle_highlight_mode.h"
 #include "features/player/models/subtitle_mask_session.h"
+#include "features/player/models/watch_segment_completion.h"
 #include "features/player/play_loop/modes/ab_loop.h"
 #include "features/player/play_loop/modes/full_loop.h"
 #include "features/player/play_loop/modes/single_sentence_loop.h"
 #include "features/player/play_loop/seek_transaction.h"
+#include "features/player/play_loop/single_sentence_countdown_timer.h"
 #include "features/player/playback_runtime/playback_adapter_fact.h"
 #include "features/player/playback_runtime/playback_runtime_event.h"
 #include "features/player/playback_runtime/playback_runtime_types.h"
@@ -816,6 +818,9 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(SentenceQuickQuestion)                                                                       \
     X(SentenceUnderstandingStateRecord)                                                            \
     X(Session)                                                                                     \
+    X(SingleSentenceCountdownFire)                                                                 \
+    X(SingleSentenceCountdownHold)                                                                 \
+    X(SingleSentenceCountdownUpdate)                                                               \
     X(SingleSentenceLoopAdvance)                                                                   \
     X(SingleSentenceLoopRepeat)                                                                    \
     X(SingleSentenceLoopState)                                                                     \
@@ -900,6 +905,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(VocabularyExample)                                                                           \
     X(VocabularyTranslation)                                                                       \
     X(VocabularyWords)                                                                             \
+    X(WatchSegmentCompletion)                                                                      \
     X(WeComConfig)                                                                                 \
     X(WeComSceneConfig)                                                                            \
     X(Word)                                                                                        \
