@@ -4,6 +4,9 @@
 #include "holder_test_support.h"
 
 #include "features/player/playback_runtime/playback_runtime.h"
+#include "support/log_capture.h"
+
+#include <QLoggingCategory>
 
 namespace velmo::testing {
 namespace {
@@ -318,6 +321,241 @@ TEST_F(SingleSentenceLoopTest, ThePauseRunsOnInTheBackground)
     process.setAppInBackground(false);
     holder->resyncSingleSentenceCountdown();
     EXPECT_EQ(player.seeks.size(), 1);
+}
+
+// ---- Segment ends and following ----------------------------------------------------------------
+
+class SegmentEndTest : public LoopExecutionTest
+{
+protected:
+    void enterSegment(PlayLoopMode mode, bool practiceTab = false,
+                      std::optional<PracticeProgressStep> step = std::nullopt)
+    {
+        publish({.playLoopMode = mode,
+                 .isSegmentMode = true,
+                 .currentSegment = segmentOf(5, 2000, 5000, 102),
+                 .isPracticeTabActive = practiceTab,
+                 .practiceStep = step});
+    }
+};
+
+TEST_F(SegmentEndTest, TheEndGoesBackToTheBeginAndPausesOncePerArrival)
+{
+    for (PlayLoopMode mode : {PlayLoopMode::none, PlayLoopMode::full}) {
+        SCOPED_TRACE(playLoopModeCodec().encode(mode).toStdString());
+        holder->stopPlayLoop();
+        player.seeks.clear();
+        completedSegments.clear();
+        pauses = 0;
+        enterSegment(mode);
+        startPlaying(4'500);
+        ASSERT_TRUE(runUntil([&] { return !player.seeks.isEmpty(); }));
+        EXPECT_GE(playerMs(), 4'950);
+        EXPECT_EQ(player.seeks, (QList<MediaDuration>{ms(2000)}));
+        EXPECT_EQ(completedSegments, (QList<qint64>{5}));
+        EXPECT_EQ(pauses, 1);
+        clock.advance(1s);
+        EXPECT_EQ(playerMs(), 2000);
+        EXPECT_FALSE(player.state().playing);
+        EXPECT_EQ(completedSegments.size(), 1);
+    }
+}
+
+TEST_F(SegmentEndTest, OnThePracticeTabAFullLoopGoesOnFromTheFirstSentence)
+{
+    enterSegment(PlayLoopMode::full, true, PracticeProgressStep::watchWithSubtitle);
+    startPlaying(4'500);
+    ASSERT_TRUE(runUntil([&] { return !player.seeks.isEmpty(); }));
+    EXPECT_EQ(player.seeks, (QList<MediaDuration>{ms(2000)}));
+    EXPECT_EQ(record().currentSentenceIndex, 0);
+    EXPECT_EQ(resumes, 1);
+    EXPECT_EQ(pauses, 0);
+    EXPECT_EQ(stopsAtMediaEnd, 0);
+    // The watched pass was reported once, with no step advance under a loop.
+    ASSERT_EQ(watchCompletions.size(), 1);
+    EXPECT_EQ(watchCompletions.first().segmentId, 5);
+    EXPECT_FALSE(watchCompletions.first().advanceStep);
+    EXPECT_EQ(watchCompletions.first().step, PracticeProgressStep::watchWithSubtitle);
+}
+
+TEST_F(SegmentEndTest, OnThePracticeTabTheSleepTimersEndOfTrackStopsThere)
+{
+    enterSegment(PlayLoopMode::full, true, PracticeProgressStep::watchWithSubtitle);
+    holder->setStopAtMediaEnd(true);
+    startPlaying(4'500);
+    ASSERT_TRUE(runUntil([&] { return !player.seeks.isEmpty(); }));
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(resumes, 0);
+    EXPECT_EQ(stopsAtMediaEnd, 1);
+    EXPECT_FALSE(holder->stopAtMediaEnd());
+}
+
+TEST_F(SegmentEndTest, TheSentencePracticeStepOnlyReportsTheSegment)
+{
+    enterSegment(PlayLoopMode::none, true, PracticeProgressStep::sentencePractice);
+    startPlaying(4'500);
+    ASSERT_TRUE(runUntil([&] { return !completedSegments.isEmpty(); }));
+    clock.advance(1s);
+    EXPECT_EQ(completedSegments, (QList<qint64>{5}));
+    EXPECT_TRUE(player.seeks.isEmpty());
+    EXPECT_EQ(pauses, 0);
+}
+
+TEST_F(SegmentEndTest, APausedPlayerIgnoresTheEndUnlessTheMediaCompleted)
+{
+    enterSegment(PlayLoopMode::none);
+    startPlaying(4'000);
+    player.setPlaying(false);
+    EXPECT_FALSE(core().playLoop._maybeHandleSegmentBoundaryRuntime(ms(4'990)));
+    EXPECT_TRUE(player.seeks.isEmpty());
+    EXPECT_TRUE(core().playLoop._maybeHandleSegmentBoundaryRuntime(ms(4'990), true));
+    EXPECT_EQ(completedSegments, (QList<qint64>{5}));
+    // Handled: later ticks in the end zone are consumed; leaving the zone clears it.
+    EXPECT_TRUE(core().playLoop._maybeHandleSegmentBoundaryRuntime(ms(5'000)));
+    EXPECT_FALSE(core().playLoop._maybeHandleSegmentBoundaryRuntime(ms(3'000)));
+    EXPECT_FALSE(core().playLoop._maybeHandleSegmentBoundaryRuntime(ms(4'990)));
+}
+
+TEST_F(SegmentEndTest, ASegmentLoopOrASingleLoopLeavesTheEndToTheReducer)
+{
+    enterSegment(PlayLoopMode::segment);
+    startPlaying(4'000);
+    EXPECT_FALSE(core().playLoop._maybeHandleSegmentBoundaryRuntime(ms(4'990)));
+    publish({.playLoopMode = PlayLoopMode::singleSentence});
+    EXPECT_FALSE(core().playLoop._maybeHandleSegmentBoundaryRuntime(ms(4'990)));
+    EXPECT_TRUE(completedSegments.isEmpty());
+}
+
+TEST_F(SegmentEndTest, AStraddlingSentenceIsReportedOncePerSegment)
+{
+    holder->close();
+    QList<std::pair<QString, json::Object>> events;
+    LearningConfigEnvironment env = environment();
+    env.captureEvent = [&events](QString event, json::Object properties) -> QCoro::Task<void> {
+        events.append({event, properties});
+        return []() -> QCoro::Task<void> { co_return; }();
+    };
+    holder = std::make_unique<LearningConfigCubit>(env);
+    ASSERT_TRUE(waitUntil([&] { return holder->isLocalConfigReady(); }, 5000));
+    holder->_emitRuntimeState(record().copyWith(
+        {.isSegmentMode = true, .currentSegment = segmentOf(5, 2400, 5000, 102)}));
+    const QList<Sentence> segmented =
+        core().playLoop._getSegmentedSentencesCachedRuntime(sentences);
+    core().playLoop._getSegmentedSentencesCachedRuntime(sentences);
+    EXPECT_EQ(segmented.first().id, 103);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.first().first, QStringLiteral("segment_early_start_cue_hidden"));
+    const json::Object &properties = events.first().second;
+    EXPECT_EQ(properties.at("segment_id").as_int64(), 5);
+    EXPECT_EQ(properties.at("hidden_count").as_int64(), 1);
+    EXPECT_EQ(properties.at("max_early_ms").as_int64(), 400);
+    EXPECT_TRUE(properties.at("begin_anchor_hidden").as_bool());
+    EXPECT_FALSE(properties.at("practice_tab").as_bool());
+    // A segment whose begin no sentence straddles sends nothing.
+    holder->_emitRuntimeState(record().copyWith({.currentSegment = segmentOf(6, 5000, 8000, 105)}));
+    core().playLoop._getSegmentedSentencesCachedRuntime(sentences);
+    EXPECT_EQ(events.size(), 1);
+}
+
+class LaidOutList final : public SentenceScrollList
+{
+public:
+    bool isAttached() const override { return true; }
+    void jumpTo(int index, double) override { jumps.append(index); }
+    QCoro::Task<void> animateTo(int index, double, std::chrono::milliseconds) override
+    {
+        animations.append(index);
+        co_return;
+    }
+    QList<SentenceListItemPosition> itemPositions() const override
+    {
+        QList<SentenceListItemPosition> items;
+        for (int i = 0; i < 4; ++i)
+            items.append({i, 0.2 * i});
+        return items;
+    }
+
+    QList<int> jumps;
+    QList<int> animations;
+};
+
+TEST_F(SegmentEndTest, TheListFollowsEachNewCurrentSentenceOnce)
+{
+    LaidOutList list;
+    holder->_emitRuntimeState(record().copyWith({.itemScrollController = &list}));
+    EXPECT_EQ(core().playLoop._sentenceLeadingEdgeRuntime(2), 0.4);
+    EXPECT_EQ(core().playLoop._sentenceLeadingEdgeRuntime(8), std::nullopt);
+    core().playLoop._scrollToCurrentSentenceRuntime(sentences, 9);
+    EXPECT_EQ(record().lastScrolledIndex, 9);
+    core().playLoop._scrollToCurrentSentenceRuntime(sentences, 9);
+    core().playLoop._scrollToCurrentSentenceRuntime(sentences, 8);
+    EXPECT_EQ(list.jumps, (QList<int>{9}));
+    EXPECT_EQ(list.animations, (QList<int>{8}));
+    EXPECT_EQ(record().lastScrolledIndex, 8);
+}
+
+// ---- The media's end ---------------------------------------------------------------------------
+
+TEST_F(LoopExecutionTest, PlainPlaybackEndsPausedAtTheStartWithPositionZeroSaved)
+{
+    startPlaying(9'000);
+    ASSERT_TRUE(runUntil([&] { return !player.seeks.isEmpty(); }));
+    // A second report while the return to the start is under way does nothing.
+    holder->dispatchPlaybackAdapterFact(PlaybackAdapterCompletedChanged{true});
+    clock.advance(2s);
+    EXPECT_EQ(player.seeks, (QList<MediaDuration>{ms(0)}));
+    EXPECT_EQ(playerMs(), 0);
+    EXPECT_FALSE(player.state().playing);
+    EXPECT_EQ(record().currentSentenceIndex, 0);
+    EXPECT_TRUE(waitUntil([&] { return savedSeconds() == 0; }));
+}
+
+TEST_F(LoopExecutionTest, TheSleepTimersEndOfTrackStopsAFullLoopOnce)
+{
+    publish({.playLoopMode = PlayLoopMode::full});
+    holder->setStopAtMediaEnd(true);
+    EXPECT_TRUE(core().playbackRuntimeState.loopPolicy.isNone());
+    startPlaying(9'000);
+    clock.advance(3s);
+    EXPECT_EQ(playerMs(), 0);
+    EXPECT_FALSE(player.state().playing);
+    EXPECT_EQ(record().fullLoopPlayedCount, 0);
+    EXPECT_EQ(stopsAtMediaEnd, 1);
+    EXPECT_FALSE(holder->stopAtMediaEnd());
+    EXPECT_TRUE(core().playbackRuntimeState.loopPolicy.is<RuntimeFullLoop>());
+}
+
+TEST_F(LoopExecutionTest, AReportWhilePlayingInsideTheSentencesIsTakenAsAPosition)
+{
+    publish({.playLoopMode = PlayLoopMode::none});
+    holder->setStopAtMediaEnd(true);
+    startPlaying(5'000);
+    clock.advance(200ms);
+    holder->dispatchPlaybackAdapterFact(PlaybackAdapterCompletedChanged{true});
+    clock.advance(200ms);
+    EXPECT_TRUE(player.seeks.isEmpty());
+    EXPECT_TRUE(player.state().playing);
+    EXPECT_EQ(pauses, 0);
+    EXPECT_EQ(stopsAtMediaEnd, 0);
+    EXPECT_TRUE(holder->stopAtMediaEnd());
+}
+
+TEST_F(LoopExecutionTest, ALoopAtTheMediaEndStartsFromTheLastSentencesEnd)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("velmo.learning.loop.debug=true"));
+    LogCapture log;
+    sentences = oneSecondSentences(8);
+    publish({.playLoopMode = PlayLoopMode::abLoop,
+             .abLoopBeginSentenceId = 102,
+             .abLoopEndSentenceId = 107,
+             .abLoopTargetCount = 5});
+    startPlaying(3'000);
+    player.setPlaying(false);
+    holder->dispatchPlaybackAdapterFact(PlaybackAdapterCompletedChanged{true});
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_TRUE(log.contains(QStringLiteral("p5loop:abSeekBack pos=8000 target=2000")));
+    EXPECT_EQ(record().abLoopPlayedCount, 1);
+    EXPECT_TRUE(waitUntil([&] { return savedSeconds() == 0; }));
 }
 
 } // namespace
