@@ -27,9 +27,12 @@
 #include "features/notices/version_update_dialog.h"
 #include "features/notifications/reminder_state.h"
 #include "features/onboarding/onboarding_cubit.h"
+#include "features/player/cubit/fullscreen_cubit.h"
 #include "features/player/cubit/media_source_params.h"
+#include "features/player/cubit/player_layout_cubit.h"
 #include "features/player/cubit/player_render_cubit.h"
 #include "features/player/cubit/player_render_state.h"
+#include "features/player/cubit/ruvuziz_uviruv_sleep_timer_cubit.h"
 #include "features/player/cubit/ruvuziz_uviruv_state.h"
 #include "features/player/models/hidden_content_range.h"
 #include "features/player/models/learning_config_state.h"
@@ -689,6 +692,9 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(FontWeightUrl)                                                                               \
     X(FullLoopState)                                                                               \
     X(FullLoopTransition)                                                                          \
+    X(FullscreenFullscreen)                                                                        \
+    X(FullscreenInitial)                                                                           \
+    X(FullscreenNormal)                                                                            \
     X(FullscreenSubtitlePosition)                                                                  \
     X(FullscreenSubtitleScope)                                                                     \
     X(ImportSourceCache::Entry)                                                                    \
@@ -722,6 +728,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(PauseInfo)                                                                                   \
     X(Phoneme)                                                                                     \
     X(Phonic)                                                                                      \
+    X(PlayerLayoutState)                                                                           \
     X(PlayProgress)                                                                                \
     X(PlaybackAdapterCompletedChanged)                                                             \
     X(PlaybackAdapterPlayingChanged)                                                               \
@@ -792,6 +799,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(RuvuzizUviruvErrorState)                                                                     \
     X(RuvuzizUviruvInitialState)                                                                   \
     X(RuvuzizUviruvLoadingState)                                                                   \
+    X(RuvuzizUviruvSleepTimerState)                                                                \
     X(RuvuzizUviruvSuccessState)                                                                   \
     X(SearchResponse)                                                                              \
     X(SearchResultItem)                                                                            \
