@@ -323,6 +323,65 @@ TEST_F(SingleSentenceLoopTest, ThePauseRunsOnInTheBackground)
     EXPECT_EQ(player.seeks.size(), 1);
 }
 
+TEST_F(LoopExecutionTest, ThePracticeReplayWaitsForThePauseThenSeeksAndPlays)
+{
+    publish({.singleSentenceLoopIntervalSeconds = 2});
+    QStringList ran;
+    auto executor = std::make_shared<const PlaybackCommandExecutor>(
+        [&ran](const PlaybackRuntimeSeekCommand &seek) -> QCoro::Task<void> {
+            ran.append(QStringLiteral("seek %1").arg(wholeMilliseconds(seek.position)));
+            co_return;
+        },
+        [&ran](const PlaybackRuntimePlayCommand &) -> QCoro::Task<void> {
+            ran.append(QStringLiteral("play"));
+            co_return;
+        },
+        [&ran](const PlaybackRuntimePauseCommand &) -> QCoro::Task<void> {
+            ran.append(QStringLiteral("pause"));
+            co_return;
+        },
+        [&ran](const PlaybackRuntimeRecordSentencePlayCommand &) -> QCoro::Task<void> {
+            ran.append(QStringLiteral("record"));
+            co_return;
+        },
+        [](const PlaybackRuntimeSaveLoopSnapshotCommand &) {}, [] { return true; });
+    PlaybackCommandMetadata replay;
+    replay.reason = PlaybackRuntimeCommandReason::singleSentenceLoopReplay;
+    PlaybackCommandMetadata other;
+    other.reason = PlaybackRuntimeCommandReason::manualSeek;
+    PlaybackRuntimeSeekCommand seek;
+    seek.position = ms(3000);
+    seek.metadata = replay;
+    PlaybackRuntimeSeekCommand otherSeek = seek;
+    otherSeek.position = ms(7000);
+    otherSeek.metadata = other;
+
+    // Without a replay seek nothing is scheduled.
+    holder->scheduleSingleSentenceLoopReplayCommands(
+        {otherSeek, PlaybackRuntimePauseCommand{replay}}, executor);
+    EXPECT_FALSE(holder->isSingleSentenceCountdownActive());
+    EXPECT_TRUE(ran.isEmpty());
+
+    holder->scheduleSingleSentenceLoopReplayCommands(
+        {PlaybackRuntimePauseCommand{replay}, otherSeek,
+         PlaybackRuntimeRecordSentencePlayCommand{1, replay}, seek,
+         PlaybackRuntimePlayCommand{replay}},
+        executor);
+    EXPECT_EQ(ran, QStringList{QStringLiteral("pause")});
+    EXPECT_EQ(record().singleSentenceLoopIntervalRemainingSeconds, 2.0);
+    clock.advance(2s);
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("pause"), QStringLiteral("seek 3000"),
+                                QStringLiteral("play")}));
+
+    // Without a pause command the player is not paused.
+    ran.clear();
+    holder->scheduleSingleSentenceLoopReplayCommands({seek}, executor);
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_TRUE(holder->isSingleSentenceCountdownActive());
+    clock.advance(2s);
+    EXPECT_EQ(ran, QStringList{QStringLiteral("seek 3000")});
+}
+
 // ---- Segment ends and following ----------------------------------------------------------------
 
 class SegmentEndTest : public LoopExecutionTest
