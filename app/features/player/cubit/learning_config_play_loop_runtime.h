@@ -11,6 +11,7 @@
 #include "features/player/playback_runtime/playback_runtime_types.h"
 #include "features/player/services/play_loop_session.h"
 #include "features/player/services/playback_command_executor.h"
+#include "shared/models/transcript/speaker_segment.h"
 #include "shared/models/transcript/subtitle.h"
 
 #include <QList>
