@@ -37,6 +37,9 @@ protected:
     {
         if (holder)
             holder->close();
+        // Seeks still under way land, so that nothing waits on the clock once it is gone.
+        player.setPlaying(false);
+        clock.advance(2s);
     }
 
     LearningConfigCore &core() { return holder->core(); }
