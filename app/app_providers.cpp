@@ -24,6 +24,7 @@
 #include "features/notifications/notification_repository.h"
 #include "features/notifications/reminder_cubit.h"
 #include "features/onboarding/onboarding_cubit.h"
+#include "features/player/cubit/player_layout_cubit.h"
 #include "features/user/user_cubit.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_localizations_lookup.h"
@@ -146,6 +147,9 @@ void AppRoot::addHolderProviders()
     });
     addHolder<SidebarCubit>(m_holders, atOnce, [&persisted](ProviderLookup) {
         return std::make_unique<SidebarCubit>(persisted);
+    });
+    addHolder<PlayerLayoutCubit>(m_holders, atOnce, [&persisted](ProviderLookup) {
+        return std::make_unique<PlayerLayoutCubit>(persisted);
     });
     // A first run's native language follows the interface language: traditional Chinese keeps
     // its own, everything else starts from "zh".

@@ -29,9 +29,12 @@
 #include "features/notices/version_update_dialog.h"
 #include "features/notifications/reminder_state.h"
 #include "features/onboarding/onboarding_cubit.h"
+#include "features/player/cubit/fullscreen_cubit.h"
 #include "features/player/cubit/media_source_params.h"
+#include "features/player/cubit/player_layout_cubit.h"
 #include "features/player/cubit/player_render_cubit.h"
 #include "features/player/cubit/player_render_state.h"
+#include "features/player/cubit/ruvuziz_uviruv_sleep_timer_cubit.h"
 #include "features/player/cubit/ruvuziz_uviruv_state.h"
 #include "features/player/cubit/transcript_speakers_cubit.h"
 #include "features/player/cubit/transcription_range_cubit.h"
@@ -43,10 +46,12 @@
 #include "features/player/models/subtitle_highlight_color.h"
 #include "features/player/models/subtitle_highlight_mode.h"
 #include "features/player/models/subtitle_mask_session.h"
+#include "features/player/models/watch_segment_completion.h"
 #include "features/player/play_loop/modes/ab_loop.h"
 #include "features/player/play_loop/modes/full_loop.h"
 #include "features/player/play_loop/modes/single_sentence_loop.h"
 #include "features/player/play_loop/seek_transaction.h"
+#include "features/player/play_loop/single_sentence_countdown_timer.h"
 #include "features/player/playback_runtime/playback_adapter_fact.h"
 #include "features/player/playback_runtime/playback_runtime_event.h"
 #include "features/player/playback_runtime/playback_runtime_types.h"
@@ -694,6 +699,9 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(FontWeightUrl)                                                                               \
     X(FullLoopState)                                                                               \
     X(FullLoopTransition)                                                                          \
+    X(FullscreenFullscreen)                                                                        \
+    X(FullscreenInitial)                                                                           \
+    X(FullscreenNormal)                                                                            \
     X(FullscreenSubtitlePosition)                                                                  \
     X(FullscreenSubtitleScope)                                                                     \
     X(ImportSourceCache::Entry)                                                                    \
@@ -728,6 +736,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(PauseInfo)                                                                                   \
     X(Phoneme)                                                                                     \
     X(Phonic)                                                                                      \
+    X(PlayerLayoutState)                                                                           \
     X(PlayProgress)                                                                                \
     X(PlaybackAdapterCompletedChanged)                                                             \
     X(PlaybackAdapterPlayingChanged)                                                               \
@@ -799,6 +808,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(RuvuzizUviruvErrorState)                                                                     \
     X(RuvuzizUviruvInitialState)                                                                   \
     X(RuvuzizUviruvLoadingState)                                                                   \
+    X(RuvuzizUviruvSleepTimerState)                                                                \
     X(RuvuzizUviruvSuccessState)                                                                   \
     X(SearchResponse)                                                                              \
     X(SearchResultItem)                                                                            \
@@ -825,6 +835,9 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(SentenceQuickQuestion)                                                                       \
     X(SentenceUnderstandingStateRecord)                                                            \
     X(Session)                                                                                     \
+    X(SingleSentenceCountdownFire)                                                                 \
+    X(SingleSentenceCountdownHold)                                                                 \
+    X(SingleSentenceCountdownUpdate)                                                               \
     X(SingleSentenceLoopAdvance)                                                                   \
     X(SingleSentenceLoopRepeat)                                                                    \
     X(SingleSentenceLoopState)                                                                     \
@@ -912,6 +925,7 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(VocabularyExample)                                                                           \
     X(VocabularyTranslation)                                                                       \
     X(VocabularyWords)                                                                             \
+    X(WatchSegmentCompletion)                                                                      \
     X(WeComConfig)                                                                                 \
     X(WeComSceneConfig)                                                                            \
     X(Word)                                                                                        \

@@ -13,6 +13,7 @@
 #include "features/player/cubit/learning_config_subtitle_mask_runtime.h"
 #include "features/player/cubit/learning_config_word_tap_analytics_runtime.h"
 #include "features/player/play_loop/seek_transaction.h"
+#include "features/player/play_loop/single_sentence_countdown_timer.h"
 #include "features/player/services/fullscreen_subtitle_position_store.h"
 #include "features/player/services/last_position_saver.h"
 #include "features/player/services/learning_defaults_sync.h"
@@ -25,6 +26,7 @@
 #include "features/player/services/transcript_display_override_store.h"
 #include "features/player/services/transcript_loop_snapshot_store.h"
 
+#include <QSet>
 #include <QSizeF>
 
 #include <map>
@@ -104,6 +106,11 @@ struct LearningConfigCore
     std::optional<TranscriptSegment> watchSegment;
     bool sentenceListIsWide = false;
     bool stopAtMediaEnd = false;
+    std::unique_ptr<SingleSentenceCountdownTimer> singleSentenceCountdown;
+    std::unique_ptr<LoopIntervalAudioKeepAlive> loopIntervalKeepAlive;
+    QSet<qint64> earlyStartCueSegmentIds;
+    std::optional<qint64> handledSegmentEndId;
+    std::optional<int> scrollingToSentenceIndex;
 
     // Method groups.
     LearningConfigBootstrapRuntime bootstrap;

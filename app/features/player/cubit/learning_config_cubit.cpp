@@ -72,6 +72,29 @@ LearningConfigCore::LearningConfigCore(LearningConfigCubit &holder,
             return current.user->id;
         },
         storageOf(env), *env.transcripts);
+    LearningConfigCore *core = this;
+    singleSentenceCountdown = std::make_unique<SingleSentenceCountdownTimer>(
+        clock, SingleSentenceCountdownTimer::Callbacks{
+                   [core] { return core->isClosed(); },
+                   [core] { return core->state().singleSentenceLoopIntervalRemainingSeconds; },
+                   [core](std::optional<double> remaining) {
+                       if (core->isClosed())
+                           return;
+                       core->holder._emitDirect(core->state().copyWith(
+                           {.singleSentenceLoopIntervalRemainingSeconds = remaining}));
+                   },
+                   [core] {
+                       if (core->playLoop._isAppInBackground()) {
+                           core->runDetached(core->loopIntervalKeepAlive->start(),
+                                             QStringLiteral("loop interval keep-alive start"));
+                       }
+                   },
+                   [core] {
+                       core->runDetached(core->loopIntervalKeepAlive->stop(),
+                                         QStringLiteral("loop interval keep-alive stop"));
+                   }});
+    loopIntervalKeepAlive =
+        std::make_unique<LoopIntervalAudioKeepAlive>(env.keepAlivePlayerFactory);
 }
 
 LearningConfigCore::~LearningConfigCore() = default;
@@ -167,6 +190,8 @@ void LearningConfigCubit::close()
     c.followingAccount = false;
     c.streamsClosed = true;
     c.playLoop._stopPlayLoopListenerRuntime();
+    c.runDetached(c.loopIntervalKeepAlive->dispose(),
+                  QStringLiteral("loop interval keep-alive dispose"));
     CubitBase::close();
 }
 
@@ -263,6 +288,50 @@ qint64 LearningConfigCubit::monotonicNowMs() const
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                m_core->monotonicStopwatch.elapsed())
         .count();
+}
+
+bool LearningConfigCubit::isSingleSentenceCountdownActive() const
+{
+    return m_core->playLoop.isSingleSentenceCountdownActive();
+}
+
+void LearningConfigCubit::holdSingleSentenceCountdownForBackground()
+{
+    m_core->playLoop.holdSingleSentenceCountdownForBackground();
+}
+
+void LearningConfigCubit::resyncSingleSentenceCountdown()
+{
+    m_core->playLoop.resyncSingleSentenceCountdown();
+}
+
+void LearningConfigCubit::cancelPendingLoopResume()
+{
+    ++m_core->loopResumeGeneration;
+    m_core->playLoop._cancelPendingSingleSentenceLoopRuntime();
+}
+
+void LearningConfigCubit::scheduleSingleSentenceLoopReplayCommands(
+    const QList<PlaybackRuntimeCommand> &commands,
+    std::shared_ptr<const PlaybackCommandExecutor> executor)
+{
+    m_core->playLoop._scheduleSingleSentenceLoopReplayCommandsRuntime(commands,
+                                                                      std::move(executor));
+}
+
+void LearningConfigCubit::setStopAtMediaEnd(bool value)
+{
+    m_core->playLoop._setStopAtMediaEndRuntime(value);
+}
+
+bool LearningConfigCubit::stopAtMediaEnd() const
+{
+    return m_core->stopAtMediaEnd;
+}
+
+void LearningConfigCubit::setSentenceListIsWide(bool wide)
+{
+    m_core->sentenceListIsWide = wide;
 }
 
 void LearningConfigCubit::dispatchPlaybackAdapterFact(const PlaybackAdapterFact &fact)

@@ -14,17 +14,21 @@
 // Every publication of a group goes through _emitRuntimeState.
 
 #include "core/player/adapter/t_player_adapter.h"
+#include "core/services/app_process_state.h"
 #include "core/time/clock.h"
 #include "features/player/cubit/learning_config_display_runtime.h"
 #include "features/player/cubit/ruvuziz_uviruv_state.h"
 #include "features/player/logic/transcript_edit_collaborators.h"
 #include "features/player/models/learning_config_state.h"
 #include "features/player/models/loop_defaults_snapshot.h"
+#include "features/player/models/watch_segment_completion.h"
+#include "features/player/play_loop/loop_interval_audio_keep_alive.h"
 #include "features/player/playback_runtime/playback_runtime_event.h"
 #include "features/player/playback_runtime/playback_runtime_types.h"
 #include "features/player/services/learning_config_font_service.h"
 #include "features/player/services/learning_config_preferences_store.h"
 #include "features/player/services/play_loop_session.h"
+#include "features/player/services/playback_command_executor.h"
 #include "shared/cubit/cubit.h"
 #include "shared/models/transcript/subtitle.h"
 #include "shared/services/analytics/posthog_service.h"
@@ -65,8 +69,13 @@ struct LearningConfigEnvironment
     LearningConfigFontService::CatalogGetter fontCatalog;
     LearningConfigFontService::CatalogLoader loadFontCatalog;
     RuntimeFontService *runtimeFonts = nullptr;
-    // Product events (the word-tap events); none sends nothing.
+    // Product events (the word-tap and segment-cue events); none sends nothing.
     ProductEventCapture capture;
+    // Whether the application is in the background; none: always in the foreground.
+    const AppProcessState *appProcess = nullptr;
+    // The silent player that keeps a loop pause audible in the background; by default the
+    // engine's audio-only player.
+    LoopIntervalAudioKeepAlive::PlayerFactory keepAlivePlayerFactory;
 };
 
 class LearningConfigCubit : public Cubit<LearningConfigState>, public TranscriptEditLearningConfig
@@ -118,6 +127,24 @@ public:
     const LoopDefaultsSnapshot &loopDefaults() const;
     // Milliseconds since the holder was built, from the clock's monotonic reading.
     qint64 monotonicNowMs() const;
+
+    // The pause countdown between single-sentence repeats, for the media session's background
+    // hand-off.
+    bool isSingleSentenceCountdownActive() const;
+    void holdSingleSentenceCountdownForBackground();
+    void resyncSingleSentenceCountdown();
+    // No pending loop repeat starts playback again: a waiting countdown ends and a repeat whose
+    // seek is under way does not resume.
+    void cancelPendingLoopResume();
+    // The sentence-practice player's replay commands, after the same pause countdown.
+    void scheduleSingleSentenceLoopReplayCommands(
+        const QList<PlaybackRuntimeCommand> &commands,
+        std::shared_ptr<const PlaybackCommandExecutor> executor);
+    // The sleep timer's end-of-track mode: stop at the media's end once instead of looping.
+    void setStopAtMediaEnd(bool value);
+    bool stopAtMediaEnd() const;
+    // The sentence list is shown in a wide layout.
+    void setSentenceListIsWide(bool wide);
 
     // Pushes an adapter fact as the subscriptions do.
     void dispatchPlaybackAdapterFact(const PlaybackAdapterFact &fact);
@@ -214,6 +241,8 @@ Q_SIGNALS:
     void sentenceConfirmed(const velmo::Sentence &sentence);
     // A stop at the media's end was carried out.
     void stoppedAtMediaEnd();
+    // A watched practice segment was played to its end.
+    void watchSegmentCompleted(const velmo::WatchSegmentCompletion &completion);
 
 private:
     std::unique_ptr<LearningConfigCore> m_core;

@@ -41,12 +41,24 @@ bool PlayerLoopBinding::start()
         [session](MediaDuration position) { return session->seek(position); },
         [session](qint64 segmentId) { session->completeSegment(segmentId); },
         std::move(transcriptId));
+    // The session's background hand-off keeps a loop pause going and catches it up on return.
+    LearningConfigCubit *learning = &m_learning;
+    m_session.countdownActiveCheck = [learning] {
+        return learning->isSingleSentenceCountdownActive();
+    };
+    m_session.countdownBackgroundHold = [learning] {
+        learning->holdSingleSentenceCountdownForBackground();
+    };
+    m_session.countdownResync = [learning] { learning->resyncSingleSentenceCountdown(); };
     return true;
 }
 
 void PlayerLoopBinding::stop()
 {
     m_resumes.clear();
+    m_session.countdownActiveCheck = nullptr;
+    m_session.countdownBackgroundHold = nullptr;
+    m_session.countdownResync = nullptr;
     m_learning.stopPlayLoop();
 }
 
