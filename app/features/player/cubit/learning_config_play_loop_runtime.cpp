@@ -1122,9 +1122,9 @@ void LearningConfigPlayLoopRuntime::_maybeTrackSegmentEarlyStartCue(
     properties["max_early_ms"] = maxEarlyMs;
     properties["begin_anchor_hidden"] = anchorHidden;
     properties["practice_tab"] = record.isPracticeTabActive;
-    m_core.runDetached(m_core.env.capture(QStringLiteral("segment_early_start_cue_hidden"),
-                                               std::move(properties)),
-                       QStringLiteral("segment early start event"));
+    m_core.runDetached(
+        m_core.env.capture(QStringLiteral("segment_early_start_cue_hidden"), std::move(properties)),
+        QStringLiteral("segment early start event"));
 }
 
 bool LearningConfigPlayLoopRuntime::_isSentencePracticeStepRuntime() const
