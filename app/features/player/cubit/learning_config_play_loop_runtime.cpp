@@ -747,7 +747,14 @@ bool LearningConfigPlayLoopRuntime::_executeFullLoopCompletionRuntime(
     const PlayLoopSession::Seek seekCallback = m_core.playLoopSession().onSeek();
     if (!seekCallback)
         return false;
-    const int fullCount = outerPlayedCount(decision.state.loopPolicy);
+    int fullCount = outerPlayedCount(decision.state.loopPolicy);
+    // At its target the reducer's loop starts counting again while the media rests at its end;
+    // the learner sees the plays that were made, not the fresh count.
+    if (!seek && fullCount == 0) {
+        if (const auto *full = decision.state.loopPolicy.as<RuntimeFullLoop>();
+            full && full->targetCount)
+            fullCount = *full->targetCount;
+    }
     m_core.holder._emitRuntimeState(m_core.state().copyWith({.fullLoopPlayedCount = fullCount}));
     _scheduleSnapshotSaveFromDecisionRuntime(decision);
     if (!seek) {

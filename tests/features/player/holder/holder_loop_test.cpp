@@ -100,10 +100,13 @@ TEST_F(LoopExecutionTest, AFullLoopCountsEachEndAndRestsAtTheEndAtItsTarget)
     player.setPlaying(true);
     clock.advance(500ms);
     player.report(ms(9'000));
-    // The target reached: the reducer's loop starts its count again and the media stays at its
-    // end, without another seek.
+    // The target reached: the record shows the final count and the media stays at its end,
+    // without another seek, although the reducer's loop starts its count again.
     const int seeks = player.seeks.size();
-    ASSERT_TRUE(runUntil([&] { return record().fullLoopPlayedCount == 0; }));
+    ASSERT_TRUE(runUntil([&] { return record().fullLoopPlayedCount == 2; }));
+    const auto *reducerLoop = core().playbackRuntimeState.loopPolicy.as<RuntimeFullLoop>();
+    ASSERT_NE(reducerLoop, nullptr);
+    EXPECT_EQ(reducerLoop->playedCount, 0);
     clock.advance(2s);
     EXPECT_EQ(player.seeks.size(), seeks);
     EXPECT_EQ(playerMs(), 10'000);
