@@ -7,7 +7,9 @@
 #include "core/services/oss_multipart_upload_service.h"
 #include "support/log_capture.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -133,6 +135,48 @@ TEST_F(BackgroundUploadTest, UploadsTwentyMebibytesWithFivePartsInFlightAndEachP
     EXPECT_DOUBLE_EQ(progress[0], 0.0);
     for (int i = 1; i <= 20; ++i)
         EXPECT_DOUBLE_EQ(progress[i], i / 20.0) << i;
+}
+
+TEST_F(BackgroundUploadTest, AnMp4IsRemuxedUploadedAsVideoAndItsCopyDeleted)
+{
+    const QString clip = upload_testing::makeTailIndexMp4(dir, u"clip.mp4"_s);
+    if (clip.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const QString program = QStandardPaths::findExecutable(u"ffmpeg"_s);
+    const QString folder = dir.filePath(u"upload_remux"_s);
+    BackgroundUploadEnvironment env = environment();
+    env.remux = std::make_shared<const VideoUploadRemuxService>(
+        std::shared_ptr<const Mp4LayoutInspector>(),
+        [program](QStringList arguments) {
+            return upload_testing::runFfmpeg(program, std::move(arguments));
+        },
+        upload_testing::probeTwoSeconds, [folder] { return folder; });
+    holder = std::make_unique<BackgroundUploadCubit>(std::move(env));
+    holder->bindBackupAccount(u"u1"_s, {}, {});
+    progress.clear();
+    QObject::connect(holder.get(), &CubitBase::stateChanged, [this] {
+        if (const auto entry = holder->fileInfoByTranscript(u"7"_s)) {
+            if (progress.isEmpty() || progress.last() != entry->progress)
+                progress.append(entry->progress);
+        }
+    });
+    awaitTask(startUpload(clip), 60000);
+
+    ASSERT_EQ(entry().status, BackgroundUploadStatus::completed) << entry().error->toStdString();
+    // The new entry's 0, the three phases, the prepared copy, then the bytes sent.
+    ASSERT_GE(progress.size(), 6);
+    EXPECT_EQ(progress.mid(0, 5), (QList<double>{0.0, 0.02, 0.05, 0.08, 0.1}));
+    EXPECT_DOUBLE_EQ(progress.last(), 1.0);
+    for (double value : progress.mid(5))
+        EXPECT_GE(value, 0.1);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    const QString key = objectKey(u"base-7"_s, u"mp4"_s);
+    EXPECT_GT(storage->objectSize(key).value_or(0), 0);
+    const json::Object last = mediaPatches(7).last().jsonBody().as_object();
+    EXPECT_EQ(last.at("video").as_string(), key.toStdString());
+    EXPECT_EQ(crashes.breadcrumbMessages(u"upload"_s),
+              QStringList{u"video_upload_remux_applied"_s});
+    EXPECT_TRUE(QFileInfo::exists(clip));
 }
 
 TEST_F(BackgroundUploadTest, SmallFilesGoUpInOneRequestOrOnePart)

@@ -2,6 +2,11 @@
 
 #include "core/time/date_time.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <qcoro/qcoroprocess.h>
+
 namespace velmo::upload_testing {
 
 using velmo::testing::RecordedRequest;
@@ -21,6 +26,53 @@ QCoro::Task<std::optional<bool>> giveError()
 {
     throw std::runtime_error("attempt failed");
     co_return std::nullopt;
+}
+
+QCoro::Task<FfmpegExecutionResult> runFfmpeg(QString program, QStringList arguments)
+{
+    QProcess process;
+    process.start(program, QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+                                       QStringLiteral("-loglevel"), QStringLiteral("error")} +
+                               arguments);
+    co_await qCoro(process).waitForFinished(120000);
+    FfmpegExecutionResult result;
+    result.output = QString::fromUtf8(process.readAllStandardError());
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+        result.status = FfmpegExecutionStatus::success;
+    } else {
+        result.status = FfmpegExecutionStatus::failed;
+        result.failureMessage = QStringLiteral("exit=%1").arg(process.exitCode());
+    }
+    co_return result;
+}
+
+QCoro::Task<std::optional<FfmpegMediaInformation>> probeTwoSeconds(QString)
+{
+    co_return FfmpegMediaInformation{QStringLiteral("2.0"), true};
+}
+
+QString makeTailIndexMp4(const QTemporaryDir &dir, const QString &name)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (program.isEmpty())
+        return {};
+    const QString path = dir.filePath(name);
+    QProcess make;
+    make.start(
+        program,
+        {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+         QStringLiteral("error"),        QStringLiteral("-y"),
+         QStringLiteral("-f"),           QStringLiteral("lavfi"),
+         QStringLiteral("-i"),           QStringLiteral("testsrc2=duration=2:size=320x240:rate=25"),
+         QStringLiteral("-f"),           QStringLiteral("lavfi"),
+         QStringLiteral("-i"),           QStringLiteral("sine=duration=2"),
+         QStringLiteral("-c:v"),         QStringLiteral("libx264"),
+         QStringLiteral("-pix_fmt"),     QStringLiteral("yuv420p"),
+         QStringLiteral("-c:a"),         QStringLiteral("aac"),
+         QStringLiteral("-shortest"),    path});
+    if (!make.waitForFinished(120000) || make.exitCode() != 0)
+        return {};
+    return path;
 }
 
 json::Object mediaJson(qint64 id, std::optional<QString> video, std::optional<QString> audio,

@@ -23,6 +23,11 @@ namespace velmo::upload_testing {
 QCoro::Task<StsToken> giveToken(StsToken token);
 QCoro::Task<std::optional<bool>> giveResult(std::optional<bool> result);
 QCoro::Task<std::optional<bool>> giveError();
+// The real ffmpeg program (from the search path) as the remux step's runner and probe.
+QCoro::Task<FfmpegExecutionResult> runFfmpeg(QString program, QStringList arguments);
+QCoro::Task<std::optional<FfmpegMediaInformation>> probeTwoSeconds(QString path);
+// A two-second MP4 whose index follows its data, made by ffmpeg; empty when ffmpeg is missing.
+QString makeTailIndexMp4(const QTemporaryDir &dir, const QString &name);
 
 // A media record of transcript `id` with the given stored keys.
 json::Object mediaJson(qint64 id, std::optional<QString> video = std::nullopt,
