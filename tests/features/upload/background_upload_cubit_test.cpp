@@ -5,6 +5,8 @@
 #include "upload_test_support.h"
 
 #include "core/services/oss_multipart_upload_service.h"
+#include "shared/storage/import_source_cache.h"
+#include "shared/storage/preferences_store.h"
 #include "support/log_capture.h"
 
 #include <QDir>
@@ -303,6 +305,66 @@ TEST_F(BackgroundUploadTest, StoredMediaCompletesAndMissingRecordsDefer)
     const BackgroundUploadState before = holder->state();
     awaitTask(holder->start(u"b5"_s, u"Five"_s, audio, u"5"_s));
     EXPECT_EQ(holder->state(), before);
+}
+
+TEST_F(BackgroundUploadTest, AVideoWithOnlyAnAudioKeyIsUploadedAsVideo)
+{
+    const QString video = upload_testing::writeFile(dir, u"clip.mkv"_s, 1000);
+    answerMedia(7, upload_testing::mediaJson(7, std::nullopt, u"stored/a.mp3"_s));
+    awaitTask(startUpload(video));
+    EXPECT_EQ(entry().status, BackgroundUploadStatus::completed);
+    EXPECT_EQ(storage->operations(), QList<OssOperation>{OssOperation::putObject});
+    const json::Object last = mediaPatches(7).last().jsonBody().as_object();
+    EXPECT_EQ(last.at("video").as_string(), objectKey(u"base-7"_s, u"mkv"_s).toStdString());
+}
+
+TEST_F(BackgroundUploadTest, SourcesAreKeptInTheImportCacheUntilTheirUploadCompletes)
+{
+    const std::unique_ptr<PreferencesStore> preferences =
+        PreferencesStore::open(dir.filePath(u"preferences.json"_s));
+    const QString filesDir = dir.filePath(u"files"_s);
+    BackgroundUploadEnvironment env = environment();
+    env.openImportCache = [&] {
+        return std::make_unique<ImportSourceCache>(filesDir, *preferences, clock);
+    };
+    holder = std::make_unique<BackgroundUploadCubit>(std::move(env));
+    holder->bindBackupAccount(u"u1"_s, {}, {});
+    ImportSourceCache cache(filesDir, *preferences, clock);
+    const QString done = cache.allocate(u"mp3"_s);
+    const QString waiting = cache.allocate(u"mp3"_s);
+    const QString orphan = cache.allocate(u"mp3"_s);
+    for (const QString &path : {done, waiting, orphan}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1000, 'a'));
+    }
+    ASSERT_TRUE(waitUntil([&] { return cache.readIndex().size() == 3; }));
+    const auto isProtected = [&](const QString &path) {
+        return cache.readIndex().value(QFileInfo(path).fileName()).isProtected;
+    };
+
+    awaitTask(startUpload(done));
+    EXPECT_EQ(entry().status, BackgroundUploadStatus::completed);
+    EXPECT_TRUE(waitUntil([&] { return !isProtected(done); }));
+    // The local file is recorded on the media record.
+    bool recorded = false;
+    for (const RecordedRequest &patch : mediaPatches(7)) {
+        const json::Value body = patch.jsonBody();
+        const json::Value *local = body.as_object().if_contains("localFilePath");
+        recorded =
+            recorded || (local && local->is_string() && local->as_string() == done.toStdString());
+    }
+    EXPECT_TRUE(recorded);
+
+    answerMedia(8, std::nullopt);
+    awaitTask(holder->start(u"b8"_s, u"Eight"_s, waiting, u"8"_s));
+    ASSERT_EQ(holder->fileInfoByTranscript(u"8"_s)->status, BackgroundUploadStatus::idle);
+    // A later start-up: sources no unfinished upload needs lose their protection.
+    clock.advance(std::chrono::minutes(1));
+    awaitTask(holder->reconcileImportSourcesOnStartup(clock.now().toMSecsSinceEpoch()));
+    awaitTask(holder->reconcileImportSourcesOnStartup(0));
+    EXPECT_TRUE(isProtected(waiting));
+    EXPECT_FALSE(isProtected(orphan));
 }
 
 // An entry left by a run that ended in the middle of its upload: the source prepared as it is, an

@@ -165,6 +165,8 @@ public:
 
 private:
     friend struct background_upload_detail::MultipartRun;
+    // The speed measure of part bookkeeping (bench/upload_queue_bench.cpp).
+    friend struct BackgroundUploadBenchProbe;
     using Run = background_upload_detail::MultipartRun;
 
     // Entry updates, by id; an unknown id changes nothing.
