@@ -284,6 +284,19 @@ TEST_F(BackgroundUploadTest, StartReplacesTheEntryAndChecksTheSource)
     EXPECT_EQ(operationsSeen(OssOperation::putObject), 2);
 }
 
+TEST_F(BackgroundUploadTest, AMissingSourceFallsBackToTheEarlierEntrysFile)
+{
+    const QString earlier = upload_testing::writeFile(dir, u"earlier.mp3"_s, 1000);
+    answerMedia(7, std::nullopt);
+    awaitTask(startUpload(earlier));
+    ASSERT_EQ(entry().preparedFilePath, earlier);
+    answerMedia(7, upload_testing::mediaJson(7));
+    awaitTask(startUpload(dir.filePath(u"moved.mp3"_s)));
+    EXPECT_EQ(entry().filePath, earlier);
+    EXPECT_EQ(entry().status, BackgroundUploadStatus::completed);
+    EXPECT_EQ(storage->object(objectKey(u"base-7"_s, u"mp3"_s)), upload_testing::readFile(earlier));
+}
+
 TEST_F(BackgroundUploadTest, StoredMediaCompletesAndMissingRecordsDefer)
 {
     const QString audio = upload_testing::writeFile(dir, u"talk.mp3"_s, 1000);
