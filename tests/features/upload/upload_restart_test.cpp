@@ -111,7 +111,8 @@ TEST_F(UploadRestartTest, KillsAtRandomMomentsNeverSendAStoredPartAgain)
 
         const std::unique_ptr<BackgroundUploadCubit> holder = reopen(folder);
         QSet<qint64> storedParts;
-        for (const BackgroundUploadPartInfo &part : holder->fileInfoByTranscript(u"7"_s)->partList)
+        const BackgroundUploadFileInfo stored = *holder->fileInfoByTranscript(u"7"_s);
+        for (const BackgroundUploadPartInfo &part : stored.partList)
             storedParts.insert(part.partNumber);
         EXPECT_GE(storedParts.size(), killAt);
         awaitTask(holder->resume(u"7"_s), 30000);

@@ -536,7 +536,8 @@ QCoro::Task<void> BackgroundUploadCubit::start(std::optional<QString> basePath, 
 {
     const LifetimeToken alive = m_lifetime.token();
     const int generation = m_accountGeneration;
-    if (const std::shared_ptr<Flight> running = m_inFlight.value(transcriptId)) {
+    const std::shared_ptr<Flight> running = m_inFlight.value(transcriptId);
+    if (running) {
         co_await background_upload_detail::waitForFlight(running);
         if (!alive || isClosed() || !m_backupAccountId || generation != m_accountGeneration ||
             (options.canStart && !options.canStart()))
@@ -868,7 +869,9 @@ QCoro::Task<void> BackgroundUploadCubit::uploadPrepared(QString id, QString tran
     co_await m_env.media->update(transcriptNumber(transcriptId).value_or(0), update);
     if (!alive)
         throw BackupAccountChanged();
-    if (const std::optional<BackgroundUploadFileInfo> done = fileInfoById(id))
+    // Named outside the condition: a variable of a condition does not survive a wait intact.
+    const std::optional<BackgroundUploadFileInfo> done = fileInfoById(id);
+    if (done)
         co_await updateCompleted(*done);
     if (alive)
         recordRemuxBreadcrumb(prepared, sourcePath, transcriptId);
@@ -1222,6 +1225,7 @@ QCoro::Task<void> BackgroundUploadCubit::doResume(QString transcriptId, UploadGa
             }
         }
         std::optional<BackgroundUploadFileInfo> entry = fileInfoById(id);
+        std::optional<PreparedVideoUpload> restarted;
         if (go && !entry)
             go = false;
         if (go) {
@@ -1267,22 +1271,13 @@ QCoro::Task<void> BackgroundUploadCubit::doResume(QString transcriptId, UploadGa
             const BackgroundUploadResumeAction action =
                 backgroundUploadResumeAction(*entry, usable);
             if (action == BackgroundUploadResumeAction::restartPreparation) {
-                if (entry->uploadId && !entry->uploadId->isEmpty())
-                    co_await abortPersistedMultipart(*entry, preparedPath);
-                co_await cleanupOwnedPreparation(*entry);
+                restarted = co_await restartPreparation(*entry, preparedPath, type);
                 if (!alive)
                     throw BackupAccountChanged();
-                resetForFreshPreparation(id);
-                const QString source = entry->filePath;
-                if (!QFileInfo(source).isFile()) {
-                    updateError(id, QStringLiteral("FILE_NOT_FOUND"));
+                if (restarted)
+                    attempt.prepared = *restarted;
+                else
                     go = false;
-                } else if (!canRead(source)) {
-                    updateError(id, QStringLiteral("FILE_INACCESSIBLE"));
-                    go = false;
-                } else {
-                    attempt.prepared = co_await prepareUploadSource(id, type, source);
-                }
             } else {
                 attempt.prepared = PreparedVideoUpload{
                     preparedPath, entry->ownsPreparedFile,
@@ -1329,6 +1324,31 @@ QCoro::Task<void> BackgroundUploadCubit::doResume(QString transcriptId, UploadGa
         co_await finalizePreparationAfterAttempt(id, *attempt.prepared);
 }
 
+QCoro::Task<std::optional<PreparedVideoUpload>>
+BackgroundUploadCubit::restartPreparation(BackgroundUploadFileInfo entry, QString preparedPath,
+                                          MediaType type)
+{
+    const LifetimeToken alive = m_lifetime.token();
+    if (entry.uploadId && !entry.uploadId->isEmpty())
+        co_await abortPersistedMultipart(entry, preparedPath);
+    if (entry.ownsPreparedFile)
+        co_await cleanupOwnedPreparation(entry);
+    if (!alive)
+        throw BackupAccountChanged();
+    resetForFreshPreparation(entry.id);
+    if (!QFileInfo(entry.filePath).isFile()) {
+        updateError(entry.id, QStringLiteral("FILE_NOT_FOUND"));
+        co_return std::nullopt;
+    }
+    if (!canRead(entry.filePath)) {
+        updateError(entry.id, QStringLiteral("FILE_INACCESSIBLE"));
+        co_return std::nullopt;
+    }
+    const PreparedVideoUpload prepared =
+        co_await prepareUploadSource(entry.id, type, entry.filePath);
+    co_return prepared;
+}
+
 QCoro::Task<void> BackgroundUploadCubit::abortPersistedMultipart(BackgroundUploadFileInfo entry,
                                                                  QString preparedPath)
 {
@@ -1343,10 +1363,11 @@ QCoro::Task<void> BackgroundUploadCubit::abortPersistedMultipart(BackgroundUploa
     try {
         const StsToken token = co_await m_env.credentials();
         const std::unique_ptr<OssClient> client = m_env.createClient(token);
-        co_await client->abortMultipartUpload(
-            StsTokenObjectKey::buildKey(token, QStringLiteral("transcripts/") + entry.basePath +
-                                                   QStringLiteral("/original.") + *extension),
-            *entry.uploadId);
+        const QString relativeKey = QStringLiteral("transcripts/") + entry.basePath +
+                                    QStringLiteral("/original.") + *extension;
+        const QString objectKey = StsTokenObjectKey::buildKey(token, relativeKey);
+        const QString uploadId = *entry.uploadId;
+        co_await client->abortMultipartUpload(objectKey, uploadId);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }

@@ -206,6 +206,10 @@ private:
     QCoro::Task<void> partJob(OssClient &client, std::shared_ptr<Run> run, QString objectKey,
                               QString uploadId, qint64 partNumber, qint64 offset, qint64 length);
     QCoro::Task<void> abortAfterFailure(OssClient &client, QString objectKey, QString uploadId);
+    // Aborts a stored upload, deletes an owned copy, resets the entry and prepares the source
+    // again; none when the source is missing or unreadable (the entry then failed).
+    QCoro::Task<std::optional<PreparedVideoUpload>>
+    restartPreparation(BackgroundUploadFileInfo entry, QString preparedPath, MediaType type);
     QCoro::Task<void> abortPersistedMultipart(BackgroundUploadFileInfo entry, QString preparedPath);
     QCoro::Task<QString> retainUploadSource(QString id, QString file, std::optional<int> generation,
                                             UploadGate canStart);
