@@ -313,6 +313,15 @@ std::optional<BackgroundUploadFileInfo> BackgroundUploadCubit::fileInfoById(cons
     return std::nullopt;
 }
 
+QString BackgroundUploadCubit::transcriptIdOf(const QString &id) const
+{
+    for (const BackgroundUploadFileInfo &entry : state().fileList) {
+        if (entry.id == id)
+            return entry.transcriptId;
+    }
+    return QString();
+}
+
 std::optional<BackgroundUploadFileInfo>
 BackgroundUploadCubit::fileInfoByTranscript(const QString &transcriptId) const
 {
@@ -948,11 +957,10 @@ QCoro::Task<void> BackgroundUploadCubit::multipartUpload(OssClient &client, QStr
             throw BackupAccountChanged();
         const QString storedId = uploadId;
         updateEntry(entryId, [&storedId](BackgroundUploadFileInfo &e) { e.uploadId = storedId; });
-        const std::optional<BackgroundUploadFileInfo> entry = fileInfoById(entryId);
+        const qint64 transcript = transcriptNumber(transcriptIdOf(entryId)).value_or(0);
         TranscriptMediaUpdate update;
         update.uploadId = storedId;
-        co_await m_env.media->update(
-            transcriptNumber(entry ? entry->transcriptId : QString()).value_or(0), update);
+        co_await m_env.media->update(transcript, update);
         if (!alive)
             throw BackupAccountChanged();
         if (run->cancelled()) {

@@ -182,6 +182,8 @@ private:
     bool isDeferred(const BackgroundUploadFileInfo &entry) const;
     bool isWifiDeferred(const BackgroundUploadFileInfo &entry) const;
 
+    // The transcript id of the entry, or empty text.
+    QString transcriptIdOf(const QString &id) const;
     void requirePermission(const LifetimeToken &alive, int generation,
                            const UploadGate &canStart) const;
     bool canRead(const QString &path) const;
