@@ -25,6 +25,7 @@
 #include "features/notifications/reminder_cubit.h"
 #include "features/onboarding/onboarding_cubit.h"
 #include "features/player/cubit/player_layout_cubit.h"
+#include "features/upload/cubit/background_upload_cubit.h"
 #include "features/user/user_cubit.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_localizations_lookup.h"
@@ -43,6 +44,7 @@
 #include "shared/repository/translate_repository.h"
 #include "shared/repository/user_repository.h"
 #include "shared/repository/user_words_repository.h"
+#include "shared/storage/import_source_cache.h"
 
 namespace velmo {
 
@@ -218,6 +220,31 @@ void AppRoot::addHolderProviders()
     addHolder<AudioPlayerCubit>(m_holders, atOnce, [this, &persisted](ProviderLookup) {
         return std::make_unique<AudioPlayerCubit>(*m_audioHandler, persisted);
     });
+    addHolder<BackgroundUploadCubit>(
+        m_holders, atOnce, [this, &preferences, &persisted](ProviderLookup scope) {
+            BackgroundUploadEnvironment environment;
+            environment.store = &persisted;
+            environment.media = &scope.get<TranscriptMediaRepository>();
+            environment.transcripts = &scope.get<TranscriptRepository>();
+            environment.clock = &m_clock;
+            environment.crashReporter = &m_crashReporting;
+            environment.credentials = [tokens = m_stsTokens.get()] {
+                return tokens->ensureValid(StsPurpose::cloudSyncMedia);
+            };
+            environment.createClient = [clients = m_ossClients.get()](const StsToken &token) {
+                return clients->createOssClient(token);
+            };
+            environment.openImportCache = [this, &preferences] {
+                return ImportSourceCache::open(preferences, m_clock);
+            };
+            environment.mediaFileTypes = [types = m_mediaFileTypes.get()] {
+                return types ? types->cachedConfig() : MediaFileTypeConfig::builtIn();
+            };
+            auto holder = std::make_unique<BackgroundUploadCubit>(std::move(environment));
+            // Left running: the import cache stops protecting sources no unfinished upload needs.
+            holder->reconcileImportSourcesOnStartup(ImportSourceCache::sessionStartMs());
+            return holder;
+        });
     // Until the per-user scope exists: a change of account clears the audio queue, and the user
     // at sign-out.
     m_holders.eager<AccountIdentityFollower>([](ProviderLookup scope) {

@@ -66,6 +66,7 @@
 #include "features/player/services/subtitle_mask_settings_store.h"
 #include "features/player/services/transcript_display_override_store.h"
 #include "features/player/services/volatile_playback_url_resolver.h"
+#include "features/upload/cubit/background_upload_state.h"
 #include "features/user/user_state.h"
 #include "l10n/app_locale.h"
 #include "shared/models/ai/ai.h"
@@ -614,6 +615,9 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(AudioPlaybackState)                                                                          \
     X(AudioPlayerState)                                                                            \
     X(AuthState)                                                                                   \
+    X(BackgroundUploadFileInfo)                                                                    \
+    X(BackgroundUploadPartInfo)                                                                    \
+    X(BackgroundUploadState)                                                                       \
     X(BaiduNetdiskAccount)                                                                         \
     X(BaiduNetdiskAuthStatus)                                                                      \
     X(BaiduNetdiskFile)                                                                            \

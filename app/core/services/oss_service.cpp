@@ -223,8 +223,17 @@ QCoro::Task<WebResponse> sendCall(std::shared_ptr<OssClient::State> state, OssCa
     signing.key = call.objectKey;
     signing.query = call.query;
     // Qt gives a body without a type one of its own, which the signature would not cover.
+    std::optional<QByteArray> contentType;
     if (call.body.kind() != RequestBody::Kind::none)
-        signing.headers.set("Content-Type", call.body.contentType());
+        contentType = call.body.contentType();
+    for (const auto &[name, value] : call.options.headers.lines()) {
+        if (name.compare("content-type", Qt::CaseInsensitive) == 0)
+            contentType = value;
+        else
+            signing.headers.set(name, value);
+    }
+    if (contentType)
+        signing.headers.set("Content-Type", *contentType);
     const OssSignature signature =
         signOssRequestV4(signing, state->credentials(), state->settings.region, state->now());
 

@@ -113,6 +113,8 @@ struct OssRequestOptions
     std::optional<CancelToken> cancelToken;
     // Requests that carry a key end together on OssClient::cancel(key).
     QString requestKey;
+    // Sent and signed with the request; a "content-type" here is the body's type.
+    HttpHeaders headers;
 };
 
 // Told (bytes sent, bytes to send) as a body goes out.
