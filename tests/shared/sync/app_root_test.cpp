@@ -14,10 +14,13 @@
 #include "features/auth/auth_cubit.h"
 #include "features/notifications/reminder_cubit.h"
 #include "features/onboarding/onboarding_cubit.h"
+#include "features/player/cubit/player_layout_cubit.h"
+#include "features/upload/cubit/background_upload_cubit.h"
 #include "features/user/user_cubit.h"
 #include "shared/repository/auth_repository.h"
 #include "shared/repository/config_repository.h"
 #include "shared/repository/helper_repository.h"
+#include "shared/repository/transcript_media_repository.h"
 #include "shared/repository/transcript_repository.h"
 #include "shared/repository/user_repository.h"
 #include "shared/storage/import_source_cache.h"
@@ -164,8 +167,9 @@ TEST_F(AppRootTest, StartUpWiresTheRootsObjectsAndTheStaticEntriesLiveExactlyAsL
         root->holders().creationOrder(),
         (std::vector<std::type_index>{
             typeid(AppConfigCubit), typeid(LocaleCubit), typeid(ThemeModeCubit),
-            typeid(SidebarCubit), typeid(OnBoardingCubit), typeid(AuthCubit), typeid(ReminderCubit),
-            typeid(UserCubit), typeid(AudioPlayerCubit), typeid(AccountIdentityFollower)}));
+            typeid(SidebarCubit), typeid(PlayerLayoutCubit), typeid(OnBoardingCubit),
+            typeid(AuthCubit), typeid(ReminderCubit), typeid(UserCubit), typeid(AudioPlayerCubit),
+            typeid(BackgroundUploadCubit), typeid(AccountIdentityFollower)}));
     EXPECT_TRUE(root->stores().persistedState().read(QStringLiteral("SidebarCubit")).has_value());
     EXPECT_TRUE(testing::waitUntil(
         [this] { return !server.requestsTo("/app-version/channel-flags").isEmpty(); }));
@@ -231,14 +235,15 @@ TEST_P(AppRootProvidersTest, BuildLazyEntriesOnceOnFirstLookupAndSeedOnBoardingF
               QString::fromLatin1(nativeLanguage));
     ProviderScope &repositories = root->repositories();
     EXPECT_NE(repositories.find<ConfigRepository>(), nullptr);
-    // The account holders built theirs.
+    // The account holders built theirs, the upload queue the transcript repositories.
     EXPECT_NE(repositories.find<AuthRepository>(), nullptr);
     EXPECT_NE(repositories.find<UserRepository>(), nullptr);
-    EXPECT_EQ(repositories.find<TranscriptRepository>(), nullptr);
-    TranscriptRepository &first = root->holders().get<TranscriptRepository>();
-    EXPECT_EQ(&root->holders().get<TranscriptRepository>(), &first);
-    EXPECT_EQ(repositories.find<TranscriptRepository>(), &first);
+    EXPECT_NE(repositories.find<TranscriptRepository>(), nullptr);
+    EXPECT_NE(repositories.find<TranscriptMediaRepository>(), nullptr);
     EXPECT_EQ(repositories.find<HelperRepository>(), nullptr);
+    HelperRepository &first = root->holders().get<HelperRepository>();
+    EXPECT_EQ(&root->holders().get<HelperRepository>(), &first);
+    EXPECT_EQ(repositories.find<HelperRepository>(), &first);
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredLocales, AppRootProvidersTest,
