@@ -61,6 +61,8 @@
 #include "features/player/services/learning_config_preferences_store.h"
 #include "features/player/services/loop_defaults_store.h"
 #include "features/player/services/media_playback_source.h"
+#include "features/player/services/play_progress_reporter.h"
+#include "features/player/services/play_segment_recorder.h"
 #include "features/player/services/sentence_auto_scroller.h"
 #include "features/player/services/sentence_position.h"
 #include "features/player/services/subtitle_mask_settings_store.h"
@@ -748,6 +750,9 @@ void expectHashFollowsEquality(const char *type, const HashFacts &facts)
     X(PlaybackCandidate)                                                                           \
     X(PlaybackCommandMetadata)                                                                     \
     X(PlaybackDescriptor)                                                                          \
+    X(PlayLoopInfo)                                                                                \
+    X(PlaySegmentDimensions)                                                                       \
+    X(PlaySegmentRecord)                                                                           \
     X(PlaybackRuntimeCompleted)                                                                    \
     X(PlaybackRuntimeDecision)                                                                     \
     X(PlaybackRuntimeLoopConfigChanged)                                                            \
