@@ -138,15 +138,18 @@ QList<TranscriptSpeaker> TranscriptSpeakersCubit::reassignmentCandidates(qint64 
     return candidates;
 }
 
-QCoro::Task<bool> TranscriptSpeakersCubit::selectSpeaker(Sentence sentence, qint64 speakerId)
+// A write runs once the speakers are loaded and no other write runs; the state shows it while it
+// lasts, and its failure reaches the caller after the state is settled again.
+QCoro::Task<bool> TranscriptSpeakersCubit::runWrite(std::optional<qint64> savingSpeakerId,
+                                                    std::function<QCoro::Task<void>()> steps)
 {
     if (refusesWrite())
         co_return false;
     const LifetimeToken alive = m_lifetime.token();
-    beginWrite(speakerId);
+    beginWrite(savingSpeakerId);
     std::exception_ptr failure;
     try {
-        co_await selectSpeakerSteps(std::move(sentence), speakerId);
+        co_await steps();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -155,6 +158,12 @@ QCoro::Task<bool> TranscriptSpeakersCubit::selectSpeaker(Sentence sentence, qint
     if (failure)
         std::rethrow_exception(failure);
     co_return true;
+}
+
+QCoro::Task<bool> TranscriptSpeakersCubit::selectSpeaker(Sentence sentence, qint64 speakerId)
+{
+    return runWrite(speakerId, std::bind_front(&TranscriptSpeakersCubit::selectSpeakerSteps, this,
+                                               std::move(sentence), speakerId));
 }
 
 QCoro::Task<void> TranscriptSpeakersCubit::selectSpeakerSteps(Sentence sentence, qint64 speakerId)
@@ -188,21 +197,8 @@ QCoro::Task<void> TranscriptSpeakersCubit::selectSpeakerSteps(Sentence sentence,
 QCoro::Task<bool> TranscriptSpeakersCubit::deleteSpeaker(qint64 speakerId,
                                                          std::optional<qint64> replacementId)
 {
-    if (refusesWrite())
-        co_return false;
-    const LifetimeToken alive = m_lifetime.token();
-    beginWrite(std::nullopt);
-    std::exception_ptr failure;
-    try {
-        co_await deleteSpeakerSteps(speakerId, replacementId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive)
-        endWrite();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return true;
+    return runWrite(std::nullopt, std::bind_front(&TranscriptSpeakersCubit::deleteSpeakerSteps,
+                                                  this, speakerId, replacementId));
 }
 
 QCoro::Task<void> TranscriptSpeakersCubit::deleteSpeakerSteps(qint64 speakerId,
@@ -231,21 +227,8 @@ QCoro::Task<void> TranscriptSpeakersCubit::deleteSpeakerSteps(qint64 speakerId,
 
 QCoro::Task<bool> TranscriptSpeakersCubit::saveNames(QHash<qint64, QString> names)
 {
-    if (refusesWrite())
-        co_return false;
-    const LifetimeToken alive = m_lifetime.token();
-    beginWrite(std::nullopt);
-    std::exception_ptr failure;
-    try {
-        co_await saveNamesSteps(std::move(names));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive)
-        endWrite();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return true;
+    return runWrite(std::nullopt, std::bind_front(&TranscriptSpeakersCubit::saveNamesSteps, this,
+                                                  std::move(names)));
 }
 
 QCoro::Task<void> TranscriptSpeakersCubit::saveNamesSteps(QHash<qint64, QString> names)
@@ -270,21 +253,8 @@ QCoro::Task<void> TranscriptSpeakersCubit::saveNamesSteps(QHash<qint64, QString>
 
 QCoro::Task<bool> TranscriptSpeakersCubit::addSpeaker(QString name)
 {
-    if (refusesWrite())
-        co_return false;
-    const LifetimeToken alive = m_lifetime.token();
-    beginWrite(std::nullopt);
-    std::exception_ptr failure;
-    try {
-        co_await addSpeakerSteps(std::move(name));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive)
-        endWrite();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return true;
+    return runWrite(std::nullopt, std::bind_front(&TranscriptSpeakersCubit::addSpeakerSteps, this,
+                                                  std::move(name)));
 }
 
 QCoro::Task<void> TranscriptSpeakersCubit::addSpeakerSteps(QString name)

@@ -19,6 +19,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace velmo {
@@ -76,6 +77,8 @@ private:
                  std::optional<bool> saving, std::optional<bool> loadFailed,
                  std::optional<qint64> savingSpeakerId = std::nullopt);
     bool refusesWrite() const;
+    QCoro::Task<bool> runWrite(std::optional<qint64> savingSpeakerId,
+                               std::function<QCoro::Task<void>()> steps);
     void beginWrite(std::optional<qint64> savingSpeakerId);
     void endWrite();
     bool ownsPlayer() const;

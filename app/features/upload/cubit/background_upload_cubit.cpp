@@ -177,6 +177,30 @@ struct MultipartRun
     }
 };
 
+// The parts that complete an upload once its part jobs ran; a failed, cancelled or incomplete run
+// ends the upload instead.
+QList<OssCompletedPart> completedParts(const MultipartRun &run, qint64 partCount)
+{
+    if (run.failed) {
+        throw OssClientException(OssErrorKind::uploadPartFailed,
+                                 QStringLiteral("分片上传过程中发生错误,上传已中止。"));
+    }
+    if (run.cancelled()) {
+        throw OssClientException(OssErrorKind::requestCancelled,
+                                 QStringLiteral("分片上传在上传分片过程中被取消。"));
+    }
+    if (run.filledSlots() != partCount) {
+        throw OssClientException(OssErrorKind::uploadPartFailed,
+                                 QStringLiteral("部分分片上传失败,预期 %1 个分片,实际成功 %2 个。")
+                                     .arg(partCount)
+                                     .arg(run.filledSlots()));
+    }
+    QList<OssCompletedPart> parts;
+    for (const auto &slot : run.slots)
+        parts.append({slot->partNumber, slot->eTag});
+    return parts;
+}
+
 // What one start or resume attempt holds for its end.
 struct AttemptState
 {
@@ -971,24 +995,8 @@ QCoro::Task<void> BackgroundUploadCubit::multipartUpload(OssClient &client, QStr
         for (qint64 n = 1; n <= layout.partCount; ++n)
             numbers.append(n);
         co_await runParts(client, run, objectKey, uploadId, numbers);
-        if (run->failed) {
-            throw OssClientException(OssErrorKind::uploadPartFailed,
-                                     QStringLiteral("分片上传过程中发生错误,上传已中止。"));
-        }
-        if (run->cancelled()) {
-            throw OssClientException(OssErrorKind::requestCancelled,
-                                     QStringLiteral("分片上传在上传分片过程中被取消。"));
-        }
-        if (run->filledSlots() != layout.partCount) {
-            throw OssClientException(
-                OssErrorKind::uploadPartFailed,
-                QStringLiteral("部分分片上传失败,预期 %1 个分片,实际成功 %2 个。")
-                    .arg(layout.partCount)
-                    .arg(run->filledSlots()));
-        }
-        QList<OssCompletedPart> parts;
-        for (const auto &slot : run->slots)
-            parts.append({slot->partNumber, slot->eTag});
+        const QList<OssCompletedPart> parts =
+            background_upload_detail::completedParts(*run, layout.partCount);
         co_await client.completeMultipartUpload(objectKey, uploadId, parts, run->settings.options);
     } catch (...) {
         failure = std::current_exception();
@@ -1051,24 +1059,8 @@ QCoro::Task<void> BackgroundUploadCubit::resumeMultipartUpload(OssClient &client
                 numbers.append(n);
         }
         co_await runParts(client, run, objectKey, uploadId, numbers);
-        if (run->failed) {
-            throw OssClientException(OssErrorKind::uploadPartFailed,
-                                     QStringLiteral("分片上传过程中发生错误,上传已中止。"));
-        }
-        if (run->cancelled()) {
-            throw OssClientException(OssErrorKind::requestCancelled,
-                                     QStringLiteral("分片上传在上传分片过程中被取消。"));
-        }
-        if (run->filledSlots() != layout.partCount) {
-            throw OssClientException(
-                OssErrorKind::uploadPartFailed,
-                QStringLiteral("部分分片上传失败,预期 %1 个分片,实际成功 %2 个。")
-                    .arg(layout.partCount)
-                    .arg(run->filledSlots()));
-        }
-        QList<OssCompletedPart> parts;
-        for (const auto &slot : run->slots)
-            parts.append({slot->partNumber, slot->eTag});
+        const QList<OssCompletedPart> parts =
+            background_upload_detail::completedParts(*run, layout.partCount);
         co_await client.completeMultipartUpload(objectKey, uploadId, parts, run->settings.options);
     } catch (...) {
         failure = std::current_exception();
