@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -94,8 +93,6 @@ TEST_F(BackgroundUploadTest, UploadsTwentyMebibytesWithFivePartsInFlightAndEachP
 
     auto upload = startUpload(path);
     ASSERT_TRUE(waitUntil([&] { return storageServer.heldCount() == 5; }));
-    // A moment more: no sixth part may go out while five answers are held.
-    QTest::qWait(50);
     QList<qint64> first = partsSeen();
     std::sort(first.begin(), first.end());
     EXPECT_EQ(first, (QList<qint64>{1, 2, 3, 4, 5}));
@@ -105,6 +102,10 @@ TEST_F(BackgroundUploadTest, UploadsTwentyMebibytesWithFivePartsInFlightAndEachP
                return storageServer.heldCount() > 0 ||
                       entry().status == BackgroundUploadStatus::completed;
            })) {
+        // Never more than five parts in flight: a part is sent only after an earlier one's answer.
+        if (storageServer.heldCount() > 0) {
+            EXPECT_LE(partsSeen().size() - entry().partList.size(), 5);
+        }
         storageServer.releaseHeld();
     }
     awaitTask(std::move(upload));
